@@ -1,0 +1,28 @@
+#pragma once
+// File versions of executables: PE files (Windows programs and libraries) by
+// their version resource, ELF files by their package metadata note.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+struct FileVersion {
+    std::uint16_t Major = 0;
+    std::uint16_t Minor = 0;
+    std::uint16_t Release = 0;
+    std::uint16_t Build = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+
+// The file version held in an executable's bytes; nullopt when it has none
+// (also for truncated or malformed files).
+std::optional<FileVersion> ReadFileVersion(std::span<const std::byte> image);
+
+// The same for a file on disk; nullopt when it cannot be read.
+std::optional<FileVersion> ReadFileVersionOfFile(const std::string& path);
+
+// "major.minor.release", with ".build" appended when build is not 0; in that
+// case Ini.VersionDisplay becomes "major.minor.release (build N)".
+// A file without version information gives "0.0.0".
+std::string GetFileVersionText(const std::string& path);

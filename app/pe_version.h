@@ -1,0 +1,6 @@
+#pragma once
+#include "file_version.h"
+
+// The fixed file version of a PE image's version resource, every offset and
+// size checked against the image.
+std::optional<FileVersion> ReadPeFileVersion(std::span<const std::byte> image);

@@ -1,0 +1,35 @@
+#include "process_end.h"
+
+#include "run_record.h"
+
+#include <cstdlib>
+
+namespace {
+EndProcessHandler& Handler()
+{
+    static EndProcessHandler handler;
+    return handler;
+}
+bool endRequested = false;
+}  // namespace
+
+void EndProcessNow()
+{
+    endRequested = true;
+    if (Handler()) {
+        Handler()(ExitCode);
+        return;
+    }
+    std::exit(ExitCode);
+}
+
+void SetEndProcessHandler(EndProcessHandler handler)
+{
+    Handler() = std::move(handler);
+    endRequested = false;
+}
+
+bool ProcessEndRequested()
+{
+    return endRequested;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Ending the process at once with the current exit code. Reached through a
+// replaceable handler so that tests can see the code without the test
+// process ending; the default handler never returns.
+#include <functional>
+
+using EndProcessHandler = std::function<void(int exitCode)>;
+
+// Ends the process with ExitCode (the default handler calls std::exit).
+void EndProcessNow();
+
+// Installs a handler; an empty one restores the default. Also clears the
+// "ending" flag.
+void SetEndProcessHandler(EndProcessHandler handler);
+
+// True once EndProcessNow was called under a handler that returned, so the
+// wizard stops running steps.
+bool ProcessEndRequested();

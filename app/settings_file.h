@@ -1,0 +1,7 @@
+#pragma once
+#include <string>
+
+// Reads AppName, Version, PadFile, Remarks and Silent from the section
+// "Quilvern" of the settings file at path into Ini. Always sets all five: a
+// missing key (or an unreadable file) empties its field or clears Silent.
+void ReadSettingsFile(const std::string& path);

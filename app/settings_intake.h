@@ -1,0 +1,22 @@
+#pragma once
+// Gathering the settings of step 0: the settings file beside the wizard, the
+// built-in defaults (self-check), the command-line options in order, and the
+// resolution of an executable path in Version into its file version.
+#include <string>
+#include <vector>
+
+struct SettingsSources {
+    std::string OwnExecutable;             // the wizard's full path
+    std::vector<std::string> Parameters;   // argv without the program name
+    std::string SelfPadUrl;                // the wizard's own PAD file
+};
+
+// The settings file beside the program: its path with the last extension
+// replaced by ".ini" (appended when there is none).
+std::string SettingsFileBeside(const std::string& ownExecutable);
+
+// Fills Ini.IniFile, AppName, Version, PadFile, Remarks, Silent and
+// VersionDisplay. Relative names count from the current folder, then from
+// the wizard's folder. Returns whether AppName, Version and PadFile are all
+// non-empty.
+bool GatherSettings(const SettingsSources& sources);

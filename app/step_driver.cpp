@@ -1,0 +1,20 @@
+#include "step_driver.h"
+
+#include "process_end.h"
+#include "run_record.h"
+
+void AdvanceWizard(WizardSteps& steps)
+{
+    while (WizardStep < 10 && !ProcessEndRequested()) {
+        if (!steps.RunStep(WizardStep)) break;
+    }
+    if (ProcessEndRequested()) return;
+    if (ExitCode < 0) {
+        EndProcessNow();
+        return;
+    }
+    // This order leaves the window open on the finish page when 10 is
+    // reached; the next Next click finds 11 and closes it.
+    if (WizardStep > 10) steps.CloseWindow();
+    if (WizardStep == 10) WizardStep = 11;
+}

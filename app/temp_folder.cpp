@@ -1,0 +1,49 @@
+#include "temp_folder.h"
+
+#include "own_executable.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string WithSeparator(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+bool IsPrivateFolder(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+// "" when no private folder can be made or trusted under base.
+std::string PrivateSubfolder(const std::string& base)
+{
+    if (base.empty()) return {};
+    const std::string folder = WithSeparator(base) + "quilvern-" + std::to_string(geteuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (!IsPrivateFolder(folder)) return {};
+    return folder + "/";
+}
+
+}  // namespace
+
+std::string GetTempFolder(const std::string& systemTemp, const std::string& ownExecutable)
+{
+    std::string folder = PrivateSubfolder(systemTemp);
+    if (folder.empty()) folder = FolderOf(ownExecutable);
+    return WithSeparator(folder);
+}
+
+std::string GetTempFolder()
+{
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string base = (tmpdir && *tmpdir) ? tmpdir : "/tmp";
+    return GetTempFolder(base, OwnExecutablePath());
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The one reader of integer texts shared by the settings (Silent), the PAD
+// release date and the version comparison, so all three agree on what an
+// integer is: leading spaces, then an optionally signed decimal number in the
+// signed 32-bit range, or an unsigned hexadecimal number of up to 32 bits
+// introduced by "$", "x", "X", "0x" or "0X"; nothing may follow the digits.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Hexadecimal values above 0x7FFFFFFF wrap into the negative range, as a
+// 32-bit integer holds them.
+std::optional<std::int32_t> ReadIntegerText(std::string_view text);
+
+// The conversion error raised for a text that is not an integer; its message
+// reads "'<text>' is not a valid integer value".
+class ConversionError : public std::runtime_error {
+public:
+    explicit ConversionError(std::string_view text);
+};
+
+// Like ReadIntegerText, but raises ConversionError for a non-integer.
+std::int32_t StrToInt(std::string_view text);

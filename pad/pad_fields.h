@@ -1,0 +1,34 @@
+#pragma once
+// The values the wizard takes from a PAD file's text, found by tag search.
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct PadFieldValues {
+    std::string ProgramVersion;   // Program_Version
+    std::string DownloadUrl;      // Primary_Download_URL
+    std::string InfoUrl;          // Application_Info_URL, else Company_WebSite_URL
+    std::string CompanyUrl;       // Company_WebSite_URL
+    std::string SupportEmail;     // Support_Email
+    std::string ReleaseYear;      // Program_Release_Year
+    std::string ReleaseMonth;     // Program_Release_Month
+    std::string ReleaseDay;       // Program_Release_Day
+    std::string FileSizeK;        // File_Size_K
+    std::string ChangeInfo;       // Program_Change_Info
+    std::string UpdateFileName;   // the part of DownloadUrl after its last "/"
+};
+
+PadFieldValues ExtractPadFields(std::string_view padText);
+
+struct CalendarDate {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+    bool operator==(const CalendarDate&) const = default;
+};
+
+// The release date when year, month and day texts are all non-empty and
+// form a valid Gregorian date (year 1 to 9999); nullopt otherwise. Converts
+// day first, then month, then year, and raises ConversionError for the first
+// text that is not an integer.
+std::optional<CalendarDate> ReleaseDate(const PadFieldValues& fields);

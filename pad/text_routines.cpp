@@ -1,0 +1,25 @@
+#include "text_routines.h"
+
+std::string LowerCaseAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+std::string_view TrimControl(std::string_view text)
+{
+    auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!text.empty() && isControl(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isControl(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string TextAfterLast(std::string_view text, char character)
+{
+    const auto at = text.rfind(character);
+    if (at == std::string_view::npos) return std::string(text);
+    return std::string(text.substr(at + 1));
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Small byte-wise text routines. Texts are 8-bit strings taken as they are:
+// lower-casing touches only A to Z, trimming removes codes 0 to 32.
+#include <string>
+#include <string_view>
+
+std::string LowerCaseAscii(std::string_view text);
+
+// Removes every character of code 0 to 32 from both ends.
+std::string_view TrimControl(std::string_view text);
+
+// The part of text after the last occurrence of character; the whole text
+// when it does not occur; empty when the text ends with it.
+std::string TextAfterLast(std::string_view text, char character);

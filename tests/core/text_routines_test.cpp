@@ -1,0 +1,36 @@
+#include "text_routines.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextRoutines, LowerCaseTouchesOnlyAsciiLetters)
+{
+    EXPECT_EQ(LowerCaseAscii("Program_VERSION \xC4\xE9Z[@"), "program_version \xC4\xE9z[@");
+}
+
+TEST(TextRoutines, TrimRemovesCodesUpToSpace)
+{
+    EXPECT_EQ(TrimControl(std::string_view("\r\n\t\f \x01value with  spaces\x1f \r\n")), "value with  spaces");
+    EXPECT_EQ(TrimControl(std::string_view("\x7f" "x\xA0")), "\x7f" "x\xA0");
+    EXPECT_EQ(TrimControl(std::string_view(" \t ")), "");
+    EXPECT_EQ(TrimControl(std::string_view("a\0", 2)), "a");
+}
+
+TEST(TextRoutines, TextAfterLast)
+{
+    struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"http://host/path/setup.exe", "setup.exe"},
+        {"http://host/path/", ""},
+        {"setup.exe", "setup.exe"},
+        {"", ""},
+        {"/", ""},
+        {"a/b?c=d/e", "e"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextAfterLast(c.text, '/'), c.expected) << c.text;
+}
+
+}  // namespace

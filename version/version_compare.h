@@ -1,0 +1,12 @@
+#pragma once
+// Deciding whether the PAD version is newer than the installed one: tokens
+// compared left to right, as numbers where both are numbers and as padded
+// text otherwise.
+#include <string>
+
+// Cuts the next token off the front of rest; true when a non-empty token was
+// found. Delimiters: space, double quote, "(", ")", ",", ".", ":" and ";".
+bool NextVersionToken(std::string& rest, std::string& token);
+
+// True when pad is newer than installed.
+bool IsNewerVersion(std::string installed, std::string pad);

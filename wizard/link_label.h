@@ -1,0 +1,62 @@
+#pragma once
+// The rich link label: markup with <b>, <i>, <u>, <link>, <br>, <p> and
+// numbered <dynamic> place holders, wrapped at spaces, links clickable.
+// The markup reading and line layout live in link_markup/link_layout; this
+// widget only measures, paints and turns mouse events into link clicks.
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class LinkMarkupDocument;
+
+class TJvLinkLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TJvLinkLabel(QWidget* parent = nullptr);
+    ~TJvLinkLabel() override;
+
+    // Replaces the markup; place holders are numbered again from 0.
+    void SetCaption(const std::string& markup);
+    const std::string& Caption() const { return caption_; }
+
+    // Shows markup in place of the place holder with that number and repaints
+    // at once. Raises std::runtime_error("TJvCustomLinkLabel.UpdateDynamicTag:
+    // Tag not found") for a number the text does not hold.
+    void UpdateDynamicTag(int number, const std::string& markup);
+
+    // Takes the height of its text after each layout (JvLinkLabel1).
+    void SetAutoHeight(bool autoHeight);
+
+    // Raised on release of any mouse button over link text, with the link's
+    // number (counted from 0) and its exact text.
+    std::function<void(int linkNumber, const std::string& linkText)> OnLinkClick;
+
+    // What is shown, line by line joined with "\n" (for tests and checks).
+    std::string ShownText() const;
+    // Where link number n is drawn (its first piece), in widget coordinates.
+    std::optional<QRect> LinkRect(int linkNumber) const;
+    // True while a pressed link is drawn in its pressed colour.
+    bool IsLinkPressed() const { return pressedLink_ >= 0; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Relayout();
+    int LinkAt(const QPoint& point) const;
+
+    std::string caption_;
+    std::unique_ptr<LinkMarkupDocument> document_;
+    struct Layout;
+    std::unique_ptr<Layout> layout_;
+    bool autoHeight_ = false;
+    int pressedLink_ = -1;
+};
