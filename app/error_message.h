@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+// The text of the standard error box: the error's message with a full stop
+// appended when its last character sorts above the full stop.
+std::string ErrorBoxText(std::string message);

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target with clang and runs each for a bounded time
+# (default 20 s; give more for a longer run: tools/fuzz.sh 600). Fails on
+# any crash, leak, timeout or sanitizer report.
+set -euo pipefail
+seconds=${1:-20}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUILVERN_FUZZ=ON -DQUILVERN_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzzers
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for target in $(cd "$build/fuzz" && ls *_fuzz 2>/dev/null); do
+  corpus="$work/$target"
+  mkdir -p "$corpus"
+  seeds="$root/fuzz/corpus/$target"
+  [ -d "$seeds" ] && cp -r "$seeds/." "$corpus/"
+  # Seeds cut from system files are made here, not kept in the repository.
+  [ -x "$root/fuzz/corpus/$target.seed.sh" ] && "$root/fuzz/corpus/$target.seed.sh" "$corpus"
+  echo "== $target for ${seconds}s"
+  if ! ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" \
+       "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -artifact_prefix="$work/$target-" "$corpus" >"$work/$target.log" 2>&1; then
+    tail -40 "$work/$target.log"
+    for artifact in "$work/$target-"*; do
+      [ -e "$artifact" ] && mkdir -p "$root/build-fuzz/artifacts" && cp "$artifact" "$root/build-fuzz/artifacts/"
+    done
+    echo "!! $target failed (inputs kept in build-fuzz/artifacts)"
+    status=1
+  else
+    grep -E '^(#[0-9]+\s+DONE|Done [0-9]+ runs)' "$work/$target.log" | tail -1 || true
+  fi
+done
+exit $status

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the whole test suite: the tests built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of every
+# fuzz target, and clang-tidy over the project's own code.
+#   tools/test.sh            everything
+#   FUZZ_SECONDS=0 tools/test.sh   skip the fuzzers
+#   TIDY=0 tools/test.sh           skip clang-tidy
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/tools/setup.sh"
+
+jobs=$(nproc)
+build="$root/build-test"
+# Tests point every address of the build at loopback; the probe ports are
+# served only by the tests that want a probe to answer.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUILVERN_SANITIZE=ON \
+  -DQUILVERN_SELF_PAD_URL=http://127.0.0.1:9/self-pad.xml \
+  -DQUILVERN_PAD_INFO_URL=http://127.0.0.1:9/pad-info/ \
+  -DQUILVERN_PROBE_URL_1=http://127.0.0.1:47831/robots.txt \
+  -DQUILVERN_PROBE_URL_2=http://127.0.0.1:47832/robots.txt
+cmake --build "$build" -j"$jobs"
+
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+if [ "${FUZZ_SECONDS:-20}" != "0" ]; then
+  "$root/tools/fuzz.sh" "${FUZZ_SECONDS:-20}"
+fi
+if [ "${TIDY:-1}" != "0" ]; then
+  "$root/tools/tidy.sh" "$build"
+fi
