@@ -1,0 +1,113 @@
+#include "wizard_fixture.h"
+
+#include "error_message.h"
+
+namespace {
+
+TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)
+{
+    ServePad({});
+    Start();
+    EXPECT_EQ(form->size(), QSize(496, 360));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowCloseButtonHint);
+    struct Place {
+        QWidget* control;
+        QWidget* parent;
+        QRect geometry;
+    };
+    const Place places[] = {
+        {form->Panel2, form.get(), {0, 0, 496, 59}},
+        {form->Panel4, form.get(), {0, 61, 153, 259}},
+        {form->Panel3, form.get(), {155, 61, 341, 259}},
+        {form->Panel1, form.get(), {0, 322, 496, 38}},
+        {form->Image1, form->Panel2, {441, 5, 48, 48}},
+        {form->Image2, form->Panel4, {7, 16, 24, 24}},
+        {form->Image6, form->Panel4, {7, 144, 24, 24}},
+        {form->Label9, form->Panel3, {80, 17, 250, 13}},
+        {form->Label10, form->Panel3, {80, 127, 250, 50}},
+        {form->Label17, form->Panel3, {8, 176, 321, 41}},
+        {form->ProgressBar1, form->Panel3, {8, 231, 321, 16}},
+        {form->JvLinkLabel2, form->Panel3, {8, 16, 321, 200}},
+        {form->Button2, form->Panel1, {328, 10, 75, 21}},
+        {form->Button3, form->Panel1, {412, 10, 75, 21}},
+        {form->Button1, form->Panel1, {412, 10, 75, 21}},
+    };
+    for (const auto& place : places) {
+        EXPECT_EQ(place.control->parentWidget(), place.parent) << place.control->metaObject()->className();
+        EXPECT_EQ(place.control->geometry(), place.geometry) << place.control->metaObject()->className();
+    }
+    EXPECT_EQ(form->Label11->pos(), QPoint(32, 24));
+    EXPECT_EQ(Text(form->Label20), "View instructions");
+    EXPECT_EQ(Text(form->Label16), "To continue, click Next.");
+    EXPECT_EQ(form->Button2->text().toStdString(), "Next >");
+    // Values stay hidden until the PAD file gives them.
+    for (QLabel* value : {form->Label4, form->Label7, form->Label22, form->Label13, form->Label10})
+        EXPECT_FALSE(value->isVisible());
+    EXPECT_FALSE(form->ProgressBar1->isVisible());
+    EXPECT_FALSE(form->Button1->isVisible());
+    EXPECT_FALSE(form->Image2->isVisible());
+    EXPECT_TRUE(form->Image3->pixmap().isNull());
+}
+
+TEST_F(WizardTest, LabelsShowDownloadedTextsAsPlainText)
+{
+    ServePad({});
+    Start();
+    for (QLabel* label : form->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    form->ShowLabelText(form->Label10, "<b>not bold</b> &amp;");
+    EXPECT_EQ(Text(form->Label10), "<b>not bold</b> &amp;");
+}
+
+TEST_F(WizardTest, ShowLabelTextIgnoresAnEmptyText)
+{
+    ServePad({});
+    Start();
+    form->ShowLabelText(form->Label4, "");
+    EXPECT_FALSE(form->Label4->isVisible());
+    form->ShowLabelText(form->Label4, "3.1");
+    EXPECT_TRUE(form->Label4->isVisible());
+    form->ShowLabelText(form->Label4, "");
+    EXPECT_TRUE(form->Label4->isVisible());
+    EXPECT_EQ(Text(form->Label4), "3.1");
+}
+
+TEST_F(WizardTest, CancelClosesTheWindow)
+{
+    ServePad({});
+    Start();
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    EXPECT_TRUE(Ini.Cancelled);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(server.Hits("/pad.xml"), 0);
+}
+
+TEST_F(WizardTest, WelcomeLinkOpensThePadInformationPage)
+{
+    ServePad({});
+    Start();
+    const auto link = form->JvLinkLabel2->LinkRect(0);
+    ASSERT_TRUE(link.has_value());
+    QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
+    EXPECT_EQ(opened, (std::vector<std::string>{quilvern::build::PadInfoUrl}));
+}
+
+TEST_F(WizardTest, TemporaryFilesGoToAPrivateFolder)
+{
+    ServePad({});
+    Start();
+    EXPECT_EQ(Ini.TempFolder, root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/");
+}
+
+TEST(ErrorBox, FullStopIsAddedAfterCharactersSortingAboveIt)
+{
+    EXPECT_EQ(ErrorBoxText("Cannot open file x.xml"), "Cannot open file x.xml.");
+    EXPECT_EQ(ErrorBoxText("'9th' is not a valid integer value"), "'9th' is not a valid integer value.");
+    EXPECT_EQ(ErrorBoxText("Done."), "Done.");
+    EXPECT_EQ(ErrorBoxText("Stop!"), "Stop!");
+    EXPECT_EQ(ErrorBoxText("a-"), "a-");
+    EXPECT_EQ(ErrorBoxText("size 5"), "size 5.");
+    EXPECT_EQ(ErrorBoxText(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+#include "wizard_fixture.h"
+
+namespace {
+
+TEST_F(WizardTest, WelcomePageNamesTheProgramAndWaits)
+{
+    ServePad({});
+    Start();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(WizardStep, 2);
+    EXPECT_EQ(form->windowTitle().toStdString(), "Quilvern Update Wizard");
+    EXPECT_EQ(Text(form->Label3), "Check the latest version of: Sample App");
+    EXPECT_EQ(Text(form->Label9), "1.0");
+    EXPECT_EQ(Text(form->Label1), "");
+    EXPECT_TRUE(form->JvLinkLabel2->isVisible());
+    EXPECT_EQ(form->JvLinkLabel2->height(), 200);
+    const std::string shown = Shown();
+    EXPECT_NE(shown.find("help you update Sample App to the latest release. Update information will be retrieved "
+                         "from the online PAD file for Sample App."),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("Before you continue make sure you have an Internet connection."), std::string::npos);
+    EXPECT_EQ(server.Hits("/pad.xml"), 0);  // nothing is fetched before Next
+}
+
+TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
+{
+    ServePad({});
+    Start();
+    ClickNext();
+    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Text(form->Label17), "A new version of Sample App is available!");
+    EXPECT_EQ(Text(form->Label16), "To download the latest version, click Next.");
+    EXPECT_FALSE(form->JvLinkLabel2->isVisible());
+    EXPECT_EQ(Text(form->Label4), "2.0");
+    EXPECT_TRUE(form->Label4->isVisible());
+    EXPECT_EQ(Text(form->Label22), "sample-2.0.zip");
+    EXPECT_EQ(Text(form->Label13), "120 KB");
+    EXPECT_EQ(Text(form->Label10), "Fixed the printing.");
+    EXPECT_TRUE(form->Label7->isVisible());  // the release date, in the user's short format
+    EXPECT_EQ(form->JvLinkLabel1->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
+    EXPECT_TRUE(form->Image2->isVisible());
+    EXPECT_FALSE(form->Image3->pixmap().isNull());
+    EXPECT_FALSE(form->Image4->pixmap().isNull());
+    // The PAD file is read and removed from the temporary folder.
+    EXPECT_FALSE(fs::exists(Ini.TempFolder + "quilvern.xml"));
+
+    folderChoices = {root + "/saved"};
+    ClickNext();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], "Select a folder to save sample-2.0.zip");
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 1);
+    std::ifstream saved(root + "/saved/sample-2.0.zip", std::ios::binary);
+    const std::string copy((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(copy, update);
+    EXPECT_TRUE(fs::exists(Ini.TempFolder + "sample-2.0.zip"));  // the temporary copy stays
+    EXPECT_FALSE(form->Image5->pixmap().isNull());
+    EXPECT_FALSE(form->Image6->pixmap().isNull());
+    EXPECT_TRUE(form->Button2->isEnabled());
+    EXPECT_FALSE(form->ProgressBar1->isVisible());
+
+    // Instructions, then the finish page in one go.
+    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Text(form->Label1), "Update instructions");
+    EXPECT_EQ(form->JvLinkLabel2->height(), 153);
+    const std::string savedPath = root + "/saved/sample-2.0.zip";
+    EXPECT_EQ(Ini.Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br><link>" +
+                               savedPath +
+                               "</link>.<p>Before you continue installing, please make sure you close the Sample "
+                               "App program.<p>After Sample App has been closed you can run the downloaded file.");
+    EXPECT_NE(Shown().find("Download completed successfully"), std::string::npos);
+    EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
+    EXPECT_FALSE(form->Button3->isVisible());
+    EXPECT_TRUE(form->Button1->isVisible());
+    EXPECT_EQ(Text(form->Label16), "For more information, please visit the Sample App website.");
+
+    // The saved-file link opens the update; Finish closes the window.
+    const auto link = form->JvLinkLabel2->LinkRect(0);
+    ASSERT_TRUE(link.has_value());
+    QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
+    EXPECT_EQ(opened, (std::vector<std::string>{savedPath}));
+    ClickNext();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(ExitCode, 0);
+}
+
+TEST_F(WizardTest, UpToDateShowsTheThankYouPageThenFinish)
+{
+    ServePad({});
+    installed = "2.0";
+    Start();
+    ClickNext();
+    EXPECT_EQ(WizardStep, 7);
+    EXPECT_EQ(Text(form->Label17), "Sample App is up-to-date.");
+    EXPECT_FALSE(form->Label19->isEnabled());
+    EXPECT_FALSE(form->Label20->isEnabled());
+    EXPECT_TRUE(form->Label18->isEnabled());
+    EXPECT_FALSE(form->Image4->pixmap().isNull());
+
+    ClickNext();
+    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Text(form->Label1), "Sample App is up-to-date");
+    EXPECT_EQ(Text(form->Label17), " ");
+    const std::string shown = Shown();
+    EXPECT_NE(shown.find("Thank you for using Quilvern."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("The installed version of Sample App on your computer is currently up-to-date."),
+              std::string::npos);
+    // No support address in the PAD file: no support line.
+    EXPECT_EQ(shown.find("Support address:"), std::string::npos);
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);
+    ClickNext();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(WizardTest, SupportAddressIsAMailLinkOnlyWhenThePadHasOne)
+{
+    PadContent pad;
+    pad.SupportEmail = "help@sample.example";
+    ServePad(pad);
+    installed = "2.0";
+    Start();
+    ClickNext();
+    ClickNext();
+    EXPECT_NE(Ini.Remarks.find("Support address: <link>mailto:help@sample.example</link><br>"), std::string::npos);
+    const auto link = form->JvLinkLabel2->LinkRect(0);
+    ASSERT_TRUE(link.has_value());
+    QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
+    EXPECT_EQ(opened, (std::vector<std::string>{"mailto:help@sample.example"}));
+}
+
+TEST_F(WizardTest, PadWithoutDownloadAddressIsIncomplete)
+{
+    PadContent pad;
+    pad.DownloadPath.clear();
+    ServePad(pad);
+    Start();
+    ClickNext();
+    EXPECT_EQ(Text(form->Label17),
+              "The PAD file with update information lacks essential information. Please contact the author.");
+    EXPECT_EQ(Text(form->Label16), "To close the this Wizard, click Finish.");
+    EXPECT_TRUE(form->Image4->pixmap().isNull());
+    EXPECT_EQ(WizardStep, 8);
+    ClickNext();
+    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
+}
+
+TEST_F(WizardTest, WithoutWebAddressesCancelIsDisabledAndNoWebSiteButton)
+{
+    PadContent pad;
+    pad.InfoUrl.clear();
+    ServePad(pad);
+    installed = "2.0";
+    Start();
+    ClickNext();
+    ClickNext();
+    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(form->JvLinkLabel1->Caption(), "<link></link>");
+    EXPECT_TRUE(form->Button3->isVisible());
+    EXPECT_FALSE(form->Button3->isEnabled());
+    EXPECT_FALSE(form->Button1->isVisible());
+    EXPECT_EQ(Text(form->Label16), "To close the this Wizard, click Finish.");
+}
+
+TEST_F(WizardTest, CompanySiteStandsInForTheInformationPage)
+{
+    PadContent pad;
+    pad.InfoUrl.clear();
+    pad.CompanyUrl = "https://sample.example/";
+    ServePad(pad);
+    Start();
+    ClickNext();
+    EXPECT_EQ(Ini.InfoUrl, "https://sample.example/");
+    EXPECT_EQ(form->JvLinkLabel1->Caption(), "<link>https://sample.example/</link>");
+}
+
+TEST_F(WizardTest, CancelledFolderDialogReportsAndNextDownloadsAgain)
+{
+    ServePad({});
+    Start();
+    ClickNext();
+    ClickNext();  // download, then the dialog is cancelled
+    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Text(form->Label17), "There was an error saving the update file.");
+    EXPECT_EQ(Text(form->Label16), "To try again click Next, or Cancel to close the this Wizard.");
+    EXPECT_FALSE(fs::exists(root + "/saved/sample-2.0.zip"));
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 1);
+
+    folderChoices = {root + "/no-such-folder"};
+    ClickNext();
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 2);
+    EXPECT_EQ(Text(form->Label17), "There was an error saving the update file to the specified location.");
+    EXPECT_EQ(WizardStep, 5);
+
+    folderChoices = {root + "/saved"};
+    ClickNext();
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 3);
+    EXPECT_TRUE(fs::exists(root + "/saved/sample-2.0.zip"));
+    EXPECT_EQ(WizardStep, 11);
+}
+
+TEST_F(WizardTest, SettingsRemarksAreTrimmedAndThePathIsPlainText)
+{
+    ServePad({});
+    Start({"-r:  \t<b>Run</b> the <link>installer</link>.  \t"});
+    ClickNext();
+    folderChoices = {root + "/saved"};
+    ClickNext();
+    const std::string savedPath = root + "/saved/sample-2.0.zip";
+    EXPECT_EQ(Ini.Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br>" + savedPath +
+                               ".<p><b>Run</b> the <link>installer</link>.");
+    const auto link = form->JvLinkLabel2->LinkRect(0);
+    ASSERT_TRUE(link.has_value());
+    QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
+    EXPECT_EQ(opened, (std::vector<std::string>{"installer"}));
+}
+
+TEST_F(WizardTest, FailedUpdateDownloadGoesToTheFinishPage)
+{
+    PadContent pad;
+    pad.DownloadPath = "/files/missing.zip";
+    ServePad(pad);
+    Start();
+    ClickNext();
+    ClickNext();
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Text(form->Label17),
+              "There was an error downloading the update file.\nPlease try again later of visit the website.");
+    EXPECT_EQ(WizardStep, 11);
+}
+
+TEST_F(WizardTest, UnsafeFileNameFromThePadIsNeverWritten)
+{
+    PadContent pad;
+    pad.DownloadPath = "/files/";  // nothing after the last slash
+    ServePad(pad);
+    Start();
+    ClickNext();
+    ClickNext();
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(server.Hits("/files/"), 0);
+    EXPECT_NE(Text(form->Label17).find("There was an error downloading the update file."), std::string::npos);
+}
+
+TEST_F(WizardTest, CancelDuringTheDownloadCutsItShort)
+{
+    ServePad({});
+    Start();
+    ClickNext();
+    // The Cancel click arrives while the download reports progress.
+    QTimer::singleShot(0, form->Button3, [this] { QTest::mouseClick(form->Button3, Qt::LeftButton); });
+    server.Put("/files/sample-2.0.zip", std::string(8 * 1024 * 1024, 'x'));
+    ClickNext();
+    EXPECT_TRUE(Ini.Cancelled);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(WizardStep, 11);  // the running steps go on to the end of the loop
+}
+
+TEST_F(WizardTest, BadReleaseDateShowsTheErrorBoxAndTheStepRunsAgain)
+{
+    PadContent pad;
+    pad.Day = "9th";
+    ServePad(pad);
+    Start();
+    ClickNext();
+    EXPECT_EQ(errors, (std::vector<std::string>{"'9th' is not a valid integer value."}));
+    EXPECT_EQ(WizardStep, 4);
+    ClickNext();  // the PAD text was read already; only the comparison runs again
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(WizardStep, 4);
+}
+
+TEST_F(WizardTest, PadAddressesOpenOnlyAsWebPages)
+{
+    PadContent pad;
+    pad.InfoUrl = "file:///etc/passwd";
+    ServePad(pad);
+    installed = "2.0";
+    Start();
+    ClickNext();
+    const auto link = form->JvLinkLabel1->LinkRect(0);
+    ASSERT_TRUE(link.has_value());
+    QTest::mouseClick(form->JvLinkLabel1, Qt::LeftButton, {}, link->center());
+    ClickNext();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(WizardTest, WebSiteButtonOpensTheInformationPageAndCloses)
+{
+    ServePad({});
+    installed = "2.0";
+    Start();
+    ClickNext();
+    const auto link = form->JvLinkLabel1->LinkRect(0);
+    ASSERT_TRUE(link.has_value());
+    QTest::mouseClick(form->JvLinkLabel1, Qt::RightButton, {}, link->center());
+    ClickNext();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:9/info.html", "http://127.0.0.1:9/info.html"}));
+    EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// What the wizard asks of the desktop, reached through replaceable functions
+// so that widget tests can script a folder choice, record what would be
+// opened and see error boxes without a person at the screen.
+#include <QPoint>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+struct DesktopSeams {
+    // The standard error box: modal, error icon, titled "Quilvern".
+    std::function<void(QWidget* owner, const std::string& text)> ShowErrorBox;
+    // Opens an address, a "mailto:" address or a local file with its default handler.
+    std::function<void(const std::string& address)> OpenAddress;
+    // The folder dialog: prompt, and the position it is to open at (computed
+    // from its size, given to the callback); "" when cancelled.
+    std::function<std::string(QWidget* owner, const std::string& prompt,
+                              const std::function<QPoint(int width, int height)>& placeAt)>
+        ChooseFolder;
+};
+
+DesktopSeams& Desktop();
+
+// Back to the real desktop.
+void ResetDesktopSeams();
