@@ -1,0 +1,162 @@
+#include "integer_text.h"
+#include "pad_fields.h"
+#include "read_file_text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+PadFieldValues FieldsOfFixture(const std::string& name)
+{
+    return ExtractPadFields(ReadFileText(std::string(QUILVERN_TEST_DATA) + "/fixtures/" + name));
+}
+
+TEST(PadFields, ReadsWrappedMixedCaseFileWithByteOrderMark)
+{
+    const PadFieldValues fields = FieldsOfFixture("full_crlf_bom.xml");
+    EXPECT_EQ(fields.ProgramVersion, "2.4.1 beta");
+    EXPECT_EQ(fields.DownloadUrl, "http://dl.fenwick.example/get.php?file=notes/setup-2.4.1.exe&amp;mirror=2");
+    EXPECT_EQ(fields.UpdateFileName, "setup-2.4.1.exe&amp;mirror=2");
+    EXPECT_EQ(fields.InfoUrl, "http://www.fenwick.example/notes/index.php?lang=en&amp;ref=pad");
+    EXPECT_EQ(fields.CompanyUrl, "http://www.fenwick.example/");
+    EXPECT_EQ(fields.SupportEmail, "help&#64;fenwick.example");
+    EXPECT_EQ(fields.ReleaseYear, "2008");
+    EXPECT_EQ(fields.ReleaseMonth, "02");
+    EXPECT_EQ(fields.ReleaseDay, "09");
+    EXPECT_EQ(fields.FileSizeK, "2150");
+    EXPECT_EQ(fields.ChangeInfo, "Fixed printing.\r\n\t\tAdded &quot;dark&quot; theme &amp; more.");
+    EXPECT_EQ(ReleaseDate(fields), (CalendarDate{2008, 2, 9}));
+}
+
+TEST(PadFields, EmptySelfClosingAndUnrecognisedElementsGiveEmptyValues)
+{
+    const PadFieldValues fields = FieldsOfFixture("empty_elements.xml");
+    EXPECT_EQ(fields.ProgramVersion, "");
+    EXPECT_EQ(fields.DownloadUrl, "");  // "<Primary_Download_URL >" is not the tag
+    EXPECT_EQ(fields.UpdateFileName, "");
+    EXPECT_EQ(fields.CompanyUrl, "http://brook.example/");
+    EXPECT_EQ(fields.InfoUrl, "http://brook.example/");  // self-closing info element
+    EXPECT_EQ(fields.SupportEmail, "");
+    EXPECT_EQ(fields.FileSizeK, "");  // its closing tag lacks the "<"
+    EXPECT_EQ(fields.ChangeInfo, "");
+    EXPECT_EQ(fields.ReleaseMonth, "2");
+    EXPECT_EQ(fields.ReleaseDay, "30");
+    EXPECT_EQ(ReleaseDate(fields), std::nullopt);
+}
+
+TEST(PadFields, PaddedValuesWithoutWebAddressesOrDay)
+{
+    const PadFieldValues fields = FieldsOfFixture("padded_values.xml");
+    EXPECT_EQ(fields.ProgramVersion, "1.0");
+    EXPECT_EQ(fields.DownloadUrl, "https://files.example.net/goal/latest/");
+    EXPECT_EQ(fields.UpdateFileName, "");
+    EXPECT_EQ(fields.InfoUrl, "");
+    EXPECT_EQ(fields.CompanyUrl, "");
+    EXPECT_EQ(fields.SupportEmail, "");
+    EXPECT_EQ(fields.ChangeInfo, "Caf\xE9 edition");
+    EXPECT_EQ(fields.FileSizeK, "");
+    EXPECT_EQ(fields.ReleaseMonth, "11");
+    EXPECT_EQ(fields.ReleaseDay, "");
+    EXPECT_EQ(ReleaseDate(fields), std::nullopt);
+}
+
+TEST(PadFields, UpdateFileNameAndInfoFallback)
+{
+    struct {
+        const char* text;
+        const char* updateFileName;
+        const char* infoUrl;
+    } cases[] = {
+        {"<Primary_Download_URL>setup.exe</Primary_Download_URL>", "setup.exe", ""},
+        {"<Primary_Download_URL>http://h/a/b/c.msi</Primary_Download_URL>"
+         "<Company_WebSite_URL>http://h/</Company_WebSite_URL>",
+         "c.msi", "http://h/"},
+        {"<Application_Info_URL>http://h/app</Application_Info_URL>"
+         "<Company_WebSite_URL>http://h/</Company_WebSite_URL>",
+         "", "http://h/app"},
+        {"<Application_Info_URL>  </Application_Info_URL>"
+         "<Company_WebSite_URL>http://h/</Company_WebSite_URL>",
+         "", "http://h/"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const PadFieldValues fields = ExtractPadFields(c.text);
+        EXPECT_EQ(fields.UpdateFileName, c.updateFileName) << c.text;
+        EXPECT_EQ(fields.InfoUrl, c.infoUrl) << c.text;
+    }
+}
+
+PadFieldValues DateTexts(const char* year, const char* month, const char* day)
+{
+    PadFieldValues fields;
+    fields.ReleaseYear = year;
+    fields.ReleaseMonth = month;
+    fields.ReleaseDay = day;
+    return fields;
+}
+
+TEST(PadFields, ReleaseDateValidatesGregorianCalendar)
+{
+    struct {
+        const char* year;
+        const char* month;
+        const char* day;
+        std::optional<CalendarDate> expected;
+    } cases[] = {
+        {"2008", "02", "09", CalendarDate{2008, 2, 9}},
+        {"2000", "2", "29", CalendarDate{2000, 2, 29}},
+        {"1900", "2", "29", std::nullopt},
+        {"2024", "2", "29", CalendarDate{2024, 2, 29}},
+        {"2023", "2", "29", std::nullopt},
+        {"2011", "2", "30", std::nullopt},
+        {"2011", "4", "31", std::nullopt},
+        {"2011", "12", "31", CalendarDate{2011, 12, 31}},
+        {"2011", "13", "1", std::nullopt},
+        {"2011", "0", "1", std::nullopt},
+        {"2011", "1", "0", std::nullopt},
+        {"2011", "1", "-1", std::nullopt},
+        {"1", "1", "1", CalendarDate{1, 1, 1}},
+        {"9999", "12", "31", CalendarDate{9999, 12, 31}},
+        {"0", "1", "1", std::nullopt},
+        {"10000", "1", "1", std::nullopt},
+        {"-2011", "1", "1", std::nullopt},
+        {"$7DB", "$C", "x1F", CalendarDate{2011, 12, 31}},
+        {"2147483647", "2147483647", "2147483647", std::nullopt},
+        {"", "1", "1", std::nullopt},
+        {"2011", "", "x", std::nullopt},  // an empty text stops before any conversion
+        {"2011", "1", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReleaseDate(DateTexts(c.year, c.month, c.day)), c.expected)
+            << c.year << '-' << c.month << '-' << c.day;
+    }
+}
+
+TEST(PadFields, ReleaseDateNamesTheFirstBadTextDayFirst)
+{
+    struct {
+        const char* year;
+        const char* month;
+        const char* day;
+        const char* message;
+    } cases[] = {
+        {"2008", "02", "9th", "'9th' is not a valid integer value"},
+        {"MMVIII", "Feb", "9th", "'9th' is not a valid integer value"},
+        {"MMVIII", "Feb", "09", "'Feb' is not a valid integer value"},
+        {"MMVIII", "02", "09", "'MMVIII' is not a valid integer value"},
+        {"2008", "02", "0 9", "'0 9' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)ReleaseDate(DateTexts(c.year, c.month, c.day));
+            ADD_FAILURE() << "no error for " << c.year << '-' << c.month << '-' << c.day;
+        } catch (const ConversionError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+}  // namespace
