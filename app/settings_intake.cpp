@@ -1,1 +1,95 @@
-// to be written
+#include "settings_intake.h"
+
+#include "command_line.h"
+#include "file_version.h"
+#include "own_executable.h"
+#include "run_record.h"
+#include "settings_file.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An entry that is not a folder; an empty name never counts. A name holding
+// a NUL byte (possible in a settings file) would be cut short by the system,
+// so it names nothing rather than some other file.
+bool NamesExistingFile(const std::string& name)
+{
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    std::error_code error;
+    const auto status = fs::status(name, error);
+    return !error && fs::exists(status) && !fs::is_directory(status);
+}
+
+// The file a name refers to: relative to the current folder first, then in
+// the wizard's own folder. An absolute name is not looked for under the
+// wizard's folder; joined there it would name some other file.
+std::optional<std::string> LocateFile(const std::string& name, const std::string& wizardFolder)
+{
+    if (NamesExistingFile(name)) return name;
+    if (wizardFolder.empty() || name.empty() || name.front() == '/') return std::nullopt;
+    const std::string besideWizard = wizardFolder + name;
+    if (NamesExistingFile(besideWizard)) return besideWizard;
+    return std::nullopt;
+}
+
+std::string FullPath(const std::string& name)
+{
+    std::error_code error;
+    auto full = fs::absolute(name, error);
+    return error ? name : full.string();
+}
+
+void ApplyOption(const Option& option, const std::string& wizardFolder)
+{
+    switch (option.Kind) {
+    case OptionKind::SettingsFile:
+        Ini.IniFile = option.Value;
+        if (auto found = LocateFile(Ini.IniFile, wizardFolder)) ReadSettingsFile(FullPath(*found));
+        break;
+    case OptionKind::AppName: Ini.AppName = option.Value; break;
+    case OptionKind::Version: Ini.Version = option.Value; break;
+    case OptionKind::PadFile: Ini.PadFile = option.Value; break;
+    case OptionKind::Remarks: Ini.Remarks = option.Value; break;
+    case OptionKind::Silent: Ini.Silent = true; break;
+    }
+}
+
+}  // namespace
+
+std::string SettingsFileBeside(const std::string& ownExecutable)
+{
+    const auto nameStart = ownExecutable.rfind('/');
+    const auto dot = ownExecutable.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (nameStart == std::string::npos || dot > nameStart);
+    return (hasExtension ? ownExecutable.substr(0, dot) : ownExecutable) + ".ini";
+}
+
+bool GatherSettings(const SettingsSources& sources)
+{
+    const std::string wizardFolder = FolderOf(sources.OwnExecutable);
+
+    const std::string beside = sources.OwnExecutable.empty() ? std::string() : SettingsFileBeside(sources.OwnExecutable);
+    if (NamesExistingFile(beside)) {
+        ReadSettingsFile(beside);
+    } else if (sources.Parameters.empty()) {
+        // Run without any settings, the wizard checks for updates of itself.
+        Ini.AppName = "Quilvern";
+        Ini.Version = sources.OwnExecutable;
+        Ini.PadFile = sources.SelfPadUrl;
+        Ini.Remarks.clear();
+    }
+
+    // In order, so a later option or named file overrides what came before.
+    for (const auto& parameter : sources.Parameters) {
+        if (auto option = MatchOption(parameter)) ApplyOption(*option, wizardFolder);
+    }
+
+    if (auto executable = LocateFile(Ini.Version, wizardFolder)) Ini.Version = GetFileVersionText(*executable);
+
+    return !Ini.AppName.empty() && !Ini.Version.empty() && !Ini.PadFile.empty();
+}

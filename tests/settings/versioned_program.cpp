@@ -1,0 +1,5 @@
+// Does nothing; only its file version matters to the tests.
+int main()
+{
+    return 0;
+}
