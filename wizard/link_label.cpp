@@ -1,1 +1,186 @@
-// to be written
+#include "link_label.h"
+
+#include "display_text.h"
+#include "link_layout.h"
+#include "link_markup.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+const QColor LinkColor(0, 0, 255);
+const QColor PressedLinkColor(255, 0, 0);
+
+int StyleIndex(TextStyle style) { return (style.bold ? 1 : 0) | (style.italic ? 2 : 0) | (style.underline ? 4 : 0); }
+
+// The label's font with the styles of the enclosing tags added; a style the
+// font has already is kept.
+QFont StyledFont(QFont font, TextStyle style)
+{
+    if (style.bold) font.setBold(true);
+    if (style.italic) font.setItalic(true);
+    if (style.underline) font.setUnderline(true);
+    return font;
+}
+
+QString ToQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+}  // namespace
+
+struct TJvLinkLabel::Layout {
+    LinkLayout lines;
+    std::vector<std::vector<QString>> texts;  // per line and piece, ready to draw
+};
+
+TJvLinkLabel::TJvLinkLabel(QWidget* parent)
+    : QWidget(parent),
+      document_(std::make_unique<LinkMarkupDocument>()),
+      displayDocument_(std::make_unique<LinkMarkupDocument>()),
+      layout_(std::make_unique<Layout>())
+{
+    setMouseTracking(true);
+    // Every pixel is painted, starting with the parent's background.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    Relayout();
+}
+
+TJvLinkLabel::~TJvLinkLabel() = default;
+
+void TJvLinkLabel::SetCaption(const std::string& markup)
+{
+    caption_ = markup;
+    document_->SetMarkup(markup);
+    displayDocument_->SetMarkup(DisplayUtf8(markup));
+    pressedLink_ = -1;
+    Relayout();
+}
+
+void TJvLinkLabel::UpdateDynamicTag(int number, const std::string& markup)
+{
+    document_->UpdateDynamicTag(number, markup);  // throws before anything changes
+    displayDocument_->UpdateDynamicTag(number, DisplayUtf8(markup));
+    pressedLink_ = -1;
+    Relayout();
+    repaint();
+}
+
+void TJvLinkLabel::SetAutoHeight(bool autoHeight)
+{
+    autoHeight_ = autoHeight;
+    Relayout();
+}
+
+std::string TJvLinkLabel::ShownText() const { return layout_->lines.ShownText(); }
+
+std::optional<QRect> TJvLinkLabel::LinkRect(int linkNumber) const
+{
+    const auto box = layout_->lines.LinkBox(linkNumber);
+    if (!box) return std::nullopt;
+    return QRect(box->x, box->y, box->width, box->height);
+}
+
+void TJvLinkLabel::Relayout()
+{
+    std::array<std::optional<QFontMetrics>, 8> metrics;
+    const MeasureText measure = [&](std::string_view text, TextStyle style) {
+        auto& metric = metrics[static_cast<std::size_t>(StyleIndex(style))];
+        if (!metric) metric.emplace(StyledFont(font(), style));
+        return metric->horizontalAdvance(ToQString(text));
+    };
+    auto layout = std::make_unique<Layout>();
+    layout->lines = LayOutElements(displayDocument_->Elements(), width(), measure, QFontMetrics(font()).height());
+    layout->texts.reserve(layout->lines.lines.size());
+    for (const LaidOutLine& line : layout->lines.lines) {
+        auto& texts = layout->texts.emplace_back();
+        texts.reserve(line.pieces.size());
+        for (const LaidOutPiece& piece : line.pieces) texts.push_back(ToQString(piece.text));
+    }
+    layout_ = std::move(layout);
+    const int textHeight = layout_->lines.Height();
+    if (autoHeight_ && height() != textHeight) resize(width(), textHeight);
+    update();
+}
+
+int TJvLinkLabel::LinkAt(const QPoint& point) const
+{
+    if (!rect().contains(point)) return -1;  // also text cut off below
+    return layout_->lines.LinkAt(point.x(), point.y());
+}
+
+void TJvLinkLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
+    painter.fillRect(rect(), backgroundSource->palette().color(backgroundSource->backgroundRole()));
+
+    const QColor textColor = palette().color(foregroundRole());
+    const int ascent = QFontMetrics(font()).ascent();
+    const auto& lines = layout_->lines.lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int top = static_cast<int>(i) * layout_->lines.lineHeight;
+        if (top >= height()) break;
+        for (std::size_t j = 0; j < lines[i].pieces.size(); ++j) {
+            const LaidOutPiece& piece = lines[i].pieces[j];
+            TextStyle style = piece.style;
+            if (piece.link >= 0) style.underline = true;
+            painter.setFont(StyledFont(font(), style));
+            painter.setPen(piece.link < 0 ? textColor : piece.link == pressedLink_ ? PressedLinkColor : LinkColor);
+            painter.drawText(QPoint(piece.x, top + ascent), layout_->texts[i][j]);
+        }
+    }
+}
+
+void TJvLinkLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Relayout();
+}
+
+void TJvLinkLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool overLink = LinkAt(event->position().toPoint()) >= 0;
+    if (overLink && cursor().shape() != Qt::PointingHandCursor)
+        setCursor(Qt::PointingHandCursor);
+    else if (!overLink && testAttribute(Qt::WA_SetCursor))
+        unsetCursor();
+    QWidget::mouseMoveEvent(event);
+}
+
+void TJvLinkLabel::mousePressEvent(QMouseEvent* event)
+{
+    const int link = LinkAt(event->position().toPoint());
+    if (link >= 0) {
+        pressedLink_ = link;
+        update();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TJvLinkLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int link = LinkAt(event->position().toPoint());
+    if (pressedLink_ >= 0) {
+        pressedLink_ = -1;
+        update();
+    }
+    event->accept();
+    if (link < 0 || !OnLinkClick) return;
+    // Copies: the handler may replace the text or the handler itself.
+    const auto handler = OnLinkClick;
+    handler(link, document_->LinkText(link));
+}
+
+void TJvLinkLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        Relayout();
+    else if (event->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(event);
+}

@@ -54,7 +54,11 @@ private:
     int LinkAt(const QPoint& point) const;
 
     std::string caption_;
+    // The text as given, for link texts, and as converted for display, for
+    // what is laid out; the conversion keeps every ASCII byte, so both read
+    // into the same elements and link numbers.
     std::unique_ptr<LinkMarkupDocument> document_;
+    std::unique_ptr<LinkMarkupDocument> displayDocument_;
     struct Layout;
     std::unique_ptr<Layout> layout_;
     bool autoHeight_ = false;

@@ -1,1 +1,237 @@
-// to be written
+#include "link_markup.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+using Token = LinkMarkupDocument::Token;
+using TokenKind = LinkMarkupDocument::TokenKind;
+
+// One pass, like a replace-all: a pair formed only by the deletion stays.
+std::string WithoutCrLfPairs(std::string_view markup)
+{
+    std::string out;
+    out.reserve(markup.size());
+    for (std::size_t i = 0; i < markup.size(); ++i) {
+        if (markup[i] == '\r' && i + 1 < markup.size() && markup[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        out += markup[i];
+    }
+    return out;
+}
+
+bool NameIs(std::string_view name, std::string_view lowerName)
+{
+    if (name.size() != lowerName.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerName[i]) return false;
+    }
+    return true;
+}
+
+std::optional<TokenKind> TagKind(std::string_view name)
+{
+    static constexpr struct {
+        std::string_view name;
+        TokenKind kind;
+    } Tags[] = {
+        {"b", TokenKind::Bold},         {"i", TokenKind::Italic},     {"u", TokenKind::Underline},
+        {"link", TokenKind::Link},      {"br", TokenKind::LineBreak}, {"p", TokenKind::ParagraphBreak},
+        {"dynamic", TokenKind::Dynamic}, {"/b", TokenKind::Close},     {"/i", TokenKind::Close},
+        {"/u", TokenKind::Close},       {"/link", TokenKind::Close},
+    };
+    for (const auto& tag : Tags)
+        if (NameIs(name, tag.name)) return tag.kind;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Token> ReadMarkupTokens(std::string_view markup)
+{
+    const std::string text = WithoutCrLfPairs(markup);
+    std::vector<Token> tokens;
+    std::string pending;
+    auto flush = [&] {
+        if (pending.empty()) return;
+        tokens.push_back({TokenKind::Text, std::move(pending)});
+        pending.clear();
+    };
+
+    // Kept from one "<" to the next so that many "<" before one ">" stay linear.
+    std::size_t nextClose = 0;
+    std::size_t nextOpen = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '<') {
+            if (nextClose != std::string::npos && nextClose <= i) nextClose = text.find('>', i + 1);
+            if (nextOpen <= i) nextOpen = text.find('<', i + 1);
+            if (nextClose == std::string::npos || nextOpen < nextClose) {
+                pending += c;
+                ++i;
+                continue;
+            }
+            if (const auto kind = TagKind(std::string_view(text).substr(i + 1, nextClose - i - 1))) {
+                flush();
+                tokens.push_back({*kind, {}});
+            }
+            i = nextClose + 1;
+        } else if (c == '&' && text.compare(i, 4, "&lt;") == 0) {
+            pending += '<';
+            i += 4;
+        } else if (c == '&' && text.compare(i, 4, "&gt;") == 0) {
+            pending += '>';
+            i += 4;
+        } else {
+            pending += c;
+            ++i;
+        }
+    }
+    flush();
+    return tokens;
+}
+
+// Walks the tokens of the text and of each place holder's content, keeping the
+// stack of open tags, and emits merged elements and link spans.
+class LinkMarkupDocument::Builder {
+public:
+    explicit Builder(LinkMarkupDocument& document) : document_(document) {}
+
+    void Walk(const std::vector<Token>& tokens, bool isContent)
+    {
+        const std::size_t base = open_.size();
+        int placeholder = 0;
+        for (const Token& token : tokens) {
+            switch (token.kind) {
+            case TokenKind::Text:
+                AddText(token.text);
+                break;
+            case TokenKind::Bold:
+            case TokenKind::Italic:
+            case TokenKind::Underline:
+                Open(token.kind, -1);
+                break;
+            case TokenKind::Link:
+                Open(TokenKind::Link, static_cast<int>(document_.links_.size()));
+                document_.links_.push_back({document_.allText_.size(), std::string::npos});
+                break;
+            case TokenKind::Close:
+                if (open_.size() > base) CloseInnermost();
+                break;
+            case TokenKind::LineBreak:
+            case TokenKind::ParagraphBreak: {
+                ShownElement element;
+                element.kind = token.kind == TokenKind::LineBreak ? ShownElement::Kind::LineBreak
+                                                                  : ShownElement::Kind::ParagraphBreak;
+                document_.elements_.push_back(std::move(element));
+                break;
+            }
+            case TokenKind::Dynamic:
+                if (!isContent) Walk(document_.placeholders_[placeholder++], true);
+                break;
+            }
+        }
+        while (open_.size() > base) CloseInnermost();
+    }
+
+private:
+    struct OpenTag {
+        TokenKind kind;
+        int link;
+    };
+
+    void Open(TokenKind kind, int link)
+    {
+        open_.push_back({kind, link});
+        Count(kind) += 1;
+        if (link >= 0) openLinks_.push_back(link);
+    }
+
+    void CloseInnermost()
+    {
+        const OpenTag tag = open_.back();
+        open_.pop_back();
+        Count(tag.kind) -= 1;
+        if (tag.link >= 0) {
+            openLinks_.pop_back();
+            document_.links_[static_cast<std::size_t>(tag.link)].end = document_.allText_.size();
+        }
+    }
+
+    int& Count(TokenKind kind)
+    {
+        switch (kind) {
+        case TokenKind::Bold: return bold_;
+        case TokenKind::Italic: return italic_;
+        case TokenKind::Underline: return underline_;
+        default: return linkDepth_;
+        }
+    }
+
+    void AddText(const std::string& text)
+    {
+        document_.allText_ += text;
+        const TextStyle style{bold_ > 0, italic_ > 0, underline_ > 0};
+        const int link = openLinks_.empty() ? -1 : openLinks_.back();
+        auto& elements = document_.elements_;
+        if (!elements.empty() && elements.back().kind == ShownElement::Kind::Text &&
+            elements.back().style == style && elements.back().link == link) {
+            elements.back().text += text;
+            return;
+        }
+        ShownElement element;
+        element.text = text;
+        element.style = style;
+        element.link = link;
+        elements.push_back(std::move(element));
+    }
+
+    LinkMarkupDocument& document_;
+    std::vector<OpenTag> open_;
+    std::vector<int> openLinks_;  // numbers of the open links, innermost last
+    int bold_ = 0;
+    int italic_ = 0;
+    int underline_ = 0;
+    int linkDepth_ = 0;
+};
+
+LinkMarkupDocument::LinkMarkupDocument(std::string_view markup) { SetMarkup(markup); }
+
+void LinkMarkupDocument::SetMarkup(std::string_view markup)
+{
+    tokens_ = ReadMarkupTokens(markup);
+    std::size_t count = 0;
+    for (const Token& token : tokens_)
+        if (token.kind == TokenKind::Dynamic) ++count;
+    placeholders_.assign(count, {});
+    Rebuild();
+}
+
+void LinkMarkupDocument::UpdateDynamicTag(int number, std::string_view markup)
+{
+    if (number < 0 || number >= PlaceholderCount())
+        throw std::runtime_error("TJvCustomLinkLabel.UpdateDynamicTag: Tag not found");
+    placeholders_[static_cast<std::size_t>(number)] = ReadMarkupTokens(markup);
+    Rebuild();
+}
+
+std::string LinkMarkupDocument::LinkText(int number) const
+{
+    if (number < 0 || number >= LinkCount()) return {};
+    const LinkSpan& span = links_[static_cast<std::size_t>(number)];
+    return allText_.substr(span.begin, span.end - span.begin);
+}
+
+void LinkMarkupDocument::Rebuild()
+{
+    elements_.clear();
+    allText_.clear();
+    links_.clear();
+    Builder(*this).Walk(tokens_, false);
+}

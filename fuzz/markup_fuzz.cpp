@@ -1,0 +1,150 @@
+// Markup reader and line layout of the rich link label.
+// Input: one byte width, one byte choosing the measurer, then the text and
+// the place holders' contents separated by NUL bytes.
+// Checked:
+// - every place holder the text holds can be filled; the numbers just outside
+//   fail with exactly the not-found error, and nothing else is thrown;
+// - a line wider than the width is a single run without spaces; pieces of a
+//   line touch and add up to its width;
+// - the layout drops nothing but spaces;
+// - link numbers of pieces exist, and each link's text holds its pieces' text
+//   in order;
+// - the text converted for display reads into the same structure (the label
+//   lays out the converted text and takes link texts from the original).
+#include "display_text.h"
+#include "link_layout.h"
+#include "link_markup.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition) __builtin_trap();
+}
+
+void ExpectNotFound(LinkMarkupDocument& document, int number)
+{
+    try {
+        document.UpdateDynamicTag(number, "x");
+    } catch (const std::runtime_error& error) {
+        Check(std::strcmp(error.what(), "TJvCustomLinkLabel.UpdateDynamicTag: Tag not found") == 0);
+        return;
+    }
+    Check(false);
+}
+
+std::string WithoutSpaces(std::string_view text)
+{
+    std::string out;
+    for (const char c : text)
+        if (c != ' ') out += c;
+    return out;
+}
+
+void CheckLayout(const LinkMarkupDocument& document, const LinkLayout& layout, int width)
+{
+    Check(!layout.lines.empty());
+    std::string laidOut;
+    for (const LaidOutLine& line : layout.lines) {
+        int x = 0;
+        std::string text;
+        for (const LaidOutPiece& piece : line.pieces) {
+            Check(!piece.text.empty());
+            Check(piece.x == x);
+            Check(piece.link >= -1 && piece.link < document.LinkCount());
+            x += piece.width;
+            text += piece.text;
+        }
+        Check(x == line.width);
+        if (line.width > width) Check(text.find(' ') == std::string::npos);
+        laidOut += text;
+    }
+    std::string shown;
+    for (const ShownElement& element : document.Elements()) shown += element.text;
+    Check(WithoutSpaces(laidOut) == WithoutSpaces(shown));
+}
+
+void CheckLinkTexts(const LinkMarkupDocument& document)
+{
+    std::vector<std::size_t> found(static_cast<std::size_t>(document.LinkCount()), 0);
+    std::vector<std::string> texts;
+    for (int n = 0; n < document.LinkCount(); ++n) texts.push_back(document.LinkText(n));
+    for (const ShownElement& element : document.Elements()) {
+        if (element.link < 0) continue;
+        const auto n = static_cast<std::size_t>(element.link);
+        Check(n < texts.size());
+        const std::size_t at = texts[n].find(element.text, found[n]);
+        Check(at != std::string::npos);
+        found[n] = at + element.text.size();
+    }
+}
+
+void CheckSameStructure(const LinkMarkupDocument& a, const LinkMarkupDocument& b)
+{
+    Check(a.PlaceholderCount() == b.PlaceholderCount());
+    Check(a.LinkCount() == b.LinkCount());
+    Check(a.Elements().size() == b.Elements().size());
+    for (std::size_t i = 0; i < a.Elements().size(); ++i) {
+        const ShownElement& x = a.Elements()[i];
+        const ShownElement& y = b.Elements()[i];
+        Check(x.kind == y.kind && x.style == y.style && x.link == y.link);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) return 0;
+    const int width = data[0] % 64;
+    const unsigned measurer = data[1];
+    std::vector<std::string_view> parts;
+    {
+        const std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t end = rest.find('\0', start);
+            parts.push_back(rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+            if (end == std::string_view::npos) break;
+            start = end + 1;
+        }
+    }
+
+    LinkMarkupDocument document(parts[0]);
+    LinkMarkupDocument display(DisplayUtf8(parts[0]));
+    CheckSameStructure(document, display);
+    const int count = document.PlaceholderCount();
+    for (int n = 0; n < count; ++n) {
+        const std::string_view content = parts.size() > 1 ? parts[1 + static_cast<std::size_t>(n) % (parts.size() - 1)]
+                                                           : std::string_view();
+        document.UpdateDynamicTag(n, content);
+        display.UpdateDynamicTag(n, DisplayUtf8(content));
+    }
+    CheckSameStructure(document, display);
+    ExpectNotFound(document, count);
+    ExpectNotFound(document, -1);
+    Check(document.PlaceholderCount() == count);
+
+    // Widths from nothing to wide, changing with style; zero-width bytes too.
+    const MeasureText measure = [measurer](std::string_view text, TextStyle style) {
+        int total = 0;
+        for (const char c : text)
+            total += (static_cast<unsigned char>(c) + measurer) % 4 + (style.bold ? 1 : 0) + (style.italic ? 1 : 0);
+        return total;
+    };
+    const LinkLayout layout = LayOutElements(document.Elements(), width, measure, 1 + measurer % 16);
+    CheckLayout(document, layout, width);
+    CheckLinkTexts(document);
+    for (int n = 0; n < document.LinkCount(); ++n) {
+        if (const auto box = layout.LinkBox(n)) Check(layout.LinkAt(box->x, box->y) == n || box->width == 0);
+    }
+    return 0;
+}

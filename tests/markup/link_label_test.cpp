@@ -1,0 +1,212 @@
+#include "link_label.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QColor ParentColor(12, 200, 34);
+
+bool IsReddish(QColor c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; }
+bool IsBluish(QColor c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; }
+
+int CountPixels(const QImage& image, const QRect& area, bool (*test)(QColor))
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(image.pixelColor(x, y))) ++count;
+    return count;
+}
+
+class LinkLabel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parent_.resize(400, 300);
+        QPalette palette = parent_.palette();
+        palette.setColor(QPalette::Window, ParentColor);
+        parent_.setPalette(palette);
+        label_ = new TJvLinkLabel(&parent_);
+        label_->setGeometry(10, 10, 320, 100);
+        label_->OnLinkClick = [this](int number, const std::string& text) { clicks_.emplace_back(number, text); };
+    }
+
+    QPoint CentreOf(int link) const
+    {
+        const auto rect = label_->LinkRect(link);
+        EXPECT_TRUE(rect) << "no link " << link;
+        return rect ? rect->center() : QPoint();
+    }
+
+    int LineHeight() const { return QFontMetrics(label_->font()).height(); }
+
+    QWidget parent_;
+    TJvLinkLabel* label_ = nullptr;
+    std::vector<std::pair<int, std::string>> clicks_;
+};
+
+TEST_F(LinkLabel, ClickDeliversNumberAndExactLinkText)
+{
+    label_->SetCaption("Visit <link>http://127.0.0.1/a  b</link> or <link><b>mail</b>to:x@y.example</link>");
+    QTest::mouseClick(label_, Qt::LeftButton, {}, CentreOf(1));
+    QTest::mouseClick(label_, Qt::LeftButton, {}, CentreOf(0));
+    ASSERT_EQ(clicks_.size(), 2u);
+    EXPECT_EQ(clicks_[0], (std::pair<int, std::string>(1, "mailto:x@y.example")));
+    EXPECT_EQ(clicks_[1], (std::pair<int, std::string>(0, "http://127.0.0.1/a  b")));
+}
+
+TEST_F(LinkLabel, ReleaseOfAnyButtonOverLinkTextClicks)
+{
+    label_->SetCaption("Plain text <link>target</link>");
+    const QPoint onPlainText(2, LineHeight() / 2);
+    QTest::mouseClick(label_, Qt::RightButton, {}, CentreOf(0));
+    QTest::mouseClick(label_, Qt::MiddleButton, {}, CentreOf(0));
+    // pressed elsewhere, released over the link
+    QTest::mousePress(label_, Qt::LeftButton, {}, onPlainText);
+    QTest::mouseRelease(label_, Qt::LeftButton, {}, CentreOf(0));
+    // pressed on the link, released elsewhere: no click
+    QTest::mousePress(label_, Qt::LeftButton, {}, CentreOf(0));
+    QTest::mouseRelease(label_, Qt::LeftButton, {}, onPlainText);
+    QTest::mouseClick(label_, Qt::LeftButton, {}, QPoint(300, 90));
+    ASSERT_EQ(clicks_.size(), 3u);
+    for (const auto& click : clicks_) EXPECT_EQ(click, (std::pair<int, std::string>(0, "target")));
+}
+
+TEST_F(LinkLabel, PressedLinkIsRedUntilReleased)
+{
+    label_->SetCaption("<link>WWWWWWWW</link>");
+    const QRect area = *label_->LinkRect(0);
+    EXPECT_EQ(CountPixels(label_->grab().toImage(), area, IsReddish), 0);
+    EXPECT_GT(CountPixels(label_->grab().toImage(), area, IsBluish), 0);
+
+    QTest::mousePress(label_, Qt::LeftButton, {}, area.center());
+    EXPECT_TRUE(label_->IsLinkPressed());
+    const QImage pressed = label_->grab().toImage();
+    EXPECT_GT(CountPixels(pressed, area, IsReddish), 0);
+    EXPECT_EQ(CountPixels(pressed, area, IsBluish), 0);
+
+    QTest::mouseRelease(label_, Qt::LeftButton, {}, area.center());
+    EXPECT_FALSE(label_->IsLinkPressed());
+    const QImage released = label_->grab().toImage();
+    EXPECT_EQ(CountPixels(released, area, IsReddish), 0);
+    EXPECT_GT(CountPixels(released, area, IsBluish), 0);
+}
+
+TEST_F(LinkLabel, PlainTextUsesThePaletteTextColour)
+{
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    label_->setPalette(palette);
+    label_->SetCaption("WWWW <link>WWWW</link>");
+    const QImage image = label_->grab().toImage();
+    const QRect link = *label_->LinkRect(0);
+    const QRect plain(0, 0, link.left(), link.height());
+    EXPECT_GT(CountPixels(image, plain, IsReddish), 0);
+    EXPECT_EQ(CountPixels(image, plain, IsBluish), 0);
+    EXPECT_EQ(CountPixels(image, link, IsReddish), 0);
+}
+
+TEST_F(LinkLabel, PointingHandOnlyOverLinkText)
+{
+    label_->SetCaption("Plain text <link>target</link>");
+    parent_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent_));
+    QTest::mouseMove(label_, CentreOf(0));
+    EXPECT_EQ(label_->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(label_, QPoint(2, LineHeight() / 2));
+    EXPECT_EQ(label_->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(label_, CentreOf(0));
+    EXPECT_EQ(label_->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(label_, QPoint(300, 90));
+    EXPECT_EQ(label_->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(LinkLabel, AutoHeightFollowsTheText)
+{
+    label_->setGeometry(10, 10, 60, 13);
+    label_->SetAutoHeight(true);
+    label_->SetCaption("<link>http://127.0.0.1/</link>");
+    EXPECT_EQ(label_->height(), LineHeight());
+
+    label_->SetCaption("one two three four five six seven eight nine ten");
+    const auto lines = QString::fromStdString(label_->ShownText()).count('\n') + 1;
+    EXPECT_GT(lines, 2);
+    EXPECT_EQ(label_->height(), lines * LineHeight());
+    EXPECT_EQ(label_->width(), 60);
+
+    // A height set from outside gives way to the text's once it is laid out
+    // again, at the latest when shown.
+    label_->resize(60, 500);
+    parent_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent_));
+    EXPECT_EQ(label_->height(), lines * LineHeight());
+    label_->resize(60, 7);
+    EXPECT_EQ(label_->height(), lines * LineHeight());
+}
+
+TEST_F(LinkLabel, FixedHeightStaysAndCutsOffTextBelow)
+{
+    label_->setGeometry(10, 10, 60, 20);
+    label_->SetCaption("one two three four five six seven eight nine ten <link>last</link>");
+    EXPECT_GT(QString::fromStdString(label_->ShownText()).count('\n'), 2);
+    EXPECT_EQ(label_->height(), 20);
+    // the cut-off link cannot be clicked
+    const QRect link = *label_->LinkRect(0);
+    ASSERT_GE(link.top(), 20);
+    QTest::mouseClick(label_, Qt::LeftButton, {}, link.center());
+    EXPECT_TRUE(clicks_.empty());
+}
+
+TEST_F(LinkLabel, FillsItselfWithTheParentsBackground)
+{
+    // Its own palette differs, so only the parent's colour can pass.
+    QPalette own = label_->palette();
+    own.setColor(QPalette::Window, QColor(200, 0, 200));
+    label_->setPalette(own);
+    label_->SetCaption("x");
+    const QImage image = label_->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, image.height() - 1), ParentColor);
+    EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), ParentColor);
+    EXPECT_EQ(image.pixelColor(image.width() - 1, 0), ParentColor);
+}
+
+TEST_F(LinkLabel, UpdateDynamicTagChangesWhatIsShown)
+{
+    label_->resize(1000, 100);
+    label_->SetCaption("update <dynamic> to the latest release. <dynamic>.");
+    EXPECT_EQ(label_->ShownText(), "update  to the latest release. .");
+    label_->UpdateDynamicTag(0, "<b>Demo</b>");
+    label_->UpdateDynamicTag(1, "<link>mailto:a@b.example</link>");
+    EXPECT_EQ(label_->ShownText(), "update Demo to the latest release. mailto:a@b.example.");
+    QTest::mouseClick(label_, Qt::LeftButton, {}, CentreOf(0));
+    ASSERT_EQ(clicks_.size(), 1u);
+    EXPECT_EQ(clicks_[0].second, "mailto:a@b.example");
+
+    try {
+        label_->UpdateDynamicTag(2, "x");
+        ADD_FAILURE() << "no failure for place holder 2";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "TJvCustomLinkLabel.UpdateDynamicTag: Tag not found");
+    }
+    EXPECT_EQ(label_->ShownText(), "update Demo to the latest release. mailto:a@b.example.");
+}
+
+TEST_F(LinkLabel, ShowsEightBitTextConvertedButClicksWithItsBytes)
+{
+    // Windows-1252 bytes: shown as UTF-8, handed on as they were typed.
+    label_->SetCaption("Caf\xE9 <link>C:\\Temp\\caf\xE9.exe</link>");
+    EXPECT_EQ(label_->ShownText(), "Caf\xC3\xA9 C:\\Temp\\caf\xC3\xA9.exe");
+    QTest::mouseClick(label_, Qt::LeftButton, {}, CentreOf(0));
+    ASSERT_EQ(clicks_.size(), 1u);
+    EXPECT_EQ(clicks_[0].second, "C:\\Temp\\caf\xE9.exe");
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// Breaking the rich label's elements into lines for a given width. Toolkit-
+// free: the caller supplies how wide a piece of text is in a style and how
+// high a line is.
+//
+// Rules:
+// - Lines break at <br>; <p> breaks and adds one empty line.
+// - Text wraps only at spaces (the space character). A run without spaces is
+//   never split; wider than the width, it stands alone on its line and
+//   overflows it.
+// - The spaces where a line wraps are not shown. Spaces at the start of a line
+//   stay unless the run after them would then not fit; spaces before a break
+//   or at the end stay when they fit. So a line is wider than the width only
+//   when it holds a single run without spaces.
+// - No inner margins: the first line starts at 0,0.
+#include "link_markup.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Width of text drawn in a style; link text is measured in its own style.
+using MeasureText = std::function<int(std::string_view text, TextStyle style)>;
+
+struct LaidOutPiece {
+    std::string text;
+    TextStyle style;
+    int link = -1;
+    int x = 0;
+    int width = 0;
+};
+
+struct LaidOutLine {
+    std::vector<LaidOutPiece> pieces;  // left to right, touching
+    int width = 0;
+};
+
+struct LayoutBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const LayoutBox&, const LayoutBox&) = default;
+};
+
+struct LinkLayout {
+    std::vector<LaidOutLine> lines;  // at least one, the first at top 0
+    int lineHeight = 0;
+
+    int Height() const { return static_cast<int>(lines.size()) * lineHeight; }
+    // The lines' texts joined with "\n".
+    std::string ShownText() const;
+    // Number of the link drawn at x,y, or -1.
+    int LinkAt(int x, int y) const;
+    // Where the first piece of link `number` is drawn.
+    std::optional<LayoutBox> LinkBox(int number) const;
+};
+
+LinkLayout LayOutElements(const std::vector<ShownElement>& elements, int width, const MeasureText& measure,
+                          int lineHeight);
