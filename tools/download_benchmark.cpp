@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -73,7 +74,14 @@ int main(int argc, char** argv)
         std::cerr << "cannot bind a loopback port\n";
         return 1;
     }
-    std::thread serving([&] { server.listen_after_bind(); });
+    std::atomic<bool> finished{false};
+    std::thread serving([&] {
+        server.listen_after_bind();
+        finished = true;
+    });
+    // stop() is lost on a server whose loop has not started yet.
+    while (!server.is_running() && !finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
 
     int status = 0;

@@ -97,6 +97,7 @@ void SetColour(QWidget* widget, const QColor& colour)
 QLabel* MakePicture(QWidget* parent, const QRect& geometry, const char* resource = nullptr)
 {
     auto* picture = new QLabel(parent);
+    picture->setTextFormat(Qt::PlainText);
     picture->setGeometry(geometry);
     if (resource) picture->setPixmap(QPixmap(QString::fromUtf8(resource)));
     return picture;
@@ -128,6 +129,13 @@ bool IsWebAddress(const std::string& address)
 
 }  // namespace
 
+// Pictures live in the wizard library's resources, which a static library
+// must register itself.
+static void RegisterWizardResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 void SetLabelCaption(QLabel* label, const std::string& text)
 {
     label->setText(LabelText(text));
@@ -137,6 +145,7 @@ void SetLabelCaption(QLabel* label, const std::string& text)
 TForm1::TForm1(StartInfo start, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), start_(std::move(start))
 {
+    RegisterWizardResources();
     BuildControls();
     FormCreate();
 }
@@ -388,7 +397,12 @@ bool TForm1::DownloadFile(const std::string& address, const std::string& destina
             return DownloadProgress(progress, progressMax);
         };
     }
-    return DownloadToFile(request);
+    if (DownloadToFile(request)) return true;
+    // What a failed download left behind must not pass for the file itself
+    // (step 3 takes an existing PAD file as downloaded).
+    std::error_code ignored;
+    std::filesystem::remove(request.Destination, ignored);
+    return false;
 }
 
 bool TForm1::DownloadProgress(std::uint64_t progress, std::uint64_t progressMax)

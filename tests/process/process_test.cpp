@@ -86,7 +86,7 @@ protected:
         return {"-a:Sample App", "-v:1.0", "-p:" + pad, "-s"};
     }
 
-    LoopbackServer server;
+    FileServer server;
     std::string root;
 };
 
@@ -117,7 +117,7 @@ TEST_F(ProcessTest, SilentExitStatuses)
 
 TEST_F(ProcessTest, SilentMissingPadWithAnsweringProbeIsMinusThree)
 {
-    LoopbackServer probe(PortOf(quilvern::build::ProbeUrl1));
+    FileServer probe(PortOf(quilvern::build::ProbeUrl1));
     ASSERT_TRUE(probe.Listening());
     probe.Put("/robots.txt", "User-agent: *\n");
     EXPECT_EQ(Run(Silent(server.Url("/missing.xml"))).status, 253);

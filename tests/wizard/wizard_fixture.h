@@ -130,7 +130,7 @@ protected:
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
     std::string Shown() const { return Flatten(form->JvLinkLabel2->ShownText()); }
 
-    LoopbackServer server;
+    FileServer server;
     std::string update = std::string(300000, 'u') + "end of update";
     std::string root;
     std::string installed = "1.0";

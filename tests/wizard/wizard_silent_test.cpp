@@ -11,7 +11,7 @@ public:
     int Hits() const { return server_.Hits("/robots.txt"); }
 
 private:
-    LoopbackServer server_;
+    FileServer server_;
 };
 
 TEST_F(WizardTest, SilentNewerShowsTheWindowAndWaitsForNext)

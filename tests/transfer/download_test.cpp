@@ -1,0 +1,322 @@
+#include "download.h"
+
+#include "loopback_server.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Bytes a text-mode or C-string path would damage.
+const std::string kPayload = std::string("PAD\0\r\n\xff\x80 body\n", 14) + std::string(3000, 'x');
+constexpr std::size_t kBigSize = 64 * 1024;
+
+std::string BigBody()
+{
+    std::string body(kBigSize, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + i % 26);
+    return body;
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& http = server.Http();
+        http.Get("/payload", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(kPayload, "application/octet-stream");
+        });
+        http.Get("/empty",
+                 [](const httplib::Request&, httplib::Response& response) { response.set_content("", "text/plain"); });
+        http.Get("/broken", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 500;
+            response.set_content("server error page", "text/plain");
+        });
+        http.Get("/moved", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/moved-again", 301);
+        });
+        http.Get("/moved-again", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(server.Url("/payload"), 302);
+        });
+        http.Get("/loop",
+                 [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop", 302); });
+        http.Get("/to-local-file", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("file://" + secretPath, 302);
+        });
+        http.Get("/sized", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(BigBody(), "application/octet-stream");
+        });
+        // No Content-Length: the body ends when the server closes.
+        http.Get("/unsized", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider("application/octet-stream", [](std::size_t, httplib::DataSink& sink) {
+                const std::string body = BigBody();
+                for (std::size_t at = 0; at < body.size(); at += 4096)
+                    if (!sink.write(body.data() + at, 4096)) return false;
+                sink.done();
+                return true;
+            });
+        });
+        // 1 KiB every 20 ms for as long as the client stays.
+        http.Get("/trickle", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [this](std::size_t, httplib::DataSink& sink) {
+                                                      const std::string chunk(1024, 'c');
+                                                      while (server.PauseUnlessStopping(20ms))
+                                                          if (!sink.write(chunk.data(), chunk.size())) return false;
+                                                      return false;
+                                                  });
+        });
+        // Announces a body and never sends a byte of it.
+        http.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(1000, "application/octet-stream",
+                                          [this](std::size_t, std::size_t, httplib::DataSink&) {
+                                              server.PauseUnlessStopping(20s);
+                                              return false;
+                                          });
+        });
+        ASSERT_TRUE(server.Start());
+        secretPath = scratch.File("secret.txt");
+        WriteWholeFile(secretPath, "local secret");
+    }
+
+    DownloadRequest Request(const std::string& path)
+    {
+        DownloadRequest request;
+        request.Address = server.Url(path);
+        request.Destination = destination;
+        return request;
+    }
+
+    LoopbackServer server;
+    ScratchFolder scratch;
+    std::string secretPath;
+    std::string destination = scratch.File("download.bin");
+};
+
+TEST_F(DownloadTest, WritesExactBytesAndReplacesOlderContent)
+{
+    WriteWholeFile(destination, std::string(10000, 'o'));
+    ASSERT_TRUE(DownloadToFile(Request("/payload")));
+    EXPECT_EQ(ReadWholeFile(destination), kPayload);
+
+    ASSERT_TRUE(DownloadToFile(Request("/empty")));
+    EXPECT_TRUE(std::filesystem::exists(destination));
+    EXPECT_EQ(ReadWholeFile(destination), "");
+}
+
+TEST_F(DownloadTest, FollowsRedirectsToTheFinalBody)
+{
+    ASSERT_TRUE(DownloadToFile(Request("/moved")));
+    EXPECT_EQ(ReadWholeFile(destination), kPayload);
+    EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/moved", "/moved-again", "/payload"}));
+}
+
+TEST_F(DownloadTest, ServerErrorsAndEndlessRedirectsFail)
+{
+    for (const char* path : {"/nothing-here", "/broken", "/loop"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(DownloadToFile(Request(path)));
+    }
+    // The redirect cap ends the loop after a handful of hops.
+    std::size_t loops = 0;
+    for (const auto& path : server.Paths())
+        loops += path == "/loop";
+    EXPECT_LE(loops, 12u);
+}
+
+TEST_F(DownloadTest, RefusedConnectionFails)
+{
+    // Bound but not listening: the port is ours and every connect is refused.
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    DownloadRequest request;
+    request.Address = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/pad.xml";
+    request.Destination = destination;
+    const auto started = Clock::now();
+    EXPECT_FALSE(DownloadToFile(request));
+    EXPECT_LT(Clock::now() - started, 5s);
+    ::close(holder);
+}
+
+TEST_F(DownloadTest, LocalFilesOnlyFromTheUsersOwnSettings)
+{
+    struct Case {
+        const char* label;
+        std::string address;
+        AddressTrust trust;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"settings may name a local file", "file://" + secretPath, AddressTrust::Settings, true},
+        {"a downloaded address may not", "file://" + secretPath, AddressTrust::Downloaded, false},
+        {"no redirect into a local file, downloaded", server.Url("/to-local-file"), AddressTrust::Downloaded, false},
+        {"no redirect into a local file, settings", server.Url("/to-local-file"), AddressTrust::Settings, false},
+        {"other schemes are not downloads", "dict://127.0.0.1:" + std::to_string(server.Port()) + "/x",
+         AddressTrust::Settings, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(destination);
+        DownloadRequest request;
+        request.Address = c.address;
+        request.Destination = destination;
+        request.Trust = c.trust;
+        EXPECT_EQ(DownloadToFile(request), c.expected);
+        EXPECT_EQ(ReadWholeFile(destination) == "local secret", c.expected);
+    }
+}
+
+TEST_F(DownloadTest, UnusableDestinationFailsWithoutContactingTheServer)
+{
+    WriteWholeFile(scratch.File("plain-file"), "x");
+    const std::vector<std::string> destinations = {
+        scratch.File("missing-folder/download.bin"),
+        scratch.File("plain-file/download.bin"), // parent is a file: fails for root too
+        scratch.Folder(),                        // a folder is no file
+        "",
+        destination + std::string(1, '\0') + "elsewhere",
+    };
+    for (const auto& target : destinations) {
+        SCOPED_TRACE(target);
+        DownloadRequest request = Request("/payload");
+        request.Destination = target;
+        EXPECT_FALSE(DownloadToFile(request));
+    }
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    EXPECT_TRUE(server.Paths().empty());
+}
+
+TEST_F(DownloadTest, FullDiskFails)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    // The small body fails only when the file is closed, the large one while written.
+    for (const char* path : {"/payload", "/sized"}) {
+        SCOPED_TRACE(path);
+        DownloadRequest request = Request(path);
+        request.Destination = "/dev/full";
+        EXPECT_FALSE(DownloadToFile(request));
+    }
+}
+
+TEST_F(DownloadTest, AddressCutAtNulIsNotFetched)
+{
+    DownloadRequest request = Request("/payload");
+    request.Address += std::string(1, '\0') + "/other";
+    EXPECT_FALSE(DownloadToFile(request));
+    EXPECT_TRUE(server.Paths().empty());
+}
+
+TEST_F(DownloadTest, ProgressReportsGrowToTheTotal)
+{
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    DownloadRequest request = Request("/sized");
+    request.Progress = [&](std::uint64_t progress, std::uint64_t total) {
+        reports.emplace_back(progress, total);
+        return false;
+    };
+    ASSERT_TRUE(DownloadToFile(request));
+    ASSERT_FALSE(reports.empty());
+    for (std::size_t i = 1; i < reports.size(); ++i)
+        EXPECT_GE(reports[i].first, reports[i - 1].first);
+    EXPECT_EQ(reports.back(), std::make_pair(std::uint64_t{kBigSize}, std::uint64_t{kBigSize}));
+    EXPECT_EQ(ReadWholeFile(destination), BigBody());
+}
+
+TEST_F(DownloadTest, CancelAtTheFirstReportFails)
+{
+    int calls = 0;
+    DownloadRequest request = Request("/sized");
+    request.Progress = [&](std::uint64_t, std::uint64_t) {
+        ++calls;
+        return true;
+    };
+    EXPECT_FALSE(DownloadToFile(request));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DownloadTest, ThrowingProgressHandlerCancelsInsteadOfUnwinding)
+{
+    DownloadRequest request = Request("/sized");
+    request.Progress = [](std::uint64_t, std::uint64_t) -> bool { throw std::runtime_error("handler failed"); };
+    EXPECT_FALSE(DownloadToFile(request));
+}
+
+TEST_F(DownloadTest, CancelDuringASlowTransferStopsIt)
+{
+    std::uint64_t cancelledAt = 0;
+    Clock::time_point cancelTime;
+    DownloadRequest request = Request("/trickle");
+    request.Progress = [&](std::uint64_t progress, std::uint64_t total) {
+        EXPECT_EQ(total, 0u); // chunked: the total is unknown
+        if (progress < 8 * 1024) return false;
+        if (cancelledAt == 0) {
+            cancelledAt = progress;
+            cancelTime = Clock::now();
+        }
+        return true;
+    };
+    const auto started = Clock::now();
+    EXPECT_FALSE(DownloadToFile(request));
+    const auto ended = Clock::now();
+    ASSERT_GT(cancelledAt, 0u);
+    EXPECT_LT(ended - cancelTime, 500ms);
+    EXPECT_LT(ended - started, 5s);
+    EXPECT_LT(std::filesystem::file_size(destination), cancelledAt + 64 * 1024);
+}
+
+TEST_F(DownloadTest, SizeCapWithAndWithoutContentLength)
+{
+    struct Case {
+        const char* path;
+        std::uint64_t maxBytes;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"/sized", kBigSize, true},        {"/sized", kBigSize - 1, false}, {"/unsized", kBigSize, true},
+        {"/unsized", kBigSize - 1, false}, {"/unsized", 1, false},          {"/sized", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " cap " + std::to_string(c.maxBytes));
+        DownloadRequest request = Request(c.path);
+        request.MaxBytes = c.maxBytes;
+        EXPECT_EQ(DownloadToFile(request), c.expected);
+        const auto written = std::filesystem::file_size(destination);
+        if (c.expected)
+            EXPECT_EQ(written, kBigSize);
+        else
+            EXPECT_LE(written, c.maxBytes);
+    }
+}
+
+TEST_F(DownloadTest, StalledServerHitsTheLowSpeedLimit)
+{
+    DownloadRequest request = Request("/stall");
+    request.LowSpeedSeconds = 2;
+    const auto started = Clock::now();
+    EXPECT_FALSE(DownloadToFile(request));
+    const auto elapsed = Clock::now() - started;
+    EXPECT_GE(elapsed, 1500ms); // it did wait for the limit
+    EXPECT_LT(elapsed, 10s);    // and did not wait for the server's 20 s
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "update_copy.h"
+
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(IsSafeUpdateFileName, RejectsNamesThatLeaveTheFolder)
+{
+    const std::string unsafe[] = {"",
+                                  ".",
+                                  "..",
+                                  "../setup.exe",
+                                  "sub/setup.exe",
+                                  "/etc/passwd",
+                                  "dir/",
+                                  "..\\x.exe",
+                                  "a\\b.exe",
+                                  std::string("setup\0.exe", 10)};
+    for (const auto& name : unsafe)
+        EXPECT_FALSE(IsSafeUpdateFileName(name)) << '"' << name << '"';
+
+    const std::string safe[] = {"setup.exe",
+                                "...",
+                                ".hidden",
+                                "a..b.zip",
+                                "name with spaces.zip",
+                                "\xc3\xbc"
+                                "pdate.exe",
+                                "-v:1.0"};
+    for (const auto& name : safe)
+        EXPECT_TRUE(IsSafeUpdateFileName(name)) << '"' << name << '"';
+}
+
+class CopyUpdateFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(scratch.File("temp"));
+        fs::create_directory(scratch.File("save"));
+        WriteWholeFile(tempFolder + "setup.exe", "new update bytes");
+    }
+
+    ScratchFolder scratch;
+    std::string tempFolder = scratch.File("temp") + "/";
+    std::string saveFolder = scratch.File("save");
+};
+
+TEST_F(CopyUpdateFileTest, ReplacesAnOlderCopyAndKeepsTheSource)
+{
+    WriteWholeFile(saveFolder + "/setup.exe", "an older and much longer update file");
+    ASSERT_TRUE(CopyUpdateFile(tempFolder, saveFolder, "setup.exe"));
+    EXPECT_EQ(ReadWholeFile(saveFolder + "/setup.exe"), "new update bytes");
+    EXPECT_EQ(ReadWholeFile(tempFolder + "setup.exe"), "new update bytes");
+}
+
+TEST_F(CopyUpdateFileTest, FolderThatAlreadyEndsInASlash)
+{
+    ASSERT_TRUE(CopyUpdateFile(tempFolder, saveFolder + "/", "setup.exe"));
+    EXPECT_EQ(ReadWholeFile(saveFolder + "/setup.exe"), "new update bytes");
+}
+
+TEST_F(CopyUpdateFileTest, FailuresReportFalse)
+{
+    WriteWholeFile(scratch.File("plain-file"), "x");
+    fs::create_directory(saveFolder + "/folder.exe");
+    WriteWholeFile(tempFolder + "folder.exe", "bytes");
+    struct Case {
+        const char* label;
+        std::string save;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"save folder missing", scratch.File("no-such-folder"), "setup.exe"},
+        {"save folder is a file", scratch.File("plain-file"), "setup.exe"},
+        {"source missing", saveFolder, "not-downloaded.exe"},
+        {"destination is a folder", saveFolder, "folder.exe"},
+        {"source and destination are one file", scratch.File("temp"), "setup.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_FALSE(CopyUpdateFile(tempFolder, c.save, c.name));
+    }
+    EXPECT_FALSE(fs::exists(saveFolder + "/not-downloaded.exe"));
+    EXPECT_EQ(ReadWholeFile(tempFolder + "setup.exe"), "new update bytes");
+}
+
+TEST_F(CopyUpdateFileTest, ReadOnlyFolderFails)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+    fs::permissions(saveFolder, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(CopyUpdateFile(tempFolder, saveFolder, "setup.exe"));
+    fs::permissions(saveFolder, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(saveFolder + "/setup.exe"));
+}
+
+TEST_F(CopyUpdateFileTest, UnsafeNameCopiesNothing)
+{
+    // Both sides of the path exist, so only the name check can stop the copy.
+    fs::create_directory(tempFolder + "sub");
+    fs::create_directory(saveFolder + "/sub");
+    WriteWholeFile(tempFolder + "sub/setup.exe", "bytes");
+    EXPECT_FALSE(CopyUpdateFile(tempFolder, saveFolder, "sub/setup.exe"));
+    EXPECT_FALSE(fs::exists(saveFolder + "/sub/setup.exe"));
+    EXPECT_FALSE(CopyUpdateFile(tempFolder, saveFolder + "/sub", "../setup.exe"));
+    EXPECT_FALSE(fs::exists(saveFolder + "/setup.exe"));
+}
+
+} // namespace
