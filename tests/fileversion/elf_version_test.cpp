@@ -1,0 +1,181 @@
+#include "elf_version.h"
+
+#include "fixture_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/mman.h>
+
+namespace {
+
+std::span<const std::byte> View(const ByteVector& bytes) { return bytes; }
+
+constexpr std::string_view kNotedJson =
+    R"({"type":"test","name":"quilvern-fileversion-fixture-with-room-for-patches","version":"3.1.4.27"})";
+
+TEST(ElfVersion, ReadsThePackageMetadataNote)
+{
+    struct Case {
+        std::string path;
+        std::optional<FileVersion> expected;
+    };
+    const Case cases[] = {
+        {NOTED_PROGRAM, FileVersion{3, 1, 4, 27}},
+        {PLAIN_PROGRAM, std::nullopt},
+        {FixturePath("note-2.7.1-elf32-lsb"), FileVersion{2, 7, 1, 0}},
+        {FixturePath("note-5.6.7.8-elf32-msb"), FileVersion{5, 6, 7, 8}},
+        {FixturePath("note-10.20-elf64-msb"), FileVersion{10, 20, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto image = ReadBytes(c.path);
+        ASSERT_FALSE(image.empty());
+        EXPECT_EQ(ReadElfFileVersion(View(image)), c.expected);
+    }
+}
+
+// The reader hands libelf a pointer it must only read through: on a
+// read-only mapping a write would fault. The byte-swapped file takes the
+// path where libelf converts data.
+TEST(ElfVersion, LeavesTheImageUntouched)
+{
+    for (const char* name : {"note-5.6.7.8-elf32-msb", "note-2.7.1-elf32-lsb"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = ReadFixture(name);
+        void* map = mmap(nullptr, bytes.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(map, MAP_FAILED);
+        std::memcpy(map, bytes.data(), bytes.size());
+        ASSERT_EQ(mprotect(map, bytes.size(), PROT_READ), 0);
+        EXPECT_TRUE(ReadElfFileVersion({static_cast<const std::byte*>(map), bytes.size()}));
+        munmap(map, bytes.size());
+    }
+}
+
+// The descriptor of the noted program, overwritten with a shorter JSON text
+// and NULs: the linker's own note layout with other contents.
+ByteVector WithDescriptor(std::string_view json)
+{
+    auto image = ReadBytes(NOTED_PROGRAM);
+    const std::size_t at = Find(image, kNotedJson);
+    EXPECT_LE(json.size(), kNotedJson.size());
+    for (std::size_t i = 0; i < kNotedJson.size(); ++i)
+        image[at + i] = i < json.size() ? static_cast<std::byte>(json[i]) : std::byte{0};
+    return image;
+}
+
+TEST(ElfVersion, VersionTextIsUpToFourNumbersOfSixteenBits)
+{
+    struct Case {
+        std::string_view json;
+        std::optional<FileVersion> expected;
+    };
+    const Case cases[] = {
+        {R"({"version":"1.0"})", FileVersion{1, 0, 0, 0}},
+        {R"({"version":"7"})", FileVersion{7, 0, 0, 0}},
+        {R"({"version":"1.2.3"})", FileVersion{1, 2, 3, 0}},
+        {R"({"version":"0.0.0.0"})", FileVersion{0, 0, 0, 0}},
+        {R"({"version":"65535.65535.65535.65535"})", FileVersion{65535, 65535, 65535, 65535}},
+        {R"({"version":"0001.02"})", FileVersion{1, 2, 0, 0}},
+        {R"({"name":"\u00e9","list":[1,{"version":"9"}],"version":"2.0"})", FileVersion{2, 0, 0, 0}},
+        {R"({"version":"1.2","version":"3.4"})", FileVersion{3, 4, 0, 0}},  // the later member wins
+        {R"({"version":"1.0.0.0.5"})", std::nullopt},
+        {R"({"version":"1.x"})", std::nullopt},
+        {R"({"version":"70000"})", std::nullopt},
+        {R"({"version":"65536"})", std::nullopt},
+        {R"({"version":"99999999999999999999999"})", std::nullopt},
+        {R"({"version":""})", std::nullopt},
+        {R"({"version":"1..2"})", std::nullopt},
+        {R"({"version":"1.2."})", std::nullopt},
+        {R"({"version":".1"})", std::nullopt},
+        {R"({"version":" 1.2"})", std::nullopt},
+        {R"({"version":"1.2 "})", std::nullopt},
+        {R"({"version":"-1"})", std::nullopt},
+        {R"({"version":"+1"})", std::nullopt},
+        {R"({"version":1.2})", std::nullopt},
+        {R"({"version":null})", std::nullopt},
+        {R"({"name":"no version"})", std::nullopt},
+        {R"({"inner":{"version":"1.2"}})", std::nullopt},
+        {R"(["version","1.2"])", std::nullopt},
+        {R"("1.2")", std::nullopt},
+        {R"({"version":"1.2"}x)", std::nullopt},
+        {R"({"version":"1.2")", std::nullopt},
+        {"version=1.2", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto image = WithDescriptor(c.json);
+        EXPECT_EQ(ReadElfFileVersion(View(image)), c.expected);
+    }
+}
+
+TEST(ElfVersion, OnlyTheRightOwnerAndTypeCount)
+{
+    const auto good = ReadBytes(NOTED_PROGRAM);
+    const std::size_t descriptor = Find(good, kNotedJson);
+    const std::size_t owner = descriptor - 4;  // "FDO\0"
+    const std::size_t header = owner - 12;     // namesz, descsz, type
+    ASSERT_EQ(Get32(good, header + 8), 0xcafe1a7eu);
+
+    auto otherOwner = good;
+    otherOwner[owner + 2] = std::byte{'X'};
+    EXPECT_EQ(ReadElfFileVersion(View(otherOwner)), std::nullopt);
+
+    auto otherType = good;
+    Put32(otherType, header + 8, 0xcafe1a7f);
+    EXPECT_EQ(ReadElfFileVersion(View(otherType)), std::nullopt);
+
+    auto longerName = good;  // "FDO\0" must be the whole owner
+    Put32(longerName, header, 3);
+    EXPECT_EQ(ReadElfFileVersion(View(longerName)), std::nullopt);
+
+    auto hugeDescriptor = good;
+    Put32(hugeDescriptor, header + 4, 0xFFFFFFFF);
+    EXPECT_EQ(ReadElfFileVersion(View(hugeDescriptor)), std::nullopt);
+}
+
+// Without section headers the note is still found through its segment.
+TEST(ElfVersion, FindsTheNoteSegmentWhenSectionHeadersAreGone)
+{
+    struct Case {
+        std::string path;
+        std::size_t shoff, shoffSize, shnum;
+        FileVersion expected;
+    };
+    const Case cases[] = {
+        {FixturePath("note-2.7.1-elf32-lsb"), 0x20, 4, 0x30, {2, 7, 1, 0}},
+        {NOTED_PROGRAM, 0x28, 8, 0x3C, {3, 1, 4, 27}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto image = ReadBytes(c.path);
+        for (std::size_t i = 0; i < c.shoffSize; ++i) image[c.shoff + i] = std::byte{0};
+        Put16(image, c.shnum, 0);      // e_shnum
+        Put16(image, c.shnum + 2, 0);  // e_shstrndx
+        EXPECT_EQ(ReadElfFileVersion(View(image)), c.expected);
+    }
+}
+
+TEST(ElfVersion, TruncatedImagesNeverGiveAWrongVersion)
+{
+    for (const std::string& path : {std::string(NOTED_PROGRAM), FixturePath("note-5.6.7.8-elf32-msb")}) {
+        SCOPED_TRACE(path);
+        const auto image = ReadBytes(path);
+        const auto whole = ReadElfFileVersion(View(image));
+        ASSERT_TRUE(whole);
+        for (std::size_t length = 0; length < image.size(); ++length) {
+            const ByteVector cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length));
+            const auto version = ReadElfFileVersion(View(cut));
+            if (version) {
+                ASSERT_EQ(version, whole) << "cut at " << length;
+            }
+        }
+        // Cut inside the note itself: nothing is left to find.
+        const std::size_t inNote = Find(image, "FDO") + 8;
+        const ByteVector cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(inNote));
+        EXPECT_EQ(ReadElfFileVersion(View(cut)), std::nullopt);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// Only its package metadata note (or the lack of one) matters.
+int main() { return 0; }
