@@ -38,7 +38,7 @@ std::optional<Bytes> Slice(Bytes bytes, std::uint64_t offset, std::uint64_t leng
 constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 constexpr std::uint16_t kOptionalMagicPe32 = 0x10b;
 constexpr std::uint16_t kOptionalMagicPe32Plus = 0x20b;
-constexpr std::uint32_t kResourceDirectoryIndex = 2;
+constexpr std::size_t kResourceDirectoryIndex = 2;
 constexpr std::uint64_t kCoffHeaderSize = 20;
 constexpr std::uint64_t kSectionHeaderSize = 40;
 constexpr std::uint32_t kResourceTypeVersion = 16;

@@ -259,8 +259,8 @@ std::string TForm1::WelcomeText()
         "This wizard has been designed to help you update <dynamic> to the latest release. ",
         "Update information will be retrieved from the online PAD file for <dynamic>.",
         "<p>",
-        "The Portable Application Description, or PAD for short, is a data set that is used by shareware authors "
-        "to disseminate information to anyone interested in their software products.",
+        std::string("The Portable Application Description, or PAD for short, is a data set that is used by "
+                    "shareware authors to disseminate information to anyone interested in their software products."),
         "<p>",
         "For more information about PAD, please visit<br>",
         std::string("<link>") + quilvern::build::PadInfoUrl + "</link>. ",

@@ -62,7 +62,7 @@ std::string RealChooseFolder(QWidget* owner, const std::string& prompt,
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return {};
-    const QString folder = chosen.first();
+    const QString& folder = chosen.first();
     if (!QFileInfo(folder).isDir()) return {};
     return QFile::encodeName(folder).toStdString();
 }

@@ -2,6 +2,10 @@
 
 #include "error_message.h"
 
+#include <QFileDialog>
+#include <QScreen>
+#include <QStandardPaths>
+
 namespace {
 
 TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)
@@ -108,6 +112,47 @@ TEST(ErrorBox, FullStopIsAddedAfterCharactersSortingAboveIt)
     EXPECT_EQ(ErrorBoxText("a-"), "a-");
     EXPECT_EQ(ErrorBoxText("size 5"), "size 5.");
     EXPECT_EQ(ErrorBoxText(""), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WizardTest, FolderDialogOpensCentredWithThePromptAndReturnsTheChoice)
+{
+    ServePad({});
+    Start();
+    ResetDesktopSeams();
+    std::string title;
+    QString start;
+    QPoint position, expected;
+    bool sawDialog = false;
+    QTimer::singleShot(300, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        sawDialog = true;
+        title = dialog->windowTitle().toStdString();
+        position = dialog->pos();
+        start = dialog->directory().absolutePath();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize size = dialog->frameGeometry().size();
+        expected = QPoint(area.width() / 2 - size.width() / 2, area.height() / 2 - size.height() / 2);
+        dialog->setDirectory(QString::fromStdString(root + "/saved"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::string chosen = form->BrowseForFolder("Select a folder to save sample-2.0.zip", 1);
+    ASSERT_TRUE(sawDialog);
+    EXPECT_EQ(title, "Select a folder to save sample-2.0.zip");
+    EXPECT_EQ(position, expected);
+    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!QDir(desktop).exists()) desktop = QDir::homePath();
+    EXPECT_EQ(start, QDir(desktop).absolutePath());
+    EXPECT_EQ(chosen, root + "/saved");
+
+    QTimer::singleShot(300, [] {
+        if (auto* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    EXPECT_EQ(form->BrowseForFolder("Select a folder to save sample-2.0.zip", 1), "");
 }
 
 }  // namespace
