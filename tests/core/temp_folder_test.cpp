@@ -1,5 +1,7 @@
 #include "temp_folder.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,15 +15,9 @@ namespace {
 
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/quilvern-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base = pattern;
-    }
-    void TearDown() override { fs::remove_all(base); }
     std::string Private() const { return base + "/quilvern-" + std::to_string(geteuid()); }
-    std::string base;
+    ScratchFolder scratch{"quilvern-test"};
+    const std::string base = scratch.Path();
 };
 
 TEST_F(TempFolder, MakesAPrivateSubfolderEndingInASeparator)

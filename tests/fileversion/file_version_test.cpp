@@ -2,12 +2,12 @@
 
 #include "fixture_bytes.h"
 #include "run_record.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -41,40 +41,30 @@ TEST(ReadFileVersion, ChoosesTheReaderByMagic)
 
 class FileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/quilvern-fileversion-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        ResetRunRecord();
-    }
-    void TearDown() override
-    {
-        fs::remove_all(folder);
-        ResetRunRecord();
-    }
-    std::string folder;
+    void SetUp() override { ResetRunRecord(); }
+    void TearDown() override { ResetRunRecord(); }
+    ScratchFolder scratch{"quilvern-fileversion"};
 };
 
 TEST_F(FileOnDisk, ReadsOnlyRegularFilesOfSaneSize)
 {
     EXPECT_EQ(ReadFileVersionOfFile(FixturePath("version-1.4.0.0-pe32.exe")), (FileVersion{1, 4, 0, 0}));
-    EXPECT_EQ(ReadFileVersionOfFile(folder + "/missing.exe"), std::nullopt);
+    EXPECT_EQ(ReadFileVersionOfFile(scratch.File("missing.exe")), std::nullopt);
     EXPECT_EQ(ReadFileVersionOfFile(""), std::nullopt);
-    EXPECT_EQ(ReadFileVersionOfFile(folder), std::nullopt);  // a folder
+    EXPECT_EQ(ReadFileVersionOfFile(scratch.Path()), std::nullopt);  // a folder
 
-    const std::string empty = folder + "/empty.exe";
+    const std::string empty = scratch.File("empty.exe");
     WriteBytes(empty, {});
     EXPECT_EQ(ReadFileVersionOfFile(empty), std::nullopt);
 
     // A named pipe with no writer: opening it normally would wait forever.
-    const std::string pipe = folder + "/pipe.exe";
+    const std::string pipe = scratch.File("pipe.exe");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_EQ(ReadFileVersionOfFile(pipe), std::nullopt);
 
     // A real version resource at the start of a file larger than 256 MiB
     // (sparse, so it costs no disk): refused without being read.
-    const std::string huge = folder + "/huge.exe";
+    const std::string huge = scratch.File("huge.exe");
     WriteBytes(huge, ReadFixture("version-1.4.0.0-pe32.exe"));
     fs::resize_file(huge, 256ull * 1024 * 1024 + 1);
     EXPECT_EQ(ReadFileVersionOfFile(huge), std::nullopt);

@@ -1,10 +1,9 @@
 #include "read_file_text.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -12,34 +11,19 @@ namespace {
 
 class ReadFileTextTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quilvern-readtext-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string Write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = (folder_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::filesystem::path folder_;
+    ScratchFolder folder_{"quilvern-readtext"};
 };
 
 TEST_F(ReadFileTextTest, ReturnsEveryByteUnchanged)
 {
     const std::string bytes = std::string("\xEF\xBB\xBF<a>\r\n\0\xFF\x1A</a>\r\n", 16) + std::string(70000, 'z');
-    EXPECT_EQ(ReadFileText(Write("pad.xml", bytes)), bytes);
-    EXPECT_EQ(ReadFileText(Write("empty.xml", "")), "");
+    EXPECT_EQ(ReadFileText(folder_.Write("pad.xml", bytes)), bytes);
+    EXPECT_EQ(ReadFileText(folder_.Write("empty.xml", "")), "");
 }
 
 TEST_F(ReadFileTextTest, MissingFileNamesThePathAsPassed)
 {
-    const std::string path = (folder_ / "sub" / ".." / "missing.xml").string();
+    const std::string path = folder_.File("sub/../missing.xml");
     try {
         (void)ReadFileText(path);
         ADD_FAILURE() << "no error";
@@ -51,7 +35,7 @@ TEST_F(ReadFileTextTest, MissingFileNamesThePathAsPassed)
 
 TEST_F(ReadFileTextTest, FolderIsAReadError)
 {
-    EXPECT_THROW((void)ReadFileText(folder_.string()), std::runtime_error);
+    EXPECT_THROW((void)ReadFileText(folder_.Path()), std::runtime_error);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "build_settings.h"
 #include "file_version.h"
 #include "loopback_server.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,9 @@ class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/quilvern-process-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
         fs::create_directories(root + "/tmp");
         ASSERT_TRUE(server.Listening());
     }
-    void TearDown() override { fs::remove_all(root); }
 
     // Runs the binary; gives up waiting after `wait` and ends it.
     Outcome Run(const std::string& binary, const std::vector<std::string>& parameters,
@@ -87,7 +84,8 @@ protected:
     }
 
     FileServer server;
-    std::string root;
+    ScratchFolder scratch{"quilvern-process"};
+    const std::string root = scratch.Path();
 };
 
 TEST_F(ProcessTest, IncompleteSettingsExitAtOnceWithoutNetwork)

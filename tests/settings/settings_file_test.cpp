@@ -2,7 +2,7 @@
 
 #include "ini_reader.h"
 #include "run_record.h"
-#include "settings_test_folder.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
         EXPECT_FALSE(Ini.Silent) << what;
     }
 
-    SettingsTestFolder folder;
+    ScratchFolder folder{"quilvern-settings"};
 };
 
 TEST_F(SettingsFile, ReadsTheFiveKeysOfItsSection)

@@ -1,7 +1,7 @@
 #include "settings_intake.h"
 
 #include "run_record.h"
-#include "settings_test_folder.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ protected:
         return text;
     }
 
-    SettingsTestFolder base;
+    ScratchFolder base{"quilvern-settings"};
     std::string wizard;
     std::string work;
     std::string previousFolder;

@@ -8,6 +8,7 @@
 #include "loopback_server.h"
 #include "process_end.h"
 #include "run_record.h"
+#include "scratch_folder.h"
 #include "seams.h"
 
 #include <QApplication>
@@ -70,9 +71,6 @@ protected:
     void SetUp() override
     {
         ResetRunRecord();
-        char pattern[] = "/tmp/quilvern-wizard-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
         fs::create_directories(root + "/tmp");
         fs::create_directories(root + "/app");
         fs::create_directories(root + "/saved");
@@ -98,7 +96,6 @@ protected:
         SetEndProcessHandler({});
         ResetDesktopSeams();
         unsetenv("TMPDIR");
-        fs::remove_all(root);
     }
 
     void ServePad(const PadContent& pad)
@@ -132,7 +129,8 @@ protected:
 
     FileServer server;
     std::string update = std::string(300000, 'u') + "end of update";
-    std::string root;
+    ScratchFolder scratch{"quilvern-wizard"};
+    const std::string root = scratch.Path();
     std::string installed = "1.0";
     std::unique_ptr<TForm1> form;
     std::vector<int> ended;
