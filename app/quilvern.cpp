@@ -5,6 +5,7 @@
 #include "run_record.h"
 
 #include <QApplication>
+#include <QFile>
 
 int main(int argc, char** argv)
 {
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
 
     StartInfo start;
     start.OwnExecutable = OwnExecutablePath();
-    if (start.OwnExecutable.empty() && argc > 0) start.OwnExecutable = argv[0];
+    if (start.OwnExecutable.empty()) start.OwnExecutable = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
     for (int i = 1; i < argc; ++i) start.Parameters.emplace_back(argv[i]);
 
     // The first steps, and in silent mode the whole check, run while the

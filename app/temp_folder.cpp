@@ -11,7 +11,8 @@ namespace {
 
 std::string WithSeparator(std::string folder)
 {
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (folder.empty()) return "./";  // a bare program name: the current folder
+    if (folder.back() != '/') folder += '/';
     return folder;
 }
 

@@ -14,7 +14,7 @@ jobs=$(nproc)
 build="$root/build-test"
 # Tests point every address of the build at loopback; the probe ports are
 # served only by the tests that want a probe to answer.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUILVERN_SANITIZE=ON \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUILVERN_TESTS=ON -DQUILVERN_SANITIZE=ON \
   -DQUILVERN_SELF_PAD_URL=http://127.0.0.1:9/self-pad.xml \
   -DQUILVERN_PAD_INFO_URL=http://127.0.0.1:9/pad-info/ \
   -DQUILVERN_PROBE_URL_1=http://127.0.0.1:47831/robots.txt \

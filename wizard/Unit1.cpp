@@ -6,6 +6,7 @@
 #include "display_text.h"
 #include "error_message.h"
 #include "link_label.h"
+#include "link_markup.h"
 #include "pad_fields.h"
 #include "process_end.h"
 #include "run_record.h"
@@ -320,6 +321,14 @@ void TForm1::JvLinkLabel2LinkClick(TJvLinkLabel* sender, int /*linkNumber*/, con
 
 void TForm1::AdvanceWizard()
 {
+    // A Next click that arrives while the steps process messages is ignored:
+    // a second driver inside a running step would run the steps twice.
+    if (driving_) return;
+    driving_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{driving_};
     ::AdvanceWizard(*this);
 }
 
@@ -366,7 +375,7 @@ bool TForm1::ReadPadFields()
     ShowLabelText(Label4, Ini.PadVersion);
     if (!fields.FileSizeK.empty()) ShowLabelText(Label13, fields.FileSizeK + " KB");
     ShowLabelText(Label10, fields.ChangeInfo);
-    JvLinkLabel1->SetCaption("<link>" + Ini.InfoUrl + "</link>");
+    JvLinkLabel1->SetCaption("<link>" + EscapeMarkup(Ini.InfoUrl) + "</link>");
     if (const auto date = ReleaseDate(fields)) {
         const QString shown = QLocale::system().toString(QDate(date->Year, date->Month, date->Day), QLocale::ShortFormat);
         ShowLabelText(Label7, shown.toStdString());

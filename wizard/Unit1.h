@@ -122,6 +122,8 @@ private:
     StartInfo start_;
     // Set by a step that asks not to process messages after it.
     bool skipMessagesAfterStep_ = false;
+    // True while the driver runs its steps.
+    bool driving_ = false;
 };
 
 // Sets a label's text for display; captions without a fixed size grow with it.

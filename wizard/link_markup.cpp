@@ -235,3 +235,18 @@ void LinkMarkupDocument::Rebuild()
     links_.clear();
     Builder(*this).Walk(tokens_, false);
 }
+
+std::string EscapeMarkup(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}

@@ -94,3 +94,8 @@ private:
 // The markup read into tokens (CR LF pairs deleted, ignored tags dropped,
 // entities decoded). Exposed for the document and its checks.
 std::vector<LinkMarkupDocument::Token> ReadMarkupTokens(std::string_view markup);
+
+// A text written into markup so that it shows, and reads as link text,
+// exactly as it is: its angle brackets become &lt; and &gt;, so a value from
+// a downloaded file cannot open or close tags (and so cannot add links).
+std::string EscapeMarkup(std::string_view text);

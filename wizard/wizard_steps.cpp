@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include "link_label.h"
+#include "link_markup.h"
 #include "own_executable.h"
 #include "process_end.h"
 #include "read_file_text.h"
@@ -192,7 +193,9 @@ bool TForm1::InstructionsStep()
     JvLinkLabel2->SetCaption("<dynamic>");
     // The saved path uses this system's folder separator, so that it is the
     // real path and its link opens the file.
-    const std::string savedPath = Ini.SaveFolder + "/" + Ini.UpdateFileName;
+    // The file name comes from the PAD file: it is written so that it can
+    // never add markup of its own.
+    const std::string savedPath = EscapeMarkup(Ini.SaveFolder + "/" + Ini.UpdateFileName);
     if (Ini.Remarks.empty()) {
         Ini.Remarks = "<b>Download completed successfully</b><p>"
                       "The update has been saved to:<br><link>" + savedPath + "</link>.<p>"
@@ -223,7 +226,8 @@ bool TForm1::UpToDateStep()
                   "If you have any problems or if you have any comments or suggestions "
                   "regarding " + Ini.AppName + ", please do contact the author."
                   "<p>";
-    if (!Ini.SupportEmail.empty()) Ini.Remarks += "Support address: <link>mailto:" + Ini.SupportEmail + "</link><br>";
+    if (!Ini.SupportEmail.empty())
+        Ini.Remarks += "Support address: <link>mailto:" + EscapeMarkup(Ini.SupportEmail) + "</link><br>";
     JvLinkLabel2->setVisible(true);
     JvLinkLabel2->raise();
     JvLinkLabel2->UpdateDynamicTag(0, Ini.Remarks);

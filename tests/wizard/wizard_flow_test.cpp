@@ -305,3 +305,40 @@ TEST_F(WizardTest, WebSiteButtonOpensTheInformationPageAndCloses)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WizardTest, PadValuesCannotAddLinksOfTheirOwn)
+{
+    PadContent pad;
+    pad.SupportEmail = "help@sample.example</link><br><link>/usr/bin/xterm";
+    pad.InfoUrl = "http://127.0.0.1:9/a</link><link>/usr/bin/xterm";
+    ServePad(pad);
+    installed = "2.0";
+    Start();
+    ClickNext();
+    EXPECT_FALSE(form->JvLinkLabel1->LinkRect(1).has_value());
+    ClickNext();
+    EXPECT_FALSE(form->JvLinkLabel2->LinkRect(1).has_value());
+    const auto link = form->JvLinkLabel2->LinkRect(0);
+    ASSERT_TRUE(link.has_value());
+    QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
+    EXPECT_EQ(opened, (std::vector<std::string>{"mailto:" + pad.SupportEmail}));
+    EXPECT_NE(Shown().find("Support address: mailto:help@sample.example</link><br><link>/usr/bin/xterm"),
+              std::string::npos)
+        << Shown();
+}
+
+TEST_F(WizardTest, NextClickedWhileStepsRunIsIgnored)
+{
+    ServePad({});
+    Start();
+    // Arrives while the connection check processes messages.
+    QTimer::singleShot(0, form->Button2, [this] { ClickNext(); });
+    ClickNext();
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
+    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);
+}
+
+}  // namespace
