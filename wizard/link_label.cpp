@@ -6,10 +6,12 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -87,11 +89,14 @@ std::optional<QRect> TJvLinkLabel::LinkRect(int linkNumber) const
 
 void TJvLinkLabel::Relayout()
 {
-    std::array<std::optional<QFontMetrics>, 8> metrics;
+    // Pieces are measured one by one and their widths added up; rounding
+    // each one up keeps the sum from falling short of the drawn text, which
+    // would let a line run past the width.
+    std::array<std::optional<QFontMetricsF>, 8> metrics;
     const MeasureText measure = [&](std::string_view text, TextStyle style) {
         auto& metric = metrics[static_cast<std::size_t>(StyleIndex(style))];
         if (!metric) metric.emplace(StyledFont(font(), style));
-        return metric->horizontalAdvance(ToQString(text));
+        return static_cast<int>(std::ceil(metric->horizontalAdvance(ToQString(text))));
     };
     auto layout = std::make_unique<Layout>();
     layout->lines = LayOutElements(displayDocument_->Elements(), width(), measure, QFontMetrics(font()).height());

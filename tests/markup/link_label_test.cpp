@@ -1,6 +1,7 @@
 #include "link_label.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -207,6 +208,35 @@ TEST_F(LinkLabel, ShowsEightBitTextConvertedButClicksWithItsBytes)
     QTest::mouseClick(label_, Qt::LeftButton, {}, CentreOf(0));
     ASSERT_EQ(clicks_.size(), 1u);
     EXPECT_EQ(clicks_[0].second, "C:\\Temp\\caf\xE9.exe");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LinkLabel, WrappedLinesFitTheWidthAsDrawn)
+{
+    // Many short words: measuring them one by one must not add up to less
+    // than the line that is drawn.
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "Before you continue installing, please make sure you close it. ";
+    // The wizard's font, whose size in pixels is not a whole number.
+    label_->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    label_->resize(321, 2000);
+    label_->SetCaption(text);
+    const QFontMetricsF metrics(label_->font());
+    const std::string shown = label_->ShownText();
+    std::size_t start = 0;
+    int lines = 0;
+    while (start < shown.size()) {
+        std::size_t end = shown.find('\n', start);
+        if (end == std::string::npos) end = shown.size();
+        const QString line = QString::fromStdString(shown.substr(start, end - start));
+        EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), 321.0) << line.toStdString();
+        ++lines;
+        start = end + 1;
+    }
+    EXPECT_GT(lines, 20);
 }
 
 }  // namespace
