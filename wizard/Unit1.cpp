@@ -409,8 +409,10 @@ bool TForm1::DownloadFile(const std::string& address, const std::string& destina
     if (DownloadToFile(request)) return true;
     // What a failed download left behind must not pass for the file itself
     // (step 3 takes an existing PAD file as downloaded).
-    std::error_code ignored;
-    std::filesystem::remove(request.Destination, ignored);
+    if (NamesExistingFile(request.Destination)) {
+        std::error_code ignored;
+        std::filesystem::remove(request.Destination, ignored);
+    }
     return false;
 }
 
