@@ -23,8 +23,8 @@ TEST(TextRoutines, TextAfterLast)
         const char* text;
         const char* expected;
     } cases[] = {
-        {"http://host/path/setup.exe", "setup.exe"},
-        {"http://host/path/", ""},
+        {"http://host.invalid/path/setup.exe", "setup.exe"},
+        {"http://host.invalid/path/", ""},
         {"setup.exe", "setup.exe"},
         {"", ""},
         {"/", ""},

@@ -51,7 +51,7 @@ TEST(PadFields, PaddedValuesWithoutWebAddressesOrDay)
 {
     const PadFieldValues fields = FieldsOfFixture("padded_values.xml");
     EXPECT_EQ(fields.ProgramVersion, "1.0");
-    EXPECT_EQ(fields.DownloadUrl, "https://files.example.net/goal/latest/");
+    EXPECT_EQ(fields.DownloadUrl, "https://files.example/goal/latest/");
     EXPECT_EQ(fields.UpdateFileName, "");
     EXPECT_EQ(fields.InfoUrl, "");
     EXPECT_EQ(fields.CompanyUrl, "");
@@ -71,15 +71,15 @@ TEST(PadFields, UpdateFileNameAndInfoFallback)
         const char* infoUrl;
     } cases[] = {
         {"<Primary_Download_URL>setup.exe</Primary_Download_URL>", "setup.exe", ""},
-        {"<Primary_Download_URL>http://h/a/b/c.msi</Primary_Download_URL>"
-         "<Company_WebSite_URL>http://h/</Company_WebSite_URL>",
-         "c.msi", "http://h/"},
-        {"<Application_Info_URL>http://h/app</Application_Info_URL>"
-         "<Company_WebSite_URL>http://h/</Company_WebSite_URL>",
-         "", "http://h/app"},
+        {"<Primary_Download_URL>http://h.invalid/a/b/c.msi</Primary_Download_URL>"
+         "<Company_WebSite_URL>http://h.invalid/</Company_WebSite_URL>",
+         "c.msi", "http://h.invalid/"},
+        {"<Application_Info_URL>http://h.invalid/app</Application_Info_URL>"
+         "<Company_WebSite_URL>http://h.invalid/</Company_WebSite_URL>",
+         "", "http://h.invalid/app"},
         {"<Application_Info_URL>  </Application_Info_URL>"
-         "<Company_WebSite_URL>http://h/</Company_WebSite_URL>",
-         "", "http://h/"},
+         "<Company_WebSite_URL>http://h.invalid/</Company_WebSite_URL>",
+         "", "http://h.invalid/"},
         {"", "", ""},
     };
     for (const auto& c : cases) {

@@ -35,7 +35,7 @@ TEST(TagValue, ExtractsByCaseInsensitiveTagSearch)
          "</Program_Version>", ""},
         {"attribute", "<Program_Version lang=\"en\">1.2</Program_Version>", "<Program_Version>",
          "</Program_Version>", ""},
-        {"space inside tag", "<Primary_Download_URL >http://x/y</Primary_Download_URL>", "<Primary_Download_URL>",
+        {"space inside tag", "<Primary_Download_URL >http://x.invalid/y</Primary_Download_URL>", "<Primary_Download_URL>",
          "</Primary_Download_URL>", ""},
         {"first occurrence wins", "<V>1</V><V>2</V>", "<V>", "</V>", "1"},
         {"first opening pairs with next closing", "<V>1<V>2</V>", "<V>", "</V>", "1<V>2"},
