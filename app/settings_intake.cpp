@@ -1,6 +1,7 @@
 #include "settings_intake.h"
 
 #include "command_line.h"
+#include "existing_file.h"
 #include "file_version.h"
 #include "own_executable.h"
 #include "run_record.h"
@@ -13,17 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// An entry that is not a folder; an empty name never counts. A name holding
-// a NUL byte (possible in a settings file) would be cut short by the system,
-// so it names nothing rather than some other file.
-bool NamesExistingFile(const std::string& name)
-{
-    if (name.empty() || name.find('\0') != std::string::npos) return false;
-    std::error_code error;
-    const auto status = fs::status(name, error);
-    return !error && fs::exists(status) && !fs::is_directory(status);
-}
 
 // The file a name refers to: relative to the current folder first, then in
 // the wizard's own folder. An absolute name is not looked for under the

@@ -5,6 +5,7 @@
 #include "dialog_position.h"
 #include "display_text.h"
 #include "error_message.h"
+#include "existing_file.h"
 #include "link_label.h"
 #include "link_markup.h"
 #include "pad_fields.h"
@@ -110,14 +111,6 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* capt
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     return button;
-}
-
-bool NamesExistingFile(const std::string& name)
-{
-    if (name.empty()) return false;
-    std::error_code error;
-    const auto status = std::filesystem::status(name, error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 // Addresses from a downloaded PAD file may only lead to a web or ftp page:

@@ -2,6 +2,7 @@
 // whether the driver goes on at once (true) or waits for the user (false).
 #include "Unit1.h"
 
+#include "existing_file.h"
 #include "link_label.h"
 #include "link_markup.h"
 #include "own_executable.h"
@@ -21,17 +22,6 @@
 
 #include <filesystem>
 #include <system_error>
-
-namespace {
-
-bool FileExists(const std::string& path)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
-
-}  // namespace
 
 bool TForm1::RunStep(int step)
 {
@@ -99,7 +89,7 @@ bool TForm1::RetrievePadStep()
 {
     ShowLabelText(Label1, "Retrieving PAD file information");
     const std::string padFile = Ini.TempFolder + "quilvern.xml";
-    if (FileExists(padFile)) {
+    if (NamesExistingFile(padFile)) {
         Ini.PadText = ReadFileText(padFile);
         std::error_code ignored;
         std::filesystem::remove(padFile, ignored);
