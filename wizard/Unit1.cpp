@@ -41,10 +41,16 @@ constexpr std::uint64_t MaxPadFileBytes = 16ull * 1024 * 1024;
 
 QString LabelText(const std::string& bytes)
 {
-    // A CR LF pair breaks the line, as the messages expect.
-    std::string text = DisplayUtf8(bytes);
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
-    return QString::fromStdString(text);
+    // A CR LF pair breaks the line, as the messages expect; one pass, since
+    // change notes from a PAD file may be long.
+    const std::string text = DisplayUtf8(bytes);
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        shown += text[i];
+    }
+    return QString::fromStdString(shown);
 }
 
 QWidget* MakePanel(QWidget* parent, const QRect& geometry)

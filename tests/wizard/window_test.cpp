@@ -3,6 +3,8 @@
 #include "error_message.h"
 
 #include <QFileDialog>
+
+#include <chrono>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -74,6 +76,19 @@ TEST_F(WizardTest, ShowLabelTextIgnoresAnEmptyText)
     form->ShowLabelText(form->Label4, "");
     EXPECT_TRUE(form->Label4->isVisible());
     EXPECT_EQ(Text(form->Label4), "3.1");
+}
+
+TEST_F(WizardTest, LongMultiLineValuesShowQuickly)
+{
+    ServePad({});
+    Start();
+    std::string notes;
+    for (int i = 0; i < 500000; ++i) notes += "x\r\n";
+    const auto started = std::chrono::steady_clock::now();
+    form->ShowLabelText(form->Label10, notes);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(form->Label10->text().left(6).toStdString(), "x\nx\nx\n");
+    EXPECT_EQ(form->Label10->text().size(), 1000000);
 }
 
 TEST_F(WizardTest, CancelClosesTheWindow)
