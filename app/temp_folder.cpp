@@ -23,14 +23,20 @@ bool IsPrivateFolder(const std::string& path)
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-// "" when no private folder can be made or trusted under base.
+// "" when no private folder can be made under base.
 std::string PrivateSubfolder(const std::string& base)
 {
     if (base.empty()) return {};
     const std::string folder = WithSeparator(base) + "quilvern-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    if (!IsPrivateFolder(folder)) return {};
-    return folder + "/";
+    if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+        if (IsPrivateFolder(folder)) return folder + "/";
+    }
+    // Someone else holds the usual name (or it is not private): a fresh
+    // folder of our own, rather than falling back to the wizard's folder,
+    // where a name from a PAD file could replace a file beside the wizard.
+    std::string fresh = folder + "-XXXXXX";
+    if (!mkdtemp(fresh.data())) return {};
+    return fresh + "/";
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // user plant a fake PAD file or redirect a write through a link, so the
 // folder is a private subfolder "quilvern-<uid>" of $TMPDIR (else /tmp),
 // accepted only when it is a real directory owned by the user with no access
-// for others. When none can be had, the wizard's own folder is used.
+// for others; when another user holds that name, a fresh private folder
+// "quilvern-<uid>-XXXXXX" is made instead. Only when the system's temporary
+// path is unusable is the wizard's own folder used.
 #include <string>
 
 // systemTemp: the system's temporary path ("" when it gives none).
