@@ -79,6 +79,34 @@ extern "C" int ReportProgress(void* user, curl_off_t downloadTotal, curl_off_t d
     }
 }
 
+bool IsHttpScheme(std::string_view scheme)
+{
+    // libcurl reports the scheme upper-case in some versions, lower in others.
+    auto equalsIgnoringCase = [&](std::string_view expected) {
+        if (scheme.size() != expected.size()) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            char c = scheme[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != expected[i]) return false;
+        }
+        return true;
+    };
+    return equalsIgnoringCase("http") || equalsIgnoringCase("https");
+}
+
+// FAILONERROR only catches statuses from 400 up, and a 3xx without Location
+// leaves FOLLOWLOCATION nothing to follow: its body would pass for the file.
+// file: and ftp(s) have no such answers; for them CURLE_OK is the verdict.
+bool EndedWithPlainSuccess(CURL* easy)
+{
+    const char* scheme = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme) != CURLE_OK || scheme == nullptr) return false;
+    if (!IsHttpScheme(scheme)) return true;
+    long status = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return false;
+    return status >= 200 && status <= 299;
+}
+
 bool HasNul(const std::string& text)
 {
     return text.find('\0') != std::string::npos;
@@ -106,6 +134,7 @@ bool Configure(CURL* easy, const DownloadRequest& request, WriteTarget& target)
     set(CURLOPT_CONNECTTIMEOUT, request.ConnectTimeoutSeconds);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, request.LowSpeedSeconds);
+    set(CURLOPT_TIMEOUT, request.TotalTimeoutSeconds);
     if (request.MaxBytes > 0) {
         // Refuses early when the server announces the size; the write
         // callback enforces the cap when it does not.
@@ -149,10 +178,10 @@ bool DownloadToFile(const DownloadRequest& request)
     target.MaxBytes = request.MaxBytes;
     if (!Configure(easy.get(), request, target)) return false;
 
-    const CURLcode result = curl_easy_perform(easy.get());
+    const bool transferred = curl_easy_perform(easy.get()) == CURLE_OK && EndedWithPlainSuccess(easy.get());
     easy.reset();
 
     // A failed flush (disk full) loses the tail of the file: not a success.
     const bool flushed = std::fclose(file.release()) == 0;
-    return result == CURLE_OK && flushed;
+    return transferred && flushed;
 }

@@ -39,6 +39,9 @@ const QColor HotLight(0, 102, 204);
 // user's disk.
 constexpr std::uint64_t MaxPadFileBytes = 16ull * 1024 * 1024;
 
+// The longest a PAD file or probe download may take in all.
+constexpr long DownloadWithoutProgressSeconds = 120;
+
 QString LabelText(const std::string& bytes)
 {
     // A CR LF pair breaks the line, as the messages expect; one pass, since
@@ -404,6 +407,10 @@ bool TForm1::DownloadFile(const std::string& address, const std::string& destina
         request.Progress = [this](std::uint64_t progress, std::uint64_t progressMax) {
             return DownloadProgress(progress, progressMax);
         };
+    } else {
+        // Without progress reports the user cannot cancel, and a server that
+        // trickles bytes would hold the window forever.
+        request.TotalTimeoutSeconds = DownloadWithoutProgressSeconds;
     }
     if (DownloadToFile(request)) return true;
     // What a failed download left behind must not pass for the file itself

@@ -21,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 // Bytes a text-mode or C-string path would damage.
 const std::string kPayload = std::string("PAD\0\r\n\xff\x80 body\n", 14) + std::string(3000, 'x');
+const std::string kStatusPage = "<html>this page is not the file</html>";
 constexpr std::size_t kBigSize = 64 * 1024;
 
 std::string BigBody()
@@ -87,6 +88,24 @@ protected:
                                               return false;
                                           });
         });
+        // Answers with the status in the path, a page body and no Location.
+        http.Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            response.status = std::stoi(request.matches[1].str());
+            response.set_content(kStatusPage, "text/html");
+        });
+        http.Get("/to-bare-redirect", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/status/302", 301);
+        });
+        // One byte every 200 ms for as long as the client stays: fast enough
+        // for the low-speed limit, far too slow to ever finish.
+        http.Get("/drip", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [this](std::size_t, httplib::DataSink& sink) {
+                                                      while (server.PauseUnlessStopping(200ms))
+                                                          if (!sink.write("d", 1)) return false;
+                                                      return false;
+                                                  });
+        });
         ASSERT_TRUE(server.Start());
         secretPath = scratch.File("secret.txt");
         WriteWholeFile(secretPath, "local secret");
@@ -135,6 +154,29 @@ TEST_F(DownloadTest, ServerErrorsAndEndlessRedirectsFail)
     for (const auto& path : server.Paths())
         loops += path == "/loop";
     EXPECT_LE(loops, 12u);
+}
+
+TEST_F(DownloadTest, OnlyA2xxAnswerIsSuccess)
+{
+    struct Case {
+        const char* path;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"/status/300", false}, {"/status/302", false}, {"/status/303", false},
+        {"/status/304", false}, {"/status/307", false}, {"/to-bare-redirect", false},
+        {"/status/200", true},  {"/status/203", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(DownloadToFile(Request(c.path)), c.expected);
+        if (c.expected) {
+            EXPECT_EQ(ReadWholeFile(destination), kStatusPage);
+        }
+    }
+    // A redirect that names where to go is still followed.
+    ASSERT_TRUE(DownloadToFile(Request("/moved")));
+    EXPECT_EQ(ReadWholeFile(destination), kPayload);
 }
 
 TEST_F(DownloadTest, RefusedConnectionFails)
@@ -317,6 +359,24 @@ TEST_F(DownloadTest, StalledServerHitsTheLowSpeedLimit)
     const auto elapsed = Clock::now() - started;
     EXPECT_GE(elapsed, 1500ms); // it did wait for the limit
     EXPECT_LT(elapsed, 10s);    // and did not wait for the server's 20 s
+}
+
+TEST_F(DownloadTest, DrippingServerHitsTheTotalTimeout)
+{
+    DownloadRequest request = Request("/drip");
+    request.TotalTimeoutSeconds = 2;
+    const auto started = Clock::now();
+    EXPECT_FALSE(DownloadToFile(request));
+    const auto elapsed = Clock::now() - started;
+    EXPECT_GE(elapsed, 1500ms); // the limit is seconds, not less
+    EXPECT_LT(elapsed, 10s);
+    EXPECT_GT(std::filesystem::file_size(destination), 0u); // bytes did arrive: not a stall
+
+    // A limit the transfer stays within changes nothing.
+    request = Request("/sized");
+    request.TotalTimeoutSeconds = 30;
+    ASSERT_TRUE(DownloadToFile(request));
+    EXPECT_EQ(ReadWholeFile(destination), BigBody());
 }
 
 } // namespace
