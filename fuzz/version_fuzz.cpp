@@ -2,10 +2,13 @@
 // installed and the PAD version text, separated by the first NUL byte (or
 // split in half when there is none).
 #include "integer_text.h"
+#include "text_routines.h"
 #include "version_compare.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,14 +35,81 @@ std::vector<std::string> ReferenceTokens(std::string_view text)
     return tokens;
 }
 
+// The plain form of the comparison: tokens cut off the front of copies,
+// the installed token padded by inserting spaces. Slow on long texts, but
+// simple enough to trust, so the fast comparison must agree with it.
+namespace reference {
+
+bool NextToken(std::string& rest, std::string& token)
+{
+    token.clear();
+    if (rest.empty()) return false;
+    std::size_t start = 0;
+    while (rest.size() - start > 1 && kDelimiters.find(rest[start]) != std::string_view::npos) ++start;
+    std::size_t end = start;
+    while (end < rest.size() && kDelimiters.find(rest[end]) == std::string_view::npos) ++end;
+    token.assign(rest, start, end - start);
+    rest.erase(0, end < rest.size() ? end + 1 : end);
+    return !token.empty();
+}
+
+std::optional<std::int32_t> Number(const std::string& token)
+{
+    const auto value = ReadIntegerText(token);
+    if (!value || *value == -1) return std::nullopt;
+    return value;
+}
+
+int CompareTokens(const std::string& a, std::string b)
+{
+    if (const auto padNumber = Number(a)) {
+        if (const auto installedNumber = Number(b)) {
+            if (*installedNumber < *padNumber) return 1;
+            if (*padNumber < *installedNumber) return -1;
+            return 0;
+        }
+    }
+    while (b.size() < a.size()) {
+        b.insert(b.begin(), ' ');
+        if (b.size() > 10) break;
+    }
+    return a.compare(b);
+}
+
+bool IsNewer(std::string installed, std::string pad)
+{
+    if (TrimControl(pad) == TrimControl(installed)) return false;
+    bool newer = false;
+    std::string a;
+    std::string b;
+    while (NextToken(pad, a)) {
+        NextToken(installed, b);
+        if (a == b) continue;
+        const int order = CompareTokens(a, b);
+        if (order > 0) newer = true;
+        else if (order < 0) break;
+    }
+    return newer;
+}
+
+}  // namespace reference
+
 void CheckTokens(const std::string& text)
 {
     std::string rest = text;
     std::string token;
+    std::string_view restView(text);
+    std::string_view tokenView;
+    std::string referenceRest = text;
+    std::string referenceToken;
     std::vector<std::string> tokens;
     for (;;) {
         const std::size_t before = rest.size();
         const bool found = NextVersionToken(rest, token);
+        Check(NextVersionToken(restView, tokenView) == found);
+        Check(tokenView == token && restView == rest);
+        Check(reference::NextToken(referenceRest, referenceToken) == found);
+        Check(referenceToken == token && referenceRest == rest);
         if (before > 0) Check(rest.size() < before);
         else Check(!found && rest.empty());
         Check(found == !token.empty());
@@ -75,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string installed(input.substr(0, split));
     const std::string pad(input.substr(padStart));
 
-    (void)IsNewerVersion(installed, pad);
+    Check(IsNewerVersion(installed, pad) == reference::IsNewer(installed, pad));
+    Check(IsNewerVersion(pad, installed) == reference::IsNewer(pad, installed));
     Check(!IsNewerVersion(installed, installed));
     Check(!IsNewerVersion(pad, pad));
     Check(!IsNewerVersion(pad, " \t" + pad + "\r\n"));

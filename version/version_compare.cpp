@@ -3,6 +3,9 @@
 #include "integer_text.h"
 #include "text_routines.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -27,15 +30,30 @@ bool IsVersionDelimiter(char c)
 
 // -1 is what an unreadable number used to stand for, so it never counts as
 // a number here.
-std::optional<std::int32_t> VersionNumber(const std::string& token)
+std::optional<std::int32_t> VersionNumber(std::string_view token)
 {
     const auto value = ReadIntegerText(token);
     if (!value || *value == -1) return std::nullopt;
     return value;
 }
 
+// Number of spaces put in front of the installed token b before it is
+// compared with the PAD token a: one at a time while b is shorter than a,
+// stopping once b has grown beyond ten characters.
+std::size_t PaddingBefore(std::size_t aSize, std::size_t bSize)
+{
+    if (bSize >= aSize) return 0;
+    if (bSize > 9) return 1;
+    return std::min(aSize, std::size_t{11}) - bSize;
+}
+
+int Sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
 // Negative: pad token older; positive: newer; zero: equal.
-int CompareTokens(const std::string& a, std::string b)
+int CompareTokens(std::string_view a, std::string_view b)
 {
     if (const auto padNumber = VersionNumber(a)) {
         if (const auto installedNumber = VersionNumber(b)) {
@@ -44,21 +62,21 @@ int CompareTokens(const std::string& a, std::string b)
             return 0;
         }
     }
-    // A shorter installed token is padded with spaces in front, but never
-    // beyond eleven characters.
-    while (b.size() < a.size()) {
-        b.insert(b.begin(), ' ');
-        if (b.size() > 10) break;
+    // Compare a with the padded b without building it: first the spaces,
+    // then b itself. The padding never outgrows a, so a covers the spaces.
+    const std::size_t padding = PaddingBefore(a.size(), b.size());
+    for (std::size_t i = 0; i < padding; ++i) {
+        if (a[i] != ' ') return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(' ') ? -1 : 1;
     }
-    // std::string compares char as unsigned char, a proper prefix first.
-    return a.compare(b);
+    // string_view compares char as unsigned char, a proper prefix first.
+    return Sign(a.substr(padding).compare(b));
 }
 
 }  // namespace
 
-bool NextVersionToken(std::string& rest, std::string& token)
+bool NextVersionToken(std::string_view& rest, std::string_view& token)
 {
-    token.clear();
+    token = {};
     if (rest.empty()) return false;
 
     std::size_t start = 0;
@@ -66,11 +84,22 @@ bool NextVersionToken(std::string& rest, std::string& token)
 
     std::size_t end = start;
     while (end < rest.size() && !IsVersionDelimiter(rest[end])) ++end;
-    token.assign(rest, start, end - start);
+    token = rest.substr(start, end - start);
 
     // Drop the token together with the one delimiter after it.
-    rest.erase(0, end < rest.size() ? end + 1 : end);
+    rest.remove_prefix(end < rest.size() ? end + 1 : end);
     return !token.empty();
+}
+
+bool NextVersionToken(std::string& rest, std::string& token)
+{
+    std::string_view restView(rest);
+    std::string_view tokenView;
+    const bool found = NextVersionToken(restView, tokenView);
+    token.assign(tokenView);
+    // What is left is a suffix of rest, so cutting the front keeps it.
+    rest.erase(0, rest.size() - restView.size());
+    return found;
 }
 
 bool IsNewerVersion(std::string installed, std::string pad)
@@ -78,10 +107,12 @@ bool IsNewerVersion(std::string installed, std::string pad)
     if (TrimControl(pad) == TrimControl(installed)) return false;
 
     bool newer = false;
-    std::string a;
-    std::string b;
-    while (NextVersionToken(pad, a)) {
-        NextVersionToken(installed, b);
+    std::string_view padRest(pad);
+    std::string_view installedRest(installed);
+    std::string_view a;
+    std::string_view b;
+    while (NextVersionToken(padRest, a)) {
+        NextVersionToken(installedRest, b);
         if (a == b) continue;
         const int order = CompareTokens(a, b);
         if (order > 0) newer = true;

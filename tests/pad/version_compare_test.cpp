@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -138,6 +140,55 @@ TEST(VersionCompare, NextTokenCutsTokenAndOneDelimiter)
         EXPECT_EQ(NextVersionToken(rest, token), c.found) << '"' << c.rest << '"';
         EXPECT_EQ(token, c.token) << '"' << c.rest << '"';
         EXPECT_EQ(rest, c.restAfter) << '"' << c.rest << '"';
+    }
+}
+
+TEST(VersionCompare, ViewTokensMatchTheTextCut)
+{
+    // The view form must cut exactly what the text form cuts, step by step.
+    const std::string texts[] = {"3.1.4.27", " \"(1),2:3;4\" ", "..1..2..", "1..2", "..", ".", "", "x", "1.0 beta"};
+    for (const auto& text : texts) {
+        std::string rest = text;
+        std::string token;
+        std::string_view restView(text);
+        std::string_view tokenView;
+        bool found = true;
+        while (found) {
+            found = NextVersionToken(rest, token);
+            EXPECT_EQ(NextVersionToken(restView, tokenView), found) << '"' << text << '"';
+            EXPECT_EQ(tokenView, token) << '"' << text << '"';
+            EXPECT_EQ(restView, rest) << '"' << text << '"';
+        }
+    }
+}
+
+// A PAD file may be megabytes long, and its version field with it; the
+// comparison must stay proportional to the length of the texts.
+TEST(VersionCompare, LongVersionsCompareInLinearTime)
+{
+    std::string many;
+    many.reserve(4u << 20);
+    while (many.size() < (4u << 20)) many += "1.";
+    const std::string oneLongToken(4u << 20, '7');
+    const struct {
+        std::string pad;
+        std::string installed;
+        bool newer;
+    } cases[] = {
+        {many, "1", true},            // 1 = 1, then "1" against the empty token
+        {"1", many, false},           // the PAD text runs out first
+        {many, many + "2", false},    // equal up to the PAD text's end
+        {many + "2", many + "1", true},
+        {oneLongToken, "8", true},    // text: '7' against the padding space
+        {oneLongToken, oneLongToken + "0", false},  // a proper prefix
+    };
+    for (const auto& c : cases) {
+        // Processor time, so that a busy machine does not fail the test.
+        const std::clock_t start = std::clock();
+        const bool newer = IsNewerVersion(c.installed, c.pad);
+        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        EXPECT_EQ(newer, c.newer) << "pad of " << c.pad.size() << " bytes, installed of " << c.installed.size();
+        EXPECT_LT(seconds, 2.0) << "pad of " << c.pad.size() << " bytes, installed of " << c.installed.size();
     }
 }
 

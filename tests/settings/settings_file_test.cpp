@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -104,6 +106,45 @@ TEST_F(SettingsFile, WhatCannotBeReadGivesEmptyValues)
         FillRunRecord();
         ReadSettingsFile(path);
         ExpectAllEmpty(path.c_str());
+    }
+}
+
+TEST_F(SettingsFile, FilesOverOneMebibyteCountAsUnreadable)
+{
+    // A valid section at the start, then a hole: the file claims its size
+    // without using disk space, as a huge file made by mistake or malice can.
+    const std::uintmax_t mebibyte = 1u << 20;
+    const struct {
+        std::uintmax_t size;
+        bool read;
+    } cases[] = {
+        {mebibyte - 1, true},
+        {mebibyte, true},
+        {mebibyte + 1, false},
+        {std::uintmax_t{64} << 30, false},
+    };
+    for (const auto& c : cases) {
+        const auto path = folder.Write("sized.ini",
+                                       "[Quilvern]\nAppName=Tool\nVersion=1.0\nPadFile=http://127.0.0.1/pad.xml\n"
+                                       "Remarks=Read me\nSilent=1\n");
+        std::error_code error;
+        std::filesystem::resize_file(path, c.size, error);
+        if (error) {
+            // A file system that refuses this size leaves the row untested: say so.
+            ADD_FAILURE() << "cannot make a file of " << c.size << " bytes: " << error.message();
+            continue;
+        }
+        FillRunRecord();
+        ReadSettingsFile(path);
+        if (c.read) {
+            EXPECT_EQ(Ini.AppName, "Tool") << c.size;
+            EXPECT_EQ(Ini.Version, "1.0") << c.size;
+            EXPECT_EQ(Ini.PadFile, "http://127.0.0.1/pad.xml") << c.size;
+            EXPECT_EQ(Ini.Remarks, "Read me") << c.size;
+            EXPECT_TRUE(Ini.Silent) << c.size;
+        } else {
+            ExpectAllEmpty(std::to_string(c.size).c_str());
+        }
     }
 }
 
