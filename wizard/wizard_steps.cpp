@@ -2,10 +2,10 @@
 // whether the driver goes on at once (true) or waits for the user (false).
 #include "Unit1.h"
 
+#include "build_settings.h"
 #include "existing_file.h"
 #include "link_label.h"
 #include "link_markup.h"
-#include "own_executable.h"
 #include "process_end.h"
 #include "read_file_text.h"
 #include "run_record.h"
@@ -13,7 +13,6 @@
 #include "text_routines.h"
 #include "update_copy.h"
 #include "version_compare.h"
-#include "build_settings.h"
 
 #include <QCoreApplication>
 #include <QLabel>
