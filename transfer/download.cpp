@@ -1,5 +1,7 @@
 #include "download.h"
 
+#include "text_routines.h"
+
 #include <curl/curl.h>
 
 #include <cstdio>
@@ -82,16 +84,8 @@ extern "C" int ReportProgress(void* user, curl_off_t downloadTotal, curl_off_t d
 bool IsHttpScheme(std::string_view scheme)
 {
     // libcurl reports the scheme upper-case in some versions, lower in others.
-    auto equalsIgnoringCase = [&](std::string_view expected) {
-        if (scheme.size() != expected.size()) return false;
-        for (std::size_t i = 0; i < scheme.size(); ++i) {
-            char c = scheme[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != expected[i]) return false;
-        }
-        return true;
-    };
-    return equalsIgnoringCase("http") || equalsIgnoringCase("https");
+    const std::string lower = LowerCaseAscii(scheme);
+    return lower == "http" || lower == "https";
 }
 
 // FAILONERROR only catches statuses from 400 up, and a 3xx without Location

@@ -102,7 +102,7 @@ bool NextVersionToken(std::string& rest, std::string& token)
     return found;
 }
 
-bool IsNewerVersion(std::string installed, std::string pad)
+bool IsNewerVersion(const std::string& installed, const std::string& pad)
 {
     if (TrimControl(pad) == TrimControl(installed)) return false;
 

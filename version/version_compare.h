@@ -13,5 +13,5 @@ bool NextVersionToken(std::string& rest, std::string& token);
 // rest viewed, so walking a whole text takes time in proportion to its length.
 bool NextVersionToken(std::string_view& rest, std::string_view& token);
 
-// True when pad is newer than installed.
-bool IsNewerVersion(std::string installed, std::string pad);
+// True when pad is newer than installed; neither text is changed.
+bool IsNewerVersion(const std::string& installed, const std::string& pad);
