@@ -23,11 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int PortOf(const std::string& url)
-{
-    return std::atoi(url.c_str() + url.rfind(':') + 1);
-}
-
 struct Outcome {
     std::optional<int> status;  // exit status as a POSIX parent sees it; none: still running
 };

@@ -4,11 +4,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+// Port of a build-set loopback address such as http://127.0.0.1:47831/robots.txt.
+inline int PortOf(const std::string& url)
+{
+    return std::atoi(url.c_str() + url.rfind(':') + 1);
+}
 
 // Routes are set through Http() before Start().
 class LoopbackServer {

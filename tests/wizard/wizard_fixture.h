@@ -49,13 +49,6 @@ inline std::string Element(const std::string& name, const std::string& value)
     return value.empty() ? std::string() : "<" + name + ">" + value + "</" + name + ">\r\n";
 }
 
-// Port of a build-set probe address such as http://127.0.0.1:47831/robots.txt.
-inline int PortOf(const std::string& url)
-{
-    const auto colon = url.rfind(':');
-    return std::atoi(url.c_str() + colon + 1);
-}
-
 inline std::string Flatten(std::string text)
 {
     for (char& c : text)
