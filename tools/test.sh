@@ -11,14 +11,17 @@ cd "$root"
 "$root/tools/setup.sh"
 
 jobs=$(nproc)
-build="$root/build-test"
+build="${BUILD_DIR:-$root/build-test}"
+# Two checkouts testing at once on one machine need other probe ports.
+probe1=${QUILVERN_TEST_PROBE_PORT_1:-47831}
+probe2=${QUILVERN_TEST_PROBE_PORT_2:-47832}
 # Tests point every address of the build at loopback; the probe ports are
 # served only by the tests that want a probe to answer.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUILVERN_TESTS=ON -DQUILVERN_SANITIZE=ON \
   -DQUILVERN_SELF_PAD_URL=http://127.0.0.1:9/self-pad.xml \
   -DQUILVERN_PAD_INFO_URL=http://127.0.0.1:9/pad-info/ \
-  -DQUILVERN_PROBE_URL_1=http://127.0.0.1:47831/robots.txt \
-  -DQUILVERN_PROBE_URL_2=http://127.0.0.1:47832/robots.txt
+  -DQUILVERN_PROBE_URL_1=http://127.0.0.1:$probe1/robots.txt \
+  -DQUILVERN_PROBE_URL_2=http://127.0.0.1:$probe2/robots.txt
 cmake --build "$build" -j"$jobs"
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
