@@ -13,8 +13,8 @@ void FilterQtMessage(QtMsgType type, const QMessageLogContext& /*context*/, cons
     const bool serious = type == QtCriticalMsg || type == QtFatalMsg;
     if (!serious && !DiagnosticsEnabled()) return;
     if (serious) {
-        const QByteArray text = message.toLocal8Bit();
-        std::fprintf(stderr, "quilvern: %s\n", text.constData());
+        const std::string shown = "quilvern: " + EscapeForTerminal(message.toStdString()) + "\n";
+        std::fwrite(shown.data(), 1, shown.size(), stderr);
         std::fflush(stderr);
         return;
     }
