@@ -11,7 +11,7 @@
 #include "pad_fields.h"
 #include "process_end.h"
 #include "run_record.h"
-#include "seams.h"
+#include "desktop.h"
 #include "temp_folder.h"
 #include "text_routines.h"
 

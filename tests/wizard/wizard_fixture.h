@@ -9,7 +9,7 @@
 #include "process_end.h"
 #include "run_record.h"
 #include "scratch_folder.h"
-#include "seams.h"
+#include "desktop.h"
 
 #include <QApplication>
 #include <QLabel>
