@@ -6,6 +6,7 @@
 #include "build_settings.h"
 #include "link_label.h"
 #include "loopback_server.h"
+#include "pad_content.h"
 #include "process_end.h"
 #include "run_record.h"
 #include "scratch_folder.h"
@@ -31,23 +32,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-// A PAD file with the elements the wizard reads; empty ones are left out.
-struct PadContent {
-    std::string Version = "2.0";
-    std::string DownloadPath = "/files/sample-2.0.zip";  // served by the test server
-    std::string InfoUrl = "http://127.0.0.1:9/info.html";
-    std::string CompanyUrl;
-    std::string SupportEmail;
-    std::string Year = "2026", Month = "02", Day = "09";
-    std::string SizeK = "120";
-    std::string ChangeInfo = "Fixed the printing.";
-};
-
-inline std::string Element(const std::string& name, const std::string& value)
-{
-    return value.empty() ? std::string() : "<" + name + ">" + value + "</" + name + ">\r\n";
-}
 
 inline std::string Flatten(std::string text)
 {
@@ -93,19 +77,7 @@ protected:
 
     void ServePad(const PadContent& pad)
     {
-        std::string text = "<?xml version=\"1.0\" encoding=\"Windows-1252\" ?>\r\n<XML_DIZ_INFO>\r\n";
-        text += Element("Company_WebSite_URL", pad.CompanyUrl);
-        text += Element("Support_Email", pad.SupportEmail);
-        text += Element("Program_Version", pad.Version);
-        text += Element("Program_Release_Month", pad.Month);
-        text += Element("Program_Release_Day", pad.Day);
-        text += Element("Program_Release_Year", pad.Year);
-        text += Element("File_Size_K", pad.SizeK);
-        text += Element("Program_Change_Info", pad.ChangeInfo);
-        text += Element("Application_Info_URL", pad.InfoUrl);
-        text += Element("Primary_Download_URL", pad.DownloadPath.empty() ? "" : server.Url(pad.DownloadPath));
-        text += "</XML_DIZ_INFO>\r\n";
-        server.Put("/pad.xml", text);
+        server.Put("/pad.xml", PadText(pad, pad.DownloadPath.empty() ? "" : server.Url(pad.DownloadPath)));
     }
 
     void Start(std::vector<std::string> extra = {})
