@@ -1,72 +1,40 @@
 // The steps driven through a recording page, without any toolkit: every row
 // of the step transitions, interactive and silent, against loopback servers.
-#include "build_settings.h"
-#include "loopback_server.h"
-#include "pad_content.h"
-#include "process_end.h"
 #include "recording_page.h"
-#include "run_record.h"
-#include "scratch_folder.h"
-#include "wizard_core.h"
+#include "wizard_run.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
-
-#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
-#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class StepCore : public ::testing::Test {
+class StepCore : public WizardRun {
 protected:
-    void SetUp() override
+    void Start(const std::vector<std::string>& extra = {})
     {
-        ResetRunRecord();
-        fs::create_directories(root + "/tmp");
-        fs::create_directories(root + "/app");
-        fs::create_directories(root + "/saved");
-        setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-        ASSERT_TRUE(server.Listening());
-        server.Put("/files/sample-2.0.zip", update);
-        SetEndProcessHandler([this](int code) { ended.push_back(code); });
-    }
-    void TearDown() override
-    {
-        SetEndProcessHandler({});
-        unsetenv("TMPDIR");
-    }
-
-    void ServePad(const PadContent& pad)
-    {
-        server.Put("/pad.xml", PadText(pad, pad.DownloadPath.empty() ? "" : server.Url(pad.DownloadPath)));
-    }
-
-    void Start(std::vector<std::string> extra = {})
-    {
-        std::vector<std::string> parameters = {"-a:Sample App", "-v:" + installed, "-p:" + server.Url("/pad.xml")};
-        parameters.insert(parameters.end(), extra.begin(), extra.end());
-        core = std::make_unique<WizardCore>(page, StartInfo{root + "/app/quilvern", parameters});
+        core = std::make_unique<WizardCore>(page, Started(extra));
         core->FormCreate();
     }
     void Next() { core->Button2Click(); }
 
     // Starts again from nothing, with the same server.
-    void Restart(std::vector<std::string> extra = {})
+    void Restart(const std::vector<std::string>& extra = {})
     {
         ResetRunRecord();
         SetEndProcessHandler([this](int code) { ended.push_back(code); });
         ended.clear();
         page = RecordingPage();
-        Start(std::move(extra));
+        Start(extra);
     }
 
     std::string Text(Control control) const { return page.Text(control); }
@@ -82,25 +50,8 @@ protected:
     }
     std::set<int> Marks() const { return page.Marks; }
 
-    FileServer server;
-    std::string update = std::string(300000, 'u') + "end of update";
-    ScratchFolder scratch{"quilvern-core"};
-    const std::string root = scratch.Path();
-    std::string installed = "1.0";
     RecordingPage page;
     std::unique_ptr<WizardCore> core;
-    std::vector<int> ended;
-};
-
-// Serves the build's first probe address.
-class ProbeAnswers {
-public:
-    ProbeAnswers() : server_(PortOf(quilvern::build::ProbeUrl1)) { server_.Put("/robots.txt", "User-agent: *\n"); }
-    bool Listening() const { return server_.Listening(); }
-    int Hits() const { return server_.Hits("/robots.txt"); }
-
-private:
-    FileServer server_;
 };
 
 constexpr const char* NotConnected =

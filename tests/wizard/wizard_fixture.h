@@ -5,8 +5,7 @@
 #include "Unit1.h"
 #include "build_settings.h"
 #include "link_label.h"
-#include "loopback_server.h"
-#include "pad_content.h"
+#include "wizard_run.h"
 #include "process_end.h"
 #include "run_record.h"
 #include "scratch_folder.h"
@@ -43,19 +42,11 @@ inline std::string Flatten(std::string text)
     return out;
 }
 
-class WizardTest : public ::testing::Test {
+class WizardTest : public WizardRun {
 protected:
     void SetUp() override
     {
-        ResetRunRecord();
-        fs::create_directories(root + "/tmp");
-        fs::create_directories(root + "/app");
-        fs::create_directories(root + "/saved");
-        setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-        ASSERT_TRUE(server.Listening());
-        server.Put("/files/sample-2.0.zip", update);
-
-        SetEndProcessHandler([this](int code) { ended.push_back(code); });
+        WizardRun::SetUp();
         Desktop().ShowErrorBox = [this](QWidget*, const std::string& text) { errors.push_back(text); };
         Desktop().OpenAddress = [this](const std::string& address) { opened.push_back(address); };
         Desktop().ChooseFolder = [this](QWidget*, const std::string& prompt,
@@ -70,34 +61,17 @@ protected:
     void TearDown() override
     {
         form.reset();
-        SetEndProcessHandler({});
         ResetDesktopSeams();
-        unsetenv("TMPDIR");
+        WizardRun::TearDown();
     }
 
-    void ServePad(const PadContent& pad)
-    {
-        server.Put("/pad.xml", PadText(pad, pad.DownloadPath.empty() ? "" : server.Url(pad.DownloadPath)));
-    }
-
-    void Start(std::vector<std::string> extra = {})
-    {
-        std::vector<std::string> parameters = {"-a:Sample App", "-v:" + installed, "-p:" + server.Url("/pad.xml")};
-        parameters.insert(parameters.end(), extra.begin(), extra.end());
-        form = std::make_unique<TForm1>(StartInfo{root + "/app/quilvern", parameters});
-    }
+    void Start(const std::vector<std::string>& extra = {}) { form = std::make_unique<TForm1>(Started(extra)); }
 
     void ClickNext() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
 
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
     std::string Shown() const { return Flatten(form->JvLinkLabel2->ShownText()); }
 
-    FileServer server;
-    std::string update = std::string(300000, 'u') + "end of update";
-    ScratchFolder scratch{"quilvern-wizard"};
-    const std::string root = scratch.Path();
-    std::string installed = "1.0";
     std::unique_ptr<TForm1> form;
-    std::vector<int> ended;
     std::vector<std::string> errors, opened, prompts, folderChoices;
 };

@@ -4,18 +4,6 @@
 
 namespace {
 
-// Serves the build's first probe address, so that a connection is found
-// even when the PAD file is not.
-class ProbeAnswers {
-public:
-    ProbeAnswers() : server_(PortOf(quilvern::build::ProbeUrl1)) { server_.Put("/robots.txt", "User-agent: *\n"); }
-    bool Listening() const { return server_.Listening(); }
-    int Hits() const { return server_.Hits("/robots.txt"); }
-
-private:
-    FileServer server_;
-};
-
 TEST_F(WizardTest, SilentNewerShowsTheWindowAndWaitsForNext)
 {
     ServePad({});
@@ -104,8 +92,7 @@ TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
 {
     ServePad({});
     RecordingPage recorder(ShortDateText);
-    WizardCore core(recorder, StartInfo{root + "/app/quilvern",
-                                        {"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml"), "-s"}});
+    WizardCore core(recorder, Started({"-s"}));
     recorder.OnShowWindow = [&] {
         form = std::make_unique<TForm1>(core, recorder);
         core.SetPage(*form);
