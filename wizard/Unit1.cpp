@@ -126,8 +126,7 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* capt
 // anything else (a local program, another scheme) is not opened.
 bool IsWebAddress(const std::string& address)
 {
-    const std::string lower = LowerCaseAscii(address);
-    return lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("ftp://");
+    return IsAllowed(AddressUse::OpenFromPad, address);
 }
 
 }  // namespace
@@ -387,11 +386,11 @@ bool TForm1::ReadPadFields()
 
 bool TForm1::DownloadFile(const std::string& address, const std::string& destination, bool withProgress)
 {
-    return DownloadFile(address, destination, withProgress, AddressTrust::Downloaded, 0);
+    return DownloadFile(address, destination, withProgress, AddressUse::DownloadFromPad, 0);
 }
 
 bool TForm1::DownloadFile(const std::string& address, const std::string& destination, bool withProgress,
-                          AddressTrust trust, std::uint64_t maxBytes)
+                          AddressUse use, std::uint64_t maxBytes)
 {
     if (NamesExistingFile(destination)) {
         std::error_code ignored;
@@ -401,8 +400,11 @@ bool TForm1::DownloadFile(const std::string& address, const std::string& destina
     DownloadRequest request;
     request.Address = address;
     request.Destination = destination.empty() ? Ini.TempFolder + "quilvern.tmp" : destination;
-    request.Trust = trust;
+    request.Use = use;
     request.MaxBytes = maxBytes;
+    // The PAD file and the probes are read, not saved: a compressed answer
+    // costs the author's server less. The update is saved as sent.
+    request.AcceptCompressed = use == AddressUse::DownloadFromSettings;
     if (withProgress) {
         request.Progress = [this](std::uint64_t progress, std::uint64_t progressMax) {
             return DownloadProgress(progress, progressMax);
@@ -440,7 +442,7 @@ bool TForm1::VerifyConnection()
 {
     // The PAD address comes from the user's settings; the probes are the build's.
     auto download = [this](const std::string& address, const std::string& destination) {
-        return DownloadFile(address, destination, false, AddressTrust::Settings, MaxPadFileBytes);
+        return DownloadFile(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
     };
     return CheckConnection(download, Ini.PadFile, Ini.TempFolder, quilvern::build::ProbeUrl1,
                            quilvern::build::ProbeUrl2);

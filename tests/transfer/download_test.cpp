@@ -169,7 +169,7 @@ TEST_F(DownloadTest, OnlyA2xxAnswerIsSuccess)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(DownloadToFile(Request(c.path)), c.expected);
+        EXPECT_EQ(static_cast<bool>(DownloadToFile(Request(c.path))), c.expected);
         if (c.expected) {
             EXPECT_EQ(ReadWholeFile(destination), kStatusPage);
         }
@@ -205,16 +205,16 @@ TEST_F(DownloadTest, LocalFilesOnlyFromTheUsersOwnSettings)
     struct Case {
         const char* label;
         std::string address;
-        AddressTrust trust;
+        AddressUse use;
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"settings may name a local file", "file://" + secretPath, AddressTrust::Settings, true},
-        {"a downloaded address may not", "file://" + secretPath, AddressTrust::Downloaded, false},
-        {"no redirect into a local file, downloaded", server.Url("/to-local-file"), AddressTrust::Downloaded, false},
-        {"no redirect into a local file, settings", server.Url("/to-local-file"), AddressTrust::Settings, false},
+        {"settings may name a local file", "file://" + secretPath, AddressUse::DownloadFromSettings, true},
+        {"a downloaded address may not", "file://" + secretPath, AddressUse::DownloadFromPad, false},
+        {"no redirect into a local file, downloaded", server.Url("/to-local-file"), AddressUse::DownloadFromPad, false},
+        {"no redirect into a local file, settings", server.Url("/to-local-file"), AddressUse::DownloadFromSettings, false},
         {"other schemes are not downloads", "dict://127.0.0.1:" + std::to_string(server.Port()) + "/x",
-         AddressTrust::Settings, false},
+         AddressUse::DownloadFromSettings, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -222,8 +222,8 @@ TEST_F(DownloadTest, LocalFilesOnlyFromTheUsersOwnSettings)
         DownloadRequest request;
         request.Address = c.address;
         request.Destination = destination;
-        request.Trust = c.trust;
-        EXPECT_EQ(DownloadToFile(request), c.expected);
+        request.Use = c.use;
+        EXPECT_EQ(static_cast<bool>(DownloadToFile(request)), c.expected);
         EXPECT_EQ(ReadWholeFile(destination) == "local secret", c.expected);
     }
 }
@@ -323,7 +323,9 @@ TEST_F(DownloadTest, CancelDuringASlowTransferStopsIt)
     ASSERT_GT(cancelledAt, 0u);
     EXPECT_LT(ended - cancelTime, 500ms);
     EXPECT_LT(ended - started, 5s);
-    EXPECT_LT(std::filesystem::file_size(destination), cancelledAt + 64 * 1024);
+    // Nothing of the cancelled transfer is left, under either name.
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    EXPECT_FALSE(std::filesystem::exists(destination + ".part"));
 }
 
 TEST_F(DownloadTest, SizeCapWithAndWithoutContentLength)
@@ -339,14 +341,17 @@ TEST_F(DownloadTest, SizeCapWithAndWithoutContentLength)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " cap " + std::to_string(c.maxBytes));
+        std::filesystem::remove(destination);
         DownloadRequest request = Request(c.path);
         request.MaxBytes = c.maxBytes;
-        EXPECT_EQ(DownloadToFile(request), c.expected);
-        const auto written = std::filesystem::file_size(destination);
-        if (c.expected)
-            EXPECT_EQ(written, kBigSize);
-        else
-            EXPECT_LE(written, c.maxBytes);
+        const DownloadResult result = DownloadToFile(request);
+        EXPECT_EQ(static_cast<bool>(result), c.expected);
+        if (c.expected) {
+            EXPECT_EQ(std::filesystem::file_size(destination), kBigSize);
+        } else {
+            EXPECT_EQ(result.Why, DownloadResult::Reason::TooLarge);
+            EXPECT_FALSE(std::filesystem::exists(destination)); // not even the first cap's worth
+        }
     }
 }
 
@@ -366,11 +371,14 @@ TEST_F(DownloadTest, DrippingServerHitsTheTotalTimeout)
     DownloadRequest request = Request("/drip");
     request.TotalTimeoutSeconds = 2;
     const auto started = Clock::now();
-    EXPECT_FALSE(DownloadToFile(request));
+    const DownloadResult result = DownloadToFile(request);
+    EXPECT_FALSE(result);
     const auto elapsed = Clock::now() - started;
     EXPECT_GE(elapsed, 1500ms); // the limit is seconds, not less
     EXPECT_LT(elapsed, 10s);
-    EXPECT_GT(std::filesystem::file_size(destination), 0u); // bytes did arrive: not a stall
+    EXPECT_GT(result.Bytes, 0u); // bytes did arrive: not a stall
+    EXPECT_EQ(result.Why, DownloadResult::Reason::TimedOut);
+    EXPECT_FALSE(std::filesystem::exists(destination));
 
     // A limit the transfer stays within changes nothing.
     request = Request("/sized");
