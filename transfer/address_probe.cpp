@@ -41,7 +41,8 @@ struct Headers {
         if (colon == std::string_view::npos) return;
         const std::string name = LowerCaseAscii(line.substr(0, colon));
         std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        while (!value.empty() && value.front() == ' ')
+            value.remove_prefix(1);
         if (name == "content-length") {
             ContentLength = NumberAt(value);
         } else if (name == "content-range") {

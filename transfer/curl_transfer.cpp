@@ -16,7 +16,7 @@ using Reason = DownloadResult::Reason;
 using Clock = std::chrono::steady_clock;
 
 // Fewer, larger receives for bulk transfers (libcurl's default is 16 KiB).
-constexpr long kReceiveBufferBytes = 512 * 1024;
+constexpr long kReceiveBufferBytes = 512L * 1024;
 // Progress reports come at least this often, also while nothing arrives, so
 // that the window stays responsive and a Cancel acts at once.
 constexpr auto kReportInterval = std::chrono::milliseconds(50);
@@ -146,9 +146,8 @@ bool Configure(CURL* easy, const TransferSetup& setup, const std::string& addres
         // Refuses early when the server announces the size; the write
         // callback enforces the cap when it does not.
         constexpr curl_off_t largest = std::numeric_limits<curl_off_t>::max();
-        const curl_off_t cap = setup.MaxBytes > static_cast<std::uint64_t>(largest)
-                                   ? largest
-                                   : static_cast<curl_off_t>(setup.MaxBytes);
+        const curl_off_t cap =
+            setup.MaxBytes > static_cast<std::uint64_t>(largest) ? largest : static_cast<curl_off_t>(setup.MaxBytes);
         set(CURLOPT_MAXFILESIZE_LARGE, cap);
     }
     if (setup.HeadOnly) set(CURLOPT_NOBODY, 1L);

@@ -18,8 +18,8 @@ struct DownloadResult {
     };
 
     Reason Why = Reason::Done;
-    long Status = 0;        // the last HTTP status seen, 0 when none
-    std::string Detail;     // libcurl's own error text, or the system's for a write
+    long Status = 0;         // the last HTTP status seen, 0 when none
+    std::string Detail;      // libcurl's own error text, or the system's for a write
     std::uint64_t Bytes = 0; // body bytes as they came over the wire (before decoding)
 
     explicit operator bool() const { return Why == Reason::Done; }

@@ -50,14 +50,13 @@ TEST(AddressPolicy, UsesBySchemes)
 TEST(AddressPolicy, DownloadSchemesAgreeWithLibcurl)
 {
     const std::set<std::string> padSchemes = {"http", "https", "ftp", "ftps"};
-    for (const char* address : {"http://h/x", "FTPS://h/x", "h.example/x", "ftp.example/x", "localhost:1/x",
-                                "file:///x", "dict://h/x", "c:/x", "javascript:alert(1)", "mailto:a@b",
-                                "scp://h/x", "http:/h/x"}) {
+    for (const char* address :
+         {"http://h/x", "FTPS://h/x", "h.example/x", "ftp.example/x", "localhost:1/x", "file:///x", "dict://h/x",
+          "c:/x", "javascript:alert(1)", "mailto:a@b", "scp://h/x", "http:/h/x"}) {
         SCOPED_TRACE(address);
         std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
         // One libcurl cannot read fails as malformed, whatever the policy says.
-        if (curl_url_set(url.get(), CURLUPART_URL, address, CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) !=
-            CURLUE_OK)
+        if (curl_url_set(url.get(), CURLUPART_URL, address, CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
             continue;
         char* scheme = nullptr;
         ASSERT_EQ(curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0), CURLUE_OK);
@@ -81,9 +80,9 @@ TEST(AddressPolicy, LibcurlProtocolListsMatchTheTable)
 TEST(AddressScheme, SchemeOrPath)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"https://host/", "https"},     {"MailTo:a@b", "mailto"},  {"x-app+1.2:thing", "x-app+1.2"},
-        {"C:\\setup.exe", ""},          {"/tmp/a:b", ""},           {"1http://host/", ""},
-        {"setup.exe", ""},              {":nothing", ""},           {"ht tp://host/", ""},
+        {"https://host/", "https"}, {"MailTo:a@b", "mailto"}, {"x-app+1.2:thing", "x-app+1.2"},
+        {"C:\\setup.exe", ""},      {"/tmp/a:b", ""},         {"1http://host/", ""},
+        {"setup.exe", ""},          {":nothing", ""},         {"ht tp://host/", ""},
     };
     for (const auto& [address, scheme] : cases)
         EXPECT_EQ(AddressScheme(address), scheme) << address;
