@@ -1,10 +1,7 @@
 // What a download does to the files around its destination: links planted
 // under its names are never written through, and only a completed transfer
 // puts a file under the final name.
-#include "download.h"
-
-#include "loopback_server.h"
-#include "scratch_folder.h"
+#include "download_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,39 +22,22 @@ namespace fs = std::filesystem;
 
 const std::string kBody = "the update's bytes";
 
-class DownloadFiles : public ::testing::Test {
+class DownloadFiles : public LoopbackDownloadTest {
 protected:
     void SetUp() override
     {
+        destination = scratch.File("setup.exe");
         server.Http().Get("/setup.exe", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kBody, "application/octet-stream");
         });
-        // 1 KiB every 20 ms for as long as the client stays.
-        server.Http().Get("/endless", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("application/octet-stream",
-                                                  [this](std::size_t, httplib::DataSink& sink) {
-                                                      const std::string chunk(1024, 'c');
-                                                      while (server.PauseUnlessStopping(20ms))
-                                                          if (!sink.write(chunk.data(), chunk.size())) return false;
-                                                      return false;
-                                                  });
-        });
+        ServeTrickle("/endless");
         ASSERT_TRUE(server.Start());
     }
 
-    DownloadResult Download(const std::string& path)
-    {
-        DownloadRequest request;
-        request.Address = server.Url(path);
-        request.Destination = destination;
-        return DownloadToFile(request);
-    }
+    DownloadResult Download(const std::string& path) { return DownloadToFile(Request(path)); }
 
     static bool IsLink(const std::string& path) { return fs::is_symlink(fs::symlink_status(path)); }
 
-    LoopbackServer server;
-    ScratchFolder scratch;
-    std::string destination = scratch.File("setup.exe");
     std::string victim = scratch.File("victim.txt");
 };
 

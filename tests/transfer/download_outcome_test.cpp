@@ -1,9 +1,6 @@
 // Each way a download can end, with the reason it reports and nothing left
 // behind under the destination's name or its ".part".
-#include "download.h"
-
-#include "loopback_server.h"
-#include "scratch_folder.h"
+#include "download_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +17,7 @@ using namespace std::chrono_literals;
 using Reason = DownloadResult::Reason;
 namespace fs = std::filesystem;
 
-class DownloadOutcome : public ::testing::Test {
+class DownloadOutcome : public LoopbackDownloadTest {
 protected:
     void SetUp() override
     {
@@ -37,13 +34,7 @@ protected:
         http.Get("/to-local-file", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("file:///etc/hostname", 302);
         });
-        http.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(1000, "application/octet-stream",
-                                          [this](std::size_t, std::size_t, httplib::DataSink&) {
-                                              server.PauseUnlessStopping(20s);
-                                              return false;
-                                          });
-        });
+        ServeSilence("/stall");
         ASSERT_TRUE(server.Start());
     }
 
@@ -64,9 +55,6 @@ protected:
         if (refusing >= 0) ::close(refusing);
     }
 
-    LoopbackServer server;
-    ScratchFolder scratch;
-    std::string destination = scratch.File("download.bin");
     int refusing = -1;
 };
 

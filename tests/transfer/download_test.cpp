@@ -1,7 +1,4 @@
-#include "download.h"
-
-#include "loopback_server.h"
-#include "scratch_folder.h"
+#include "download_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +29,7 @@ std::string BigBody()
     return body;
 }
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public LoopbackDownloadTest {
 protected:
     void SetUp() override
     {
@@ -70,24 +67,8 @@ protected:
                 return true;
             });
         });
-        // 1 KiB every 20 ms for as long as the client stays.
-        http.Get("/trickle", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("application/octet-stream",
-                                                  [this](std::size_t, httplib::DataSink& sink) {
-                                                      const std::string chunk(1024, 'c');
-                                                      while (server.PauseUnlessStopping(20ms))
-                                                          if (!sink.write(chunk.data(), chunk.size())) return false;
-                                                      return false;
-                                                  });
-        });
-        // Announces a body and never sends a byte of it.
-        http.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(1000, "application/octet-stream",
-                                          [this](std::size_t, std::size_t, httplib::DataSink&) {
-                                              server.PauseUnlessStopping(20s);
-                                              return false;
-                                          });
-        });
+        ServeTrickle("/trickle");
+        ServeSilence("/stall");
         // Answers with the status in the path, a page body and no Location.
         http.Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
             response.status = std::stoi(request.matches[1].str());
@@ -111,18 +92,7 @@ protected:
         WriteWholeFile(secretPath, "local secret");
     }
 
-    DownloadRequest Request(const std::string& path)
-    {
-        DownloadRequest request;
-        request.Address = server.Url(path);
-        request.Destination = destination;
-        return request;
-    }
-
-    LoopbackServer server;
-    ScratchFolder scratch;
     std::string secretPath;
-    std::string destination = scratch.File("download.bin");
 };
 
 TEST_F(DownloadTest, WritesExactBytesAndReplacesOlderContent)

@@ -1,10 +1,7 @@
 // How a download talks to servers: addresses as a browser sends them,
 // compressed answers, progress while waiting, cancel, proxies.
-#include "download.h"
-
 #include "desktop_proxy.h"
-#include "loopback_server.h"
-#include "scratch_folder.h"
+#include "download_fixture.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -64,7 +61,7 @@ std::string PadText()
     return text + "</XML_DIZ_INFO>\n";
 }
 
-class DownloadTransport : public ::testing::Test {
+class DownloadTransport : public LoopbackDownloadTest {
 protected:
     void SetUp() override
     {
@@ -90,28 +87,10 @@ protected:
             response.set_header("Content-Encoding", "gzip");
             response.set_content(bomb, "text/xml");
         });
-        // Headers, then nothing for 20 s.
-        http.Get("/silent", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(1000, "application/octet-stream",
-                                          [this](std::size_t, std::size_t, httplib::DataSink&) {
-                                              server.PauseUnlessStopping(20s);
-                                              return false;
-                                          });
-        });
+        ServeSilence("/silent");
         ASSERT_TRUE(server.Start());
     }
 
-    DownloadRequest Request(const std::string& path)
-    {
-        DownloadRequest request;
-        request.Address = server.Url(path);
-        request.Destination = destination;
-        return request;
-    }
-
-    LoopbackServer server;
-    ScratchFolder scratch;
-    std::string destination = scratch.File("download.bin");
     std::string bomb = Gzip(std::string(1 << 20, '\0'), 256);
     std::mutex mutex;
     std::vector<std::string> acceptEncoding;
