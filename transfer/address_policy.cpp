@@ -6,10 +6,10 @@
 
 namespace {
 
-// Uses x schemes ("-" refused). "No scheme" for a download is what libcurl
-// reads as none (a scheme counts only when ":/" follows it; libcurl then
-// guesses http, or ftp for a host starting "ftp."); for the opener it is a
-// local path.
+// Uses x schemes ("-" refused). Except in the user's own texts a scheme
+// counts only when ":/" follows it, the way libcurl reads an address; with
+// none libcurl guesses http (ftp for a host starting "ftp."). In the user's
+// own texts "no scheme" is a local path.
 //
 //                     http(s)  ftp  ftps  file  mailto  no scheme  other
 // OpenFromPad           yes    yes  yes    -      -        -         -
@@ -52,14 +52,9 @@ bool IsSchemeCharacter(char c)
     return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-bool IsDownload(AddressUse use)
-{
-    return use != AddressUse::OpenFromPad && use != AddressUse::OpenFromSettings;
-}
-
 // The scheme libcurl will use: "localhost:8080/pad.xml" has none (libcurl
 // guesses http), "c:/x" has "c".
-std::string DownloadScheme(std::string_view address)
+std::string NetworkScheme(std::string_view address)
 {
     if (address.empty() || !IsAsciiLetter(address[0])) return {};
     std::size_t end = 1;
@@ -84,7 +79,7 @@ std::string AddressScheme(std::string_view address)
 bool IsAllowed(AddressUse use, std::string_view address)
 {
     if (address.empty()) return false;
-    const std::string scheme = IsDownload(use) ? DownloadScheme(address) : AddressScheme(address);
+    const std::string scheme = use == AddressUse::OpenFromSettings ? AddressScheme(address) : NetworkScheme(address);
     return kTable[static_cast<std::size_t>(use)][ColumnOf(scheme)];
 }
 

@@ -36,6 +36,7 @@ TEST(AddressPolicy, UsesBySchemes)
         {"gopher://host/x", {false, false, false, false, false}},
         {"smb://host/share/x.exe", {false, false, false, false, false}},
         {"c:/windows/x.exe", {false, true, false, false, false}},
+        {"http:page", {false, true, true, true, false}},
         {"", {false, false, false, false, false}},
     };
     const Use uses[] = {Use::OpenFromPad, Use::OpenFromSettings, Use::DownloadFromSettings, Use::DownloadFromPad,
