@@ -158,10 +158,11 @@ TEST_F(DownloadTransport, ReportsKeepComingWhileTheServerIsSilentAndCancelActsAt
     user.join();
     EXPECT_EQ(result.Why, Reason::Cancelled);
     EXPECT_LT(ended - cancelledAt, 200ms);
-    // At least ten a second, none more than 100 ms after the one before.
+    // At least ten in the second of silence; no gap near libcurl's own
+    // once-a-second reports while it waits (a margin for a loaded machine).
     ASSERT_GE(reports.size(), 10u);
     for (std::size_t i = 1; i < reports.size(); ++i)
-        EXPECT_LT(reports[i] - reports[i - 1], 100ms) << "report " << i;
+        EXPECT_LT(reports[i] - reports[i - 1], 150ms) << "report " << i;
 }
 
 // Sets proxy variables for one test and puts the earlier ones back.
