@@ -1,5 +1,6 @@
 #include "desktop.h"
 
+#include "address_policy.h"
 #include "display_text.h"
 
 #include <QDesktopServices>
@@ -24,23 +25,9 @@ void RealErrorBox(QWidget* owner, const std::string& text)
     QMessageBox::critical(owner, QStringLiteral("Quilvern"), ToQString(text), QMessageBox::Ok);
 }
 
-bool HasScheme(const std::string& address)
-{
-    // A scheme is letters, digits, "+", "-", "." before the first ":", and
-    // longer than one letter so that "C:\..." stays a path.
-    const auto colon = address.find(':');
-    if (colon == std::string::npos || colon < 2) return false;
-    for (std::size_t i = 0; i < colon; ++i) {
-        const char c = address[i];
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-        if (!ok) return false;
-    }
-    return true;
-}
-
 void RealOpenAddress(const std::string& address)
 {
-    const QUrl url = HasScheme(address) ? QUrl(ToQString(address)) : QUrl::fromLocalFile(ToQString(address));
+    const QUrl url = !AddressScheme(address).empty() ? QUrl(ToQString(address)) : QUrl::fromLocalFile(ToQString(address));
     QDesktopServices::openUrl(url);  // the answer is ignored, as nothing is reported
 }
 
