@@ -134,7 +134,8 @@ TEST_F(LinkLabel, AutoHeightFollowsTheText)
 {
     label_->setGeometry(10, 10, 60, 13);
     label_->SetAutoHeight(true);
-    label_->SetCaption("<link>http://127.0.0.1/</link>");
+    // Short enough for one line: a longer run breaks inside.
+    label_->SetCaption("<link>x.test</link>");
     EXPECT_EQ(label_->height(), LineHeight());
 
     label_->SetCaption("one two three four five six seven eight nine ten");
