@@ -86,6 +86,10 @@ public:
     bool RunStep(int step) override;
     void CloseWindow() override;
 
+    // Gives the focus to Next (later Finish) when it can take it; called
+    // whenever the steps have run.
+    void FocusDefaultButton();
+
     // Shows text in a label, and lets the window catch up; an empty text
     // changes nothing.
     void ShowLabelText(QLabel* label, const std::string& text);
@@ -101,6 +105,10 @@ public:
 
     // The welcome text JvLinkLabel2 holds at start.
     static std::string WelcomeText();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildControls();
