@@ -236,7 +236,7 @@ void TForm1::BuildControls()
     JvLinkLabel1 = new TJvLinkLabel(Panel3);
     JvLinkLabel1->setGeometry(80, 111, 249, 13);
     SetColour(JvLinkLabel1, HotLight);
-    JvLinkLabel1->SetAutoHeight(true);
+    JvLinkLabel1->SetAutoHeight(true, 1);
     Label8 = MakeLabel(Panel3, 8, 127, "Changes:");
     Label10 = MakeValueLabel(Panel3, 80, 127, "", 250, 50);
     Label10->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "link_label_accessible.h"
 #include "link_layout.h"
 #include "link_markup.h"
+#include "plain_tooltip.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -82,9 +83,10 @@ void TJvLinkLabel::UpdateDynamicTag(int number, const std::string& markup)
     repaint();
 }
 
-void TJvLinkLabel::SetAutoHeight(bool autoHeight)
+void TJvLinkLabel::SetAutoHeight(bool autoHeight, int maxLines)
 {
     autoHeight_ = autoHeight;
+    maxLines_ = maxLines;
     Relayout();
 }
 
@@ -167,7 +169,12 @@ void TJvLinkLabel::Relayout()
     }
     layout_ = std::move(layout);
     const int textHeight = layout_->lines.Height();
-    if (autoHeight_ && height() != textHeight) resize(width(), textHeight);
+    if (autoHeight_) {
+        const int shownHeight =
+            maxLines_ > 0 ? std::min(textHeight, maxLines_ * layout_->lines.lineHeight) : textHeight;
+        if (height() != shownHeight) resize(width(), shownHeight);
+        setToolTip(shownHeight < textHeight ? PlainToolTip(ToQString(PlainText())) : QString());
+    }
     // Only a label with links shown takes the keyboard focus.
     const std::vector<int> reachable = ReachableLinks();
     setFocusPolicy(reachable.empty() ? Qt::NoFocus : Qt::TabFocus);

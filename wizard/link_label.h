@@ -29,8 +29,10 @@ public:
     // Tag not found") for a number the text does not hold.
     void UpdateDynamicTag(int number, const std::string& markup);
 
-    // Takes the height of its text after each layout (JvLinkLabel1).
-    void SetAutoHeight(bool autoHeight);
+    // Takes the height of its text after each layout (JvLinkLabel1), up to
+    // `maxLines` lines when that is above 0: a value row grows no further
+    // over the rows below; what is cut shows whole as the tooltip.
+    void SetAutoHeight(bool autoHeight, int maxLines = 0);
 
     // Raised on release of any mouse button over link text, or on Enter or
     // Space on a focused link, with the link's number (counted from 0) and
@@ -85,6 +87,7 @@ private:
     struct Layout;
     std::unique_ptr<Layout> layout_;
     bool autoHeight_ = false;
+    int maxLines_ = 0;
     int pressedLink_ = -1;
     int focusedLink_ = -1;
 };

@@ -1,5 +1,7 @@
 #include "value_label.h"
 
+#include "plain_tooltip.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -17,11 +19,6 @@ const QChar Ellipsis(0x2026);
 constexpr qsizetype MaxLaidOutCharacters = 4096;
 
 }  // namespace
-
-QString PlainToolTip(const QString& text)
-{
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
 
 TValueLabel::TValueLabel(QWidget* parent) : QLabel(parent)
 {

@@ -36,7 +36,3 @@ private:
     QStringList lines_;
     bool cut_ = false;
 };
-
-// A tooltip that shows `text` as it is: Qt would read a tooltip that looks
-// like markup as rich text.
-QString PlainToolTip(const QString& text);

@@ -158,6 +158,19 @@ TEST_F(LinkLabel, AutoHeightFollowsTheText)
     EXPECT_EQ(label_->height(), lines * LineHeight());
 }
 
+TEST_F(LinkLabel, AutoHeightStopsAtItsLinesWithTheWholeTextAsTooltip)
+{
+    label_->setGeometry(10, 10, 60, 13);
+    label_->SetAutoHeight(true, 1);
+    label_->SetCaption("<link>http://127.0.0.1/a/long/address/<b>x</b></link>");
+    EXPECT_EQ(label_->height(), LineHeight());
+    EXPECT_GT(label_->TextHeight(), LineHeight());
+    EXPECT_EQ(label_->toolTip(), QStringLiteral("<p style='white-space:pre-wrap'>http://127.0.0.1/a/long/address/x</p>"));
+    label_->SetCaption("<link>x.test</link>");
+    EXPECT_EQ(label_->height(), LineHeight());
+    EXPECT_TRUE(label_->toolTip().isEmpty());
+}
+
 TEST_F(LinkLabel, FixedHeightStaysAndCutsOffTextBelow)
 {
     label_->setGeometry(10, 10, 60, 20);

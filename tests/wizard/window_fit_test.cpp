@@ -95,6 +95,7 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
 {
     PadContent pad;
     pad.Version = "2.0.0.0-" + std::string(60, '7') + "<b>";
+    pad.InfoUrl = "http://127.0.0.1:9/" + std::string(40, 'a') + "/" + std::string(60, 'b') + ".html";
     pad.ChangeInfo = "Fixed the printing. Faster start. A new toolbar with large icons. Spell checking in "
                      "twelve languages. Export to PDF and HTML. Many small fixes all over the program.";
     ServePad(pad);
@@ -120,6 +121,11 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     EXPECT_LE(rows.size() * QFontMetrics(notes->font()).lineSpacing(), notes->height());
     EXPECT_LE(notes->y() + rows.size() * QFontMetrics(notes->font()).lineSpacing(), 16 + 153);
     EXPECT_TRUE(rows.back().endsWith(QChar(0x2026)));
+
+    // The web site row stays one row high, above the change notes.
+    EXPECT_EQ(form->JvLinkLabel1->height(), QFontMetrics(form->JvLinkLabel1->font()).height());
+    EXPECT_LE(form->JvLinkLabel1->geometry().bottom(), form->Label8->y() - 1);
+    EXPECT_NE(form->JvLinkLabel1->toolTip().indexOf(QString::fromStdString(pad.InfoUrl)), -1);
 
     // A value that fits is shown as it is, with no tooltip.
     auto* size = static_cast<TValueLabel*>(form->Label13);
