@@ -115,7 +115,6 @@ std::string RealChooseFolder(QWidget* owner, const std::string& prompt,
     // Back to the wizard, also where no window manager hands the focus back.
     if (owner) {
         owner->window()->activateWindow();
-        owner->window()->raise();
     }
     if (!accepted) return {};
     const QStringList chosen = dialog.selectedFiles();

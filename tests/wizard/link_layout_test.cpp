@@ -66,7 +66,7 @@ struct WrapCase {
 
 class Wrapping : public ::testing::TestWithParam<WrapCase> {};
 
-TEST_P(Wrapping, BreaksAtSpacesAndTags)
+TEST_P(Wrapping, BreaksAtSpacesAndTagsAndInsideOverlongRuns)
 {
     const WrapCase& c = GetParam();
     EXPECT_EQ(Shown(c.markup, c.width), c.shown) << "markup: " << c.markup << " width " << c.width;
@@ -99,16 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"a<p><br>b", 10, "a\n\n\nb"},
         WrapCase{"", 10, ""}));
 
-class Overflow : public ::testing::TestWithParam<WrapCase> {};
-
-TEST_P(Overflow, ARunWiderThanTheLineBreaksInsideIt)
-{
-    const WrapCase& c = GetParam();
-    EXPECT_EQ(Shown(c.markup, c.width), c.shown) << "markup: " << c.markup << " width " << c.width;
-}
-
+// A run wider than the line breaks inside it.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Overflow,
+    Overflow, Wrapping,
     ::testing::Values(
         // at the last character that fits, on lines of its own
         WrapCase{"aaaaaaaaaa bb cc", 4, "aaaa\naaaa\naa\nbb\ncc"},
