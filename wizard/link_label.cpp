@@ -210,6 +210,25 @@ void TJvLinkLabel::paintEvent(QPaintEvent*)
             painter.drawText(QPointF(piece.x, top + ascent), layout_->texts[i][j]);
         }
     }
+    if (autoHeight_ && height() < layout_->lines.Height()) {
+        // A value row cut at its last line ends in an ellipsis.
+        const std::size_t last = static_cast<std::size_t>(height() / std::max(1, layout_->lines.lineHeight));
+        if (last > 0 && last <= lines.size()) {
+            const LaidOutLine& line = lines[last - 1];
+            const int top = static_cast<int>(last - 1) * layout_->lines.lineHeight;
+            const LaidOutPiece* end = line.pieces.empty() ? nullptr : &line.pieces.back();
+            TextStyle style = end ? end->style : TextStyle{};
+            const QFont font = StyledFont(this->font(), style);
+            const QString ellipsis(QChar(0x2026));
+            const double room = QFontMetricsF(font).horizontalAdvance(ellipsis);
+            const double x = std::min(line.width, width() - room);
+            painter.fillRect(QRectF(x, top, width() - x, layout_->lines.lineHeight),
+                             backgroundSource->palette().color(backgroundSource->backgroundRole()));
+            painter.setFont(font);
+            painter.setPen(end && end->link >= 0 ? LinkColor : textColor);
+            painter.drawText(QPointF(x, top + ascent), ellipsis);
+        }
+    }
     if (FocusedLink() >= 0) {
         for (const QRect& box : LinkRects(focusedLink_)) {
             QStyleOptionFocusRect option;

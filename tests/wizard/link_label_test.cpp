@@ -166,6 +166,13 @@ TEST_F(LinkLabel, AutoHeightStopsAtItsLinesWithTheWholeTextAsTooltip)
     EXPECT_EQ(label_->height(), LineHeight());
     EXPECT_GT(label_->TextHeight(), LineHeight());
     EXPECT_EQ(label_->toolTip(), QStringLiteral("<p style='white-space:pre-wrap'>http://127.0.0.1/a/long/address/x</p>"));
+    // An ellipsis in the link's colour after the cut line.
+    label_->setGeometry(10, 10, 200, 13);
+    label_->SetCaption("<link>http://127.0.0.1/" + std::string(40, 'a') + "/" + std::string(10, 'b') + "</link>");
+    const QRect first = *label_->LinkRect(0);
+    ASSERT_LT(first.right() + 4, label_->width());
+    const QRect after(first.right() + 1, 0, label_->width() - first.right() - 1, label_->height());
+    EXPECT_GT(CountPixels(label_->grab().toImage(), after, IsBluish), 0);
     label_->SetCaption("<link>x.test</link>");
     EXPECT_EQ(label_->height(), LineHeight());
     EXPECT_TRUE(label_->toolTip().isEmpty());
