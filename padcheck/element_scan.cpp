@@ -40,17 +40,14 @@ void ReportUnseenTag(std::string_view text, std::size_t at, std::string_view nam
 {
     const std::size_t end = text.find('>', at);
     const std::string_view tag = text.substr(at, end == npos ? npos : end + 1 - at);
-    const std::string written = Quoted(tag, 60);
-    const std::string literal = "<" + std::string(name) + ">";
-    if (end != npos && end > at && text[end - 1] == '/') {
-        sink.Add("tag-not-recognised", std::string(name), at,
-                 "self-closing tag " + written + ": the wizard looks only for " + literal +
-                     " and reads no value here");
-    } else {
-        sink.Add("tag-not-recognised", std::string(name), at,
-                 "tag " + written + " has white space or attributes inside: the wizard looks only for " + literal +
-                     " and does not see this element");
-    }
+    const bool selfClosing = end != npos && end > at && text[end - 1] == '/';
+    sink.AddMade("tag-not-recognised", std::string(name), at, [&] {
+        const std::string literal = "<" + std::string(name) + ">";
+        return selfClosing ? "self-closing tag " + Quoted(tag, 60) + ": the wizard looks only for " + literal +
+                                 " and reads no value here"
+                           : "tag " + Quoted(tag, 60) + " has white space or attributes inside: the wizard looks only for " +
+                                 literal + " and does not see this element";
+    });
 }
 
 void ReportFirstValue(std::string_view text, std::size_t at, std::string_view name, WarningSink& sink)
@@ -117,9 +114,10 @@ std::size_t ScanElement(std::string_view text, std::string_view name, WarningSin
         if (!raw) continue;
         const std::string_view value = TrimControl(*raw);
         if (value != first) {
-            sink.Add("later-element-differs", element, seen[i],
-                     "a later " + openTag + " holds " + Quoted(value, 60) + "; the wizard uses the first, " +
-                         Quoted(first, 60));
+            sink.AddMade("later-element-differs", element, seen[i], [&] {
+                return "a later " + openTag + " holds " + Quoted(value, 60) + "; the wizard uses the first, " +
+                       Quoted(first, 60);
+            });
         }
     }
     return seen.front();

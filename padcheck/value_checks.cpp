@@ -45,6 +45,15 @@ void CheckDownloadAddress(const PadFieldValues& fields, std::size_t at, WarningS
     }
 }
 
+// The wizard decodes no entities: "&amp;" in an address is sent as written.
+void CheckEntities(const std::string& address, const std::string& element, std::size_t at, WarningSink& sink)
+{
+    if (address.find("&amp;") == std::string::npos && address.find("&#") == std::string::npos) return;
+    sink.Add("entity-in-address", element, at,
+             "the address " + Quoted(address) + " holds an XML entity or character reference: the wizard uses it "
+             "as written, undecoded");
+}
+
 void CheckUpdateFileName(const PadFieldValues& fields, std::size_t at, WarningSink& sink)
 {
     if (fields.DownloadUrl.empty()) return;
@@ -172,6 +181,8 @@ void CheckValues(const PadFieldValues& fields, std::string_view infoElement, con
     CheckDownloadAddress(fields, download, sink);
     CheckUpdateFileName(fields, download, sink);
     CheckInfoAddress(fields, std::string(infoElement), offsetOf(infoElement), sink);
+    CheckEntities(fields.DownloadUrl, "Primary_Download_URL", download, sink);
+    CheckEntities(fields.InfoUrl, std::string(infoElement), offsetOf(infoElement), sink);
     CheckSupportEmail(fields, offsetOf("Support_Email"), sink);
     CheckSize(fields, offsetOf("File_Size_K"), sink);
     CheckReleaseDate(fields, offsetOf, sink);

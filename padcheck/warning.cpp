@@ -16,12 +16,20 @@ std::size_t WarningSink::LineAt(std::size_t offset)
     return line_;
 }
 
-void WarningSink::Add(std::string kind, std::string element, std::size_t offset, std::string message)
+bool WarningSink::Count(const std::string& kind, const std::string& element)
 {
-    const std::size_t count = ++seen_[{kind, element}];
-    if (count > KeptPerKind) return;
+    return ++seen_[{kind, element}] <= KeptPerKind;
+}
+
+void WarningSink::Keep(std::string kind, std::string element, std::size_t offset, std::string message)
+{
     const std::size_t line = offset == NoOffset ? 0 : LineAt(offset);
     kept_.push_back({std::move(kind), line, std::move(element), std::move(message)});
+}
+
+void WarningSink::Add(std::string kind, std::string element, std::size_t offset, std::string message)
+{
+    if (Count(kind, element)) Keep(std::move(kind), std::move(element), offset, std::move(message));
 }
 
 Warnings WarningSink::Finish()

@@ -29,10 +29,19 @@ public:
 
     explicit WarningSink(std::string_view text) : text_(text) {}
     void Add(std::string kind, std::string element, std::size_t offset, std::string message);
+    // The same, building the message only when it is kept: for findings
+    // that may come by the hundred thousand.
+    template <typename MakeMessage>
+    void AddMade(std::string kind, std::string element, std::size_t offset, MakeMessage makeMessage)
+    {
+        if (Count(kind, element)) Keep(std::move(kind), std::move(element), offset, makeMessage());
+    }
     Warnings Finish();
 
 private:
     std::size_t LineAt(std::size_t offset);
+    bool Count(const std::string& kind, const std::string& element);  // true: keep this one
+    void Keep(std::string kind, std::string element, std::size_t offset, std::string message);
 
     std::string_view text_;
     std::size_t countedTo_ = 0;
