@@ -42,7 +42,7 @@ void ReportUnseenTag(std::string_view text, std::size_t at, std::string_view nam
     const std::string_view tag = text.substr(at, end == npos ? npos : end + 1 - at);
     const bool selfClosing = end != npos && end > at && text[end - 1] == '/';
     sink.AddMade("tag-not-recognised", std::string(name), at, [&] {
-        const std::string literal = "<" + std::string(name) + ">";
+        const std::string literal = std::string("<").append(name).append(">");
         return selfClosing ? "self-closing tag " + Quoted(tag, 60) + ": the wizard looks only for " + literal +
                                  " and reads no value here"
                            : "tag " + Quoted(tag, 60) + " has white space or attributes inside: the wizard looks only for " +
