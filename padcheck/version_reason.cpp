@@ -29,7 +29,7 @@ VersionVerdict ExplainVersion(const std::string& installed, const std::string& p
     VersionVerdict verdict;
     verdict.Newer = IsNewerVersion(installed, pad);
     if (TrimControl(installed) == TrimControl(pad)) {
-        verdict.Reason.push_back("the two versions are the same text once trimmed");
+        verdict.Reason.emplace_back("the two versions are the same text once trimmed");
         return verdict;
     }
     std::string_view padRest = pad;
@@ -60,6 +60,6 @@ VersionVerdict ExplainVersion(const std::string& installed, const std::string& p
         }
         verdict.Reason.push_back(head + ": equal " + how);
     }
-    verdict.Reason.push_back("the PAD version has no more tokens, so nothing made it greater: not newer");
+    verdict.Reason.emplace_back("the PAD version has no more tokens, so nothing made it greater: not newer");
     return verdict;
 }

@@ -32,9 +32,9 @@ public:
     // The same, building the message only when it is kept: for findings
     // that may come by the hundred thousand.
     template <typename MakeMessage>
-    void AddMade(std::string kind, std::string element, std::size_t offset, MakeMessage makeMessage)
+    void AddMade(const std::string& kind, const std::string& element, std::size_t offset, MakeMessage makeMessage)
     {
-        if (Count(kind, element)) Keep(std::move(kind), std::move(element), offset, makeMessage());
+        if (Count(kind, element)) Keep(kind, element, offset, makeMessage());
     }
     Warnings Finish();
 
