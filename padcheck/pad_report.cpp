@@ -3,6 +3,7 @@
 #include "element_scan.h"
 #include "error_message.h"
 #include "integer_text.h"
+#include "read_values.h"
 #include "tag_value.h"
 #include "value_checks.h"
 
@@ -10,12 +11,6 @@
 #include <map>
 
 namespace {
-
-// The ten elements the wizard reads, in the order it reads them.
-constexpr const char* ReadElements[] = {
-    "Program_Version",      "Primary_Download_URL",  "Application_Info_URL", "Company_WebSite_URL",
-    "Support_Email",        "Program_Release_Year",  "Program_Release_Month", "Program_Release_Day",
-    "File_Size_K",          "Program_Change_Info"};
 
 std::string IsoDate(const CalendarDate& date)
 {
@@ -60,7 +55,8 @@ PadReport CheckPadText(std::string source, std::string_view padText, const std::
 
     WarningSink sink(padText);
     std::map<std::string, std::size_t, std::less<>> offsets;
-    for (const char* element : ReadElements) offsets[element] = ScanElement(padText, element, sink);
+    for (const NamedValue& value : ReadValues(fields))
+        offsets[value.Element] = ScanElement(padText, value.Element, sink);
     const auto offsetOf = [&offsets](std::string_view element) {
         const auto it = offsets.find(element);
         return it == offsets.end() ? WarningSink::NoOffset : it->second;

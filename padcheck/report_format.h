@@ -2,6 +2,7 @@
 // The two forms of a report: lines for a person, one JSON object for a
 // release pipeline. Both hold the same content.
 #include "pad_report.h"
+#include "read_values.h"
 
 #include <string>
 
@@ -11,10 +12,3 @@ std::string FormatJson(const PadReport& report);
 // The verdict line's words, shared by both forms.
 inline constexpr const char* NewerVerdict = "newer: the wizard offers the update";
 inline constexpr const char* NotNewerVerdict = "not newer: up to date";
-
-// The ten values in the wizard's order, with their element names.
-struct NamedValue {
-    const char* Element;
-    const std::string* Value;
-};
-std::vector<NamedValue> ReadValues(const PadFieldValues& fields);

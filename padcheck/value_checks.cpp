@@ -3,6 +3,7 @@
 #include "display_text.h"
 #include "integer_text.h"
 #include "quoted_text.h"
+#include "read_values.h"
 #include "text_routines.h"
 #include "update_copy.h"
 
@@ -146,20 +147,7 @@ void CheckReleaseDate(const PadFieldValues& fields, const ElementOffset& offsetO
 
 void CheckUtf8(const PadFieldValues& fields, const ElementOffset& offsetOf, WarningSink& sink)
 {
-    const struct {
-        const char* Element;
-        const std::string* Value;
-    } values[] = {{"Program_Version", &fields.ProgramVersion},
-                  {"Primary_Download_URL", &fields.DownloadUrl},
-                  {"Application_Info_URL", &fields.InfoUrl},
-                  {"Company_WebSite_URL", &fields.CompanyUrl},
-                  {"Support_Email", &fields.SupportEmail},
-                  {"Program_Release_Year", &fields.ReleaseYear},
-                  {"Program_Release_Month", &fields.ReleaseMonth},
-                  {"Program_Release_Day", &fields.ReleaseDay},
-                  {"File_Size_K", &fields.FileSizeK},
-                  {"Program_Change_Info", &fields.ChangeInfo}};
-    for (const auto& value : values) {
+    for (const NamedValue& value : ReadValues(fields)) {
         if (IsValidUtf8(*value.Value)) continue;
         sink.Add("not-utf8", value.Element, offsetOf(value.Element),
                  "the value is not valid UTF-8: the wizard shows it read as Windows-1252, " + Quoted(*value.Value));
