@@ -145,9 +145,12 @@ void CheckReleaseDate(const PadFieldValues& fields, const ElementOffset& offsetO
     }
 }
 
-void CheckUtf8(const PadFieldValues& fields, const ElementOffset& offsetOf, WarningSink& sink)
+void CheckUtf8(const PadFieldValues& fields, std::string_view infoElement, const ElementOffset& offsetOf,
+               WarningSink& sink)
 {
     for (const NamedValue& value : ReadValues(fields)) {
+        // InfoUrl taken from Company_WebSite_URL is warned about there.
+        if (std::string_view(value.Element) == "Application_Info_URL" && infoElement != value.Element) continue;
         if (IsValidUtf8(*value.Value)) continue;
         sink.Add("not-utf8", value.Element, offsetOf(value.Element),
                  "the value is not valid UTF-8: the wizard shows it read as Windows-1252, " + Quoted(*value.Value));
@@ -174,5 +177,5 @@ void CheckValues(const PadFieldValues& fields, std::string_view infoElement, con
     CheckSupportEmail(fields, offsetOf("Support_Email"), sink);
     CheckSize(fields, offsetOf("File_Size_K"), sink);
     CheckReleaseDate(fields, offsetOf, sink);
-    CheckUtf8(fields, offsetOf, sink);
+    CheckUtf8(fields, infoElement, offsetOf, sink);
 }
