@@ -53,8 +53,9 @@ std::optional<std::int32_t> ReadIntegerText(std::string_view text)
     return ReadDecimal(text);
 }
 
+// Built with append: GCC 12 warns falsely (-Wrestrict) about "'" + string at -O2.
 ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + "' is not a valid integer value")
+    : std::runtime_error(std::string("'").append(text).append("' is not a valid integer value"))
 {
 }
 

@@ -16,10 +16,8 @@ bool SameIgnoringAsciiCase(char x, char y)
     return LowerAscii(x) == LowerAscii(y);
 }
 
-// Byte search in which A to Z match a to z, the same result as searching a
-// lower-cased copy for a lower-cased tag, without copying a PAD text for
-// every tag. An empty tag counts as absent, so a degenerate tag never
-// yields a value.
+}  // namespace
+
 std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view tag)
 {
     if (tag.empty() || tag.size() > text.size()) return std::string_view::npos;
@@ -34,8 +32,6 @@ std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view tag)
     }
     return std::string_view::npos;
 }
-
-}  // namespace
 
 std::string ExtractTagValue(std::string_view text, std::string_view openTag, std::string_view closeTag)
 {

@@ -6,3 +6,9 @@
 // trimmed of codes 0 to 32; tags are found without regard to the case of A
 // to Z. Empty when either tag is missing.
 std::string ExtractTagValue(std::string_view text, std::string_view openTag, std::string_view closeTag);
+
+// Position of the first occurrence of tag in text, A to Z matching a to z,
+// the same result as searching a lower-cased copy for a lower-cased tag
+// without copying the text; npos when absent. An empty tag counts as absent,
+// so a degenerate tag never yields a value.
+std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view tag);

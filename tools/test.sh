@@ -5,6 +5,7 @@
 #   tools/test.sh            everything
 #   FUZZ_SECONDS=0 tools/test.sh   skip the fuzzers
 #   TIDY=0 tools/test.sh           skip clang-tidy
+#   PACKAGE=0 tools/test.sh        skip the package test
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -32,6 +33,10 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 if [ "${FUZZ_SECONDS:-20}" != "0" ]; then
   "$root/tools/fuzz.sh" "${FUZZ_SECONDS:-20}"
+fi
+# The install tree, the Debian package and its unpacked programs.
+if [ "${PACKAGE:-1}" != "0" ]; then
+  "$root/tools/package_test.sh"
 fi
 if [ "${TIDY:-1}" != "0" ]; then
   "$root/tools/tidy.sh" "$build"

@@ -8,6 +8,7 @@
 #include "diagnostics.h"
 #include "error_message.h"
 #include "existing_file.h"
+#include "pad_download_limits.h"
 #include "pad_fields.h"
 #include "process_end.h"
 #include "progress_scale.h"
@@ -25,13 +26,6 @@
 #include <utility>
 
 namespace {
-
-// Real PAD files are a few kilobytes; this keeps an endless answer off the
-// user's disk.
-constexpr std::uint64_t MaxPadFileBytes = 16ull * 1024 * 1024;
-
-// The longest a PAD file or probe download may take in all.
-constexpr long DownloadWithoutProgressSeconds = 120;
 
 void RemoveFile(const std::string& path)
 {

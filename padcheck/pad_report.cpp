@@ -1,0 +1,78 @@
+#include "pad_report.h"
+
+#include "element_scan.h"
+#include "error_message.h"
+#include "integer_text.h"
+#include "read_values.h"
+#include "tag_value.h"
+#include "value_checks.h"
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+std::string IsoDate(const CalendarDate& date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
+    return text;
+}
+
+}  // namespace
+
+PadReport CheckPadText(std::string source, std::string_view padText, const std::optional<std::string>& installed)
+{
+    PadReport report;
+    report.Source = std::move(source);
+    report.Fields = ExtractPadFields(padText);
+    const PadFieldValues& fields = report.Fields;
+
+    const bool ownInfo = !ExtractTagValue(padText, "<Application_Info_URL>", "</Application_Info_URL>").empty();
+    if (!fields.InfoUrl.empty()) report.InfoUrlFrom = ownInfo ? "Application_Info_URL" : "Company_WebSite_URL";
+    if (!fields.FileSizeK.empty()) report.SizeShown = fields.FileSizeK + " KB";
+
+    // The wizard converts the date before it looks at version and address,
+    // so a bad date shows its error box even then.
+    bool dateFailed = false;
+    try {
+        if (const auto date = ReleaseDate(fields)) report.DateShown = IsoDate(*date);
+    } catch (const ConversionError& error) {
+        report.DateError = ErrorBoxText(error.what());
+        dateFailed = true;
+    }
+
+    if (dateFailed) {
+        report.Status = WizardStopsOnPad;
+        report.Problem = report.DateError;
+    } else if (fields.ProgramVersion.empty() || fields.DownloadUrl.empty()) {
+        report.Status = WizardStopsOnPad;
+        report.Problem = LacksEssentialInformation;
+    } else if (installed) {
+        report.Verdict = ExplainVersion(*installed, fields.ProgramVersion);
+    }
+    report.Installed = installed;
+
+    WarningSink sink(padText);
+    std::map<std::string, std::size_t, std::less<>> offsets;
+    for (const NamedValue& value : ReadValues(fields))
+        offsets[value.Element] = ScanElement(padText, value.Element, sink);
+    const auto offsetOf = [&offsets](std::string_view element) {
+        const auto it = offsets.find(element);
+        return it == offsets.end() ? WarningSink::NoOffset : it->second;
+    };
+    CheckValues(fields, report.InfoUrlFrom.empty() ? "Application_Info_URL" : report.InfoUrlFrom, offsetOf, sink);
+    if (padText.find('\0') != std::string_view::npos)
+        sink.Add("not-text", "", WarningSink::NoOffset, "the file holds NUL bytes: it is not a text file");
+    report.Found = sink.Finish();
+    return report;
+}
+
+PadReport UnreadablePad(std::string source, std::string reason)
+{
+    PadReport report;
+    report.Source = std::move(source);
+    report.Status = PadUnreadable;
+    report.Problem = std::move(reason);
+    return report;
+}

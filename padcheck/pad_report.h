@@ -1,0 +1,40 @@
+#pragma once
+// Everything the check tells an author about one PAD text: the values as the
+// wizard extracts them, what it would show, its verdict, the warnings, and
+// the exit status.
+#include "pad_fields.h"
+#include "version_reason.h"
+#include "warning.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum PadCheckStatus : int {
+    WizardGoesOn = 0,        // the wizard offers the update or confirms the version
+    WizardStopsOnPad = 1,    // lacks essential information, or an error box
+    PadUnreadable = 2,       // the file cannot be read or fetched
+};
+
+struct PadReport {
+    std::string Source;          // the file or address as given
+    int Status = WizardGoesOn;
+    std::string Problem;         // what the wizard (or the check) says when Status is not 0
+    PadFieldValues Fields;       // exactly as the wizard extracts them
+    std::string InfoUrlFrom;     // the element InfoUrl came from, "" when empty
+    std::string SizeShown;       // the file size row, "" when it stays empty
+    std::string DateShown;       // the release date as year-month-day, "" when none
+    std::string DateError;       // the wizard's error box text for a bad date
+    std::optional<std::string> Installed;
+    std::optional<VersionVerdict> Verdict;
+    Warnings Found;
+};
+
+PadReport CheckPadText(std::string source, std::string_view padText, const std::optional<std::string>& installed);
+
+// A report for a source that gave no text; reason says why.
+PadReport UnreadablePad(std::string source, std::string reason);
+
+// The wizard's message for a PAD file without version or download address.
+inline constexpr const char* LacksEssentialInformation =
+    "The PAD file with update information lacks essential information. Please contact the author.";

@@ -1,0 +1,100 @@
+#include "pad_source.h"
+
+#include "download.h"
+#include "pad_download_limits.h"
+#include "regular_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string LimitText = "16 MiB";
+
+// A private folder for the one downloaded file, removed with it.
+class PrivateFolder {
+public:
+    PrivateFolder()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/quilvern-padcheck-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;  // mode 0700
+    }
+    ~PrivateFolder()
+    {
+        if (path_.empty()) return;
+        ::unlink(File().c_str());
+        ::rmdir(path_.c_str());
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    bool Made() const { return !path_.empty(); }
+    std::string File() const { return path_ + "/quilvern.xml"; }
+
+private:
+    std::string path_;
+};
+
+PadSource Failed(std::string reason)
+{
+    return PadSource{false, {}, std::move(reason)};
+}
+
+PadSource ReadLocalFile(const std::string& path)
+{
+    // Told apart before opening, for a clear message; the read itself is
+    // still refused for anything but a regular file of at most the limit,
+    // so that a pipe cannot hang the check nor a device fill its memory.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return Failed(path + ": " + std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return Failed(path + " is a folder, not a PAD file");
+    if (!S_ISREG(info.st_mode)) return Failed(path + " is not a regular file (a pipe, device or socket): not read");
+    if (static_cast<std::uintmax_t>(info.st_size) > MaxPadFileBytes)
+        return Failed(path + " is larger than " + LimitText + ", the most the wizard accepts for a PAD file");
+    std::optional<std::string> text = ReadRegularFile(path, MaxPadFileBytes);
+    if (!text) return Failed(path + " cannot be read (or it changed while it was read)");
+    return PadSource{true, std::move(*text), {}};
+}
+
+PadSource FetchAddress(const std::string& address, long totalSeconds)
+{
+    PrivateFolder folder;
+    if (!folder.Made()) return Failed(std::string("cannot make a private temporary folder: ") + std::strerror(errno));
+    DownloadRequest request;
+    request.Address = address;
+    request.Destination = folder.File();
+    request.Use = AddressUse::DownloadFromSettings;  // a PAD address is the user's own setting
+    request.MaxBytes = MaxPadFileBytes;
+    request.TotalTimeoutSeconds = totalSeconds;
+    request.AcceptCompressed = true;
+    if (const DownloadResult result = DownloadToFile(request); !result)
+        return Failed("the download of " + address + " failed: " + result.Describe());
+    std::optional<std::string> text = ReadRegularFile(folder.File(), MaxPadFileBytes);
+    if (!text) return Failed("the downloaded file cannot be read");
+    return PadSource{true, std::move(*text), {}};
+}
+
+}  // namespace
+
+bool IsAddress(const std::string& fileOrAddress)
+{
+    const std::size_t end = fileOrAddress.find("://");
+    if (end == std::string::npos || end == 0) return false;
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = fileOrAddress[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
+    }
+    return true;
+}
+
+PadSource ReadPadSource(const std::string& fileOrAddress, long totalSeconds)
+{
+    return IsAddress(fileOrAddress) ? FetchAddress(fileOrAddress, totalSeconds) : ReadLocalFile(fileOrAddress);
+}

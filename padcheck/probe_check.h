@@ -1,0 +1,21 @@
+#pragma once
+// Warnings from asking the download address for its headers: a broken link,
+// or a size far from the one the PAD file announces.
+#include "pad_fields.h"
+#include "warning.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct ProbeAnswer {
+    bool Reached = false;
+    std::string Reason;                    // why not, when not reached
+    std::optional<std::uint64_t> Size;     // the size the server reports, if any
+};
+
+// fileSizeBytes: the PAD file's File_Size_Bytes value (the wizard does not
+// read it; authors fill both). Differences above 10 % are warned about.
+void CheckProbeAnswer(const ProbeAnswer& answer, const PadFieldValues& fields, std::string_view fileSizeBytes,
+                      std::size_t downloadOffset, WarningSink& sink);

@@ -1,0 +1,99 @@
+// quilvern-padcheck: shows an author what the wizard will read from a PAD
+// file, and warns about what would silently break an update.
+#include "pad_download_limits.h"
+#include "pad_report.h"
+#include "pad_source.h"
+#include "report_format.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: quilvern-padcheck FILE-OR-ADDRESS [--installed VERSION] [--json]\n"
+    "Shows what the Quilvern update wizard reads from a PAD file and warns about\n"
+    "what would break an update. Exit status: 0 the wizard offers or confirms the\n"
+    "version, 1 it stops on the PAD file, 2 the file cannot be read or fetched.\n";
+
+struct Options {
+    std::string Source;
+    std::optional<std::string> Installed;
+    bool Json = false;
+    bool Help = false;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv)
+{
+    Options options;
+    bool haveSource = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--json") {
+            options.Json = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.Help = true;
+        } else if (argument == "--installed") {
+            if (i + 1 >= argc) return std::nullopt;
+            options.Installed = argv[++i];
+        } else if (argument.starts_with("--installed=")) {
+            options.Installed = std::string(argument.substr(12));
+        } else if (argument.starts_with("--") || haveSource) {
+            return std::nullopt;
+        } else {
+            options.Source = argument;
+            haveSource = true;
+        }
+    }
+    if (!haveSource && !options.Help) return std::nullopt;
+    return options;
+}
+
+// Tests of a stalling server set a shorter bound; nothing can make it longer
+// than the wizard's own.
+long DownloadSeconds()
+{
+    const char* setting = std::getenv("QUILVERN_PADCHECK_TIMEOUT_SECONDS");
+    if (!setting) return DownloadWithoutProgressSeconds;
+    char* end = nullptr;
+    const long seconds = std::strtol(setting, &end, 10);
+    if (end == setting || *end != '\0' || seconds < 1 || seconds > DownloadWithoutProgressSeconds)
+        return DownloadWithoutProgressSeconds;
+    return seconds;
+}
+
+void Print(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Options> options = ParseOptions(argc, argv);
+    if (!options) {
+        std::fputs(Usage, stderr);
+        return PadUnreadable;
+    }
+    if (options->Help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    try {
+        PadSource source = ReadPadSource(options->Source, DownloadSeconds());
+        const PadReport report = source.Read ? CheckPadText(options->Source, source.Text, options->Installed)
+                                             : UnreadablePad(options->Source, source.Reason);
+        Print(options->Json ? FormatJson(report) : FormatText(report));
+        if (!source.Read) std::fprintf(stderr, "quilvern-padcheck: %s\n", source.Reason.c_str());
+        return report.Status;
+    } catch (const std::exception& error) {
+        // Only memory can run out here; still a clear message and status.
+        std::fprintf(stderr, "quilvern-padcheck: %s\n", error.what());
+        return PadUnreadable;
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The ten values the wizard reads from a PAD file, each with the element it
+// comes from, in the order the wizard reads them.
+#include "pad_fields.h"
+
+#include <string>
+#include <vector>
+
+struct NamedValue {
+    const char* Element;
+    const std::string* Value;  // into the fields given
+};
+
+// Application_Info_URL stands for the wizard's InfoUrl, which falls back on
+// Company_WebSite_URL.
+std::vector<NamedValue> ReadValues(const PadFieldValues& fields);

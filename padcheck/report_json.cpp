@@ -1,0 +1,56 @@
+#include "report_format.h"
+
+#include "display_text.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// JSON strings must be UTF-8: values go in as the wizard would show them.
+std::string Shown(const std::string& bytes)
+{
+    return DisplayUtf8(bytes);
+}
+
+}  // namespace
+
+std::string FormatJson(const PadReport& report)
+{
+    nlohmann::ordered_json out;
+    out["source"] = Shown(report.Source);
+    out["status"] = report.Status;
+    out["problem"] = Shown(report.Problem);
+    if (report.Status != PadUnreadable) {
+        nlohmann::ordered_json values = nlohmann::ordered_json::object();
+        for (const NamedValue& value : ReadValues(report.Fields)) values[value.Element] = Shown(*value.Value);
+        if (report.InfoUrlFrom == "Company_WebSite_URL") values["Application_Info_URL"] = "";
+        out["values"] = values;
+        out["InfoUrl"] = Shown(report.Fields.InfoUrl);
+        out["InfoUrlFrom"] = report.InfoUrlFrom;
+        out["UpdateFileName"] = Shown(report.Fields.UpdateFileName);
+        out["sizeShown"] = Shown(report.SizeShown);
+        out["releaseDateShown"] = report.DateShown;
+        out["releaseDateError"] = Shown(report.DateError);
+        if (report.Installed) {
+            nlohmann::ordered_json comparison;
+            comparison["installed"] = Shown(*report.Installed);
+            if (report.Verdict) {
+                comparison["newer"] = report.Verdict->Newer;
+                comparison["verdict"] = report.Verdict->Newer ? NewerVerdict : NotNewerVerdict;
+                comparison["reason"] = report.Verdict->Reason;
+            } else {
+                comparison["newer"] = nullptr;
+            }
+            out["comparison"] = comparison;
+        }
+        nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+        for (const Warning& warning : report.Found) {
+            warnings.push_back({{"line", warning.Line},
+                                {"kind", warning.Kind},
+                                {"element", warning.Element},
+                                {"message", warning.Message}});
+        }
+        out["warnings"] = warnings;
+    }
+    return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}

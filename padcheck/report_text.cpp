@@ -1,0 +1,81 @@
+#include "report_format.h"
+
+#include "quoted_text.h"
+
+namespace {
+
+constexpr std::size_t LongestShownValue = 2000;
+
+std::string StatusLine(const PadReport& report)
+{
+    switch (report.Status) {
+    case WizardGoesOn:
+        return "0 (the wizard offers the update or confirms the version)";
+    case WizardStopsOnPad:
+        return "1 (the wizard stops on this PAD file)";
+    default:
+        return "2 (not read)";
+    }
+}
+
+std::string Padded(std::string name)
+{
+    name.resize(std::max<std::size_t>(name.size() + 1, 24), ' ');
+    return name;
+}
+
+}  // namespace
+
+std::string FormatText(const PadReport& report)
+{
+    std::string out = "PAD file: " + report.Source + "\n";
+    out += "Status: " + StatusLine(report) + "\n";
+    if (report.Status == PadUnreadable) out += "Not read: " + report.Problem + "\n";
+    else if (!report.Problem.empty()) out += "The wizard says: " + Quoted(report.Problem, LongestShownValue) + "\n";
+    if (report.Status == PadUnreadable) return out;
+
+    // Application_Info_URL shows the wizard's InfoUrl; its own value is
+    // told apart by InfoUrlFrom.
+    out += "\nValues as the wizard reads them:\n";
+    for (const NamedValue& value : ReadValues(report.Fields)) {
+        std::string shown = Quoted(*value.Value, LongestShownValue);
+        if (std::string_view(value.Element) == "Application_Info_URL") {
+            if (report.InfoUrlFrom == "Company_WebSite_URL") shown = "(none)";
+        }
+        out += "  " + Padded(value.Element) + shown + "\n";
+    }
+    out += "  " + Padded("InfoUrl") + Quoted(report.Fields.InfoUrl, LongestShownValue);
+    if (!report.InfoUrlFrom.empty()) out += " (from " + report.InfoUrlFrom + ")";
+    out += "\n";
+    out += "  " + Padded("UpdateFileName") + Quoted(report.Fields.UpdateFileName, LongestShownValue) + "\n";
+    out += "  " + Padded("File size shown") +
+           (report.SizeShown.empty() ? std::string("(row left empty)") : Quoted(report.SizeShown, LongestShownValue)) +
+           "\n";
+    out += "  " + Padded("Release date shown");
+    if (!report.DateError.empty()) {
+        out += "(error box) " + Quoted(report.DateError, LongestShownValue);
+    } else if (report.DateShown.empty()) {
+        out += "(row left empty)";
+    } else {
+        out += report.DateShown + " (in the user's short date format)";
+    }
+    out += "\n";
+
+    if (report.Verdict) {
+        out += "\nInstalled " + Quoted(*report.Installed, 200) + ": " +
+               (report.Verdict->Newer ? NewerVerdict : NotNewerVerdict) + "\n";
+        for (const std::string& line : report.Verdict->Reason) out += "  " + line + "\n";
+    } else if (report.Installed) {
+        out += "\nInstalled " + Quoted(*report.Installed, 200) + ": no comparison, the wizard stops before it\n";
+    }
+
+    out += "\nWarnings: " + std::to_string(report.Found.size()) + "\n";
+    for (const Warning& warning : report.Found) {
+        out += "  ";
+        if (warning.Line > 0) out += "line " + std::to_string(warning.Line) + ": ";
+        out += warning.Kind;
+        if (!warning.Element.empty()) out += " (" + warning.Element + ")";
+        out += ": " + warning.Message + "\n";
+    }
+    return out;
+}

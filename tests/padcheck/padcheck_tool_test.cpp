@@ -1,0 +1,255 @@
+// The real quilvern-padcheck binary, the way an author or a release
+// pipeline runs it: statuses, output, and bad input that must neither crash
+// nor hang it nor fill its memory.
+#include "loopback_server.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ToolRun {
+    std::optional<int> Status;  // none: killed after the wait, or ended by a signal
+    std::string Out;
+    std::string Err;
+    long MaxRssKb = 0;
+    std::chrono::milliseconds Took{0};
+};
+
+class PadCheckTool : public ::testing::Test {
+protected:
+    ToolRun Tool(const std::vector<std::string>& arguments, std::vector<std::pair<std::string, std::string>> env = {},
+             std::chrono::milliseconds wait = 60s)
+    {
+        const std::string out = scratch.File("stdout");
+        const std::string err = scratch.File("stderr");
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+            setenv("TMPDIR", scratch.Path().c_str(), 1);
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+            std::vector<char*> argv{const_cast<char*>(QUILVERN_PADCHECK_BINARY)};
+            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(QUILVERN_PADCHECK_BINARY, argv.data());
+            _exit(127);
+        }
+        ToolRun run;
+        int status = 0;
+        struct rusage usage {};
+        bool ended = false;
+        while (std::chrono::steady_clock::now() - start < wait) {
+            if (wait4(child, &status, WNOHANG, &usage) == child) {
+                ended = true;
+                break;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            wait4(child, &status, 0, &usage);
+        } else if (WIFEXITED(status)) {
+            run.Status = WEXITSTATUS(status);
+        }
+        run.Took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        run.MaxRssKb = usage.ru_maxrss;
+        run.Out = ReadWholeFile(out);
+        run.Err = ReadWholeFile(err);
+        return run;
+    }
+
+    static std::string Fixture(const char* name) { return std::string(QUILVERN_PAD_FIXTURES) + "/" + name; }
+
+    static std::string GoodPad()
+    {
+        return "<XML_DIZ_INFO>\r\n<Program_Version>2.0</Program_Version>\r\n"
+               "<Primary_Download_URL>https://dl.example.test/tool-2.0.zip</Primary_Download_URL>\r\n"
+               "<Application_Info_URL>https://www.example.test/</Application_Info_URL>\r\n</XML_DIZ_INFO>\r\n";
+    }
+
+    ScratchFolder scratch{"quilvern-padcheck-test"};
+};
+
+// A few hundred MB leaves room for the sanitizers' own shadow memory; a tool
+// that read a 16 MiB file whole several times over would still pass, one that
+// followed /dev/zero or an endless answer would not.
+constexpr long MemoryBoundKb = 400 * 1024;
+
+TEST_F(PadCheckTool, FixturesGiveTheirStatusesAndValues)
+{
+    ToolRun run = Tool({Fixture("full_crlf_bom.xml"), "--installed", "2.4"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("Program_Version         \"2.4.1 beta\""), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Installed \"2.4\": newer: the wizard offers the update"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Release date shown      2008-02-09"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Err, "");
+
+    run = Tool({Fixture("full_crlf_bom.xml"), "--installed=2.4.1 beta"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(run.Out.find("not newer: up to date"), std::string::npos) << run.Out;
+
+    run = Tool({Fixture("empty_elements.xml")});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("The wizard says: \"The PAD file with update information lacks essential information. "
+                           "Please contact the author.\""),
+              std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("line 27: tag-not-recognised (Primary_Download_URL)"), std::string::npos) << run.Out;
+
+    run = Tool({Fixture("padded_values.xml"), "--json"});
+    EXPECT_EQ(run.Status, 0);
+    const auto json = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(json["status"], 0);
+    EXPECT_EQ(json["values"]["Program_Version"], "1.0");
+    EXPECT_EQ(json["values"]["Program_Change_Info"], "Caf\xC3\xA9 edition");
+    EXPECT_EQ(json["UpdateFileName"], "");
+    EXPECT_GE(json["warnings"].size(), 1u);
+}
+
+TEST_F(PadCheckTool, AddressIsFetchedLikeTheWizardsPadFile)
+{
+    FileServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Put("/pad.xml", GoodPad());
+    ToolRun run = Tool({server.Url("/pad.xml"), "--json", "--installed", "1.0"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const auto json = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(json["values"]["Program_Version"], "2.0");
+    EXPECT_EQ(json["comparison"]["newer"], true);
+
+    run = Tool({server.Url("/missing.xml")});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("the download of " + server.Url("/missing.xml") + " failed"), std::string::npos) << run.Err;
+
+    // The download leaves nothing in the temporary folder.
+    std::size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+        left += entry.path().filename().string().starts_with("quilvern-padcheck-");
+    EXPECT_EQ(left, 0u);
+}
+
+TEST_F(PadCheckTool, BadInputGivesAClearMessageAndStatusTwo)
+{
+    const std::string big = scratch.File("big.xml");
+    {
+        // Sparse: the size counts, not the disk.
+        const int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, 16 * 1024 * 1024 + 1), 0);
+        close(fd);
+    }
+    const std::string fifo = scratch.File("pipe.xml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(scratch.File("folder.xml"));
+
+    const struct {
+        std::string Source;
+        std::string Message;
+    } cases[] = {
+        {big, big + " is larger than 16 MiB, the most the wizard accepts for a PAD file"},
+        {scratch.File("folder.xml"), scratch.File("folder.xml") + " is a folder, not a PAD file"},
+        {fifo, fifo + " is not a regular file (a pipe, device or socket): not read"},
+        {"/dev/zero", "/dev/zero is not a regular file (a pipe, device or socket): not read"},
+        {scratch.File("none.xml"), scratch.File("none.xml") + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Tool({c.Source}, {}, 10s);
+        EXPECT_EQ(run.Status, 2) << c.Source << " took " << run.Took.count() << " ms";
+        EXPECT_EQ(run.Err, "quilvern-padcheck: " + c.Message + "\n") << c.Source;
+        EXPECT_NE(run.Out.find("Not read: " + c.Message), std::string::npos) << run.Out;
+        EXPECT_LT(run.MaxRssKb, MemoryBoundKb) << c.Source;
+    }
+}
+
+TEST_F(PadCheckTool, BinaryFileIsReadAndReportedAsNoPadFile)
+{
+    std::mt19937 random(7);
+    std::string bytes(256 * 1024, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    const ToolRun run = Tool({scratch.Write("program.exe", bytes)});
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_NE(run.Out.find("lacks essential information"), std::string::npos);
+    EXPECT_NE(run.Out.find("not-text: the file holds NUL bytes"), std::string::npos) << run.Out;
+    EXPECT_LT(run.MaxRssKb, MemoryBoundKb);
+}
+
+TEST_F(PadCheckTool, StallingServerEndsAtTheTimeLimit)
+{
+    LoopbackServer server;
+    server.Http().Get("/pad.xml", [&server](const httplib::Request&, httplib::Response& response) {
+        server.PauseUnlessStopping(60s);
+        response.set_content(GoodPad(), "text/xml");
+    });
+    ASSERT_TRUE(server.Start());
+    const ToolRun run = Tool({server.Url("/pad.xml")}, {{"QUILVERN_PADCHECK_TIMEOUT_SECONDS", "2"}}, 30s);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("timed out"), std::string::npos) << run.Err;
+    EXPECT_LT(run.Took, 15s);
+}
+
+TEST_F(PadCheckTool, EndlessAnswerIsCutAtTheWizardsLimit)
+{
+    LoopbackServer server;
+    server.Http().Get("/pad.xml", [](const httplib::Request&, httplib::Response& response) {
+        // No Content-Length: only the write cap can stop it.
+        response.set_chunked_content_provider("text/xml", [](std::size_t, httplib::DataSink& sink) {
+            static const std::string block(64 * 1024, ' ');
+            return sink.write(block.data(), block.size());
+        });
+    });
+    ASSERT_TRUE(server.Start());
+    const ToolRun run = Tool({server.Url("/pad.xml")}, {}, 60s);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("too large"), std::string::npos) << run.Err;
+    EXPECT_LT(run.MaxRssKb, MemoryBoundKb);
+}
+
+TEST_F(PadCheckTool, HundredThousandRepeatedElements)
+{
+    std::string text = GoodPad();
+    for (int i = 0; i < 100000; ++i) text += "<Program_Version>" + std::to_string(i) + "</Program_Version>\n";
+    // Opening tags that never close are the slow case for a careless search.
+    for (int i = 0; i < 100000; ++i) text += "<Primary_Download_URL>x\n";
+    const ToolRun run = Tool({scratch.Write("many.xml", text)}, {}, 60s);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_LT(run.Took, 20s);
+    EXPECT_LT(run.MaxRssKb, MemoryBoundKb);
+    EXPECT_LT(std::count(run.Out.begin(), run.Out.end(), '\n'), 100) << run.Out.substr(0, 2000);
+    EXPECT_NE(run.Out.find("99990 more warnings of this kind"), std::string::npos) << run.Out;
+}
+
+TEST_F(PadCheckTool, UsageErrors)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"a.xml", "b.xml"}, {"a.xml", "--installed"}, {"a.xml", "--probe"}}) {
+        const ToolRun run = Tool(arguments);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_TRUE(run.Err.starts_with("Usage: quilvern-padcheck FILE-OR-ADDRESS")) << run.Err;
+        EXPECT_EQ(run.Out, "");
+    }
+    const ToolRun help = Tool({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_TRUE(help.Out.starts_with("Usage: quilvern-padcheck")) << help.Out;
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Builds a Release tree, installs it into a scratch prefix, makes the Debian
+# package, checks its fields and lintian, unpacks it and runs the unpacked
+# programs against a PAD file served on 127.0.0.1. Nothing leaves loopback:
+# the package built here points every address of the build at 127.0.0.1.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${PACKAGE_BUILD_DIR:-$root/build-package}"
+scratch=$(mktemp -d)
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "package test: $*" >&2; exit 1; }
+
+echo "package test: manual pages"
+mandoc -T lint -W warning "$root"/man/*.1 || fail "mandoc found problems in the manual pages"
+
+echo "package test: Release build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILVERN_TESTS=OFF \
+  -DQUILVERN_SELF_PAD_URL= \
+  -DQUILVERN_PAD_INFO_URL=http://127.0.0.1:9/pad-info/ \
+  -DQUILVERN_PROBE_URL_1=http://127.0.0.1:9/probe-1.txt \
+  -DQUILVERN_PROBE_URL_2=http://127.0.0.1:9/probe-2.txt >/dev/null
+cmake --build "$build" -j"${PACKAGE_JOBS:-6}" --target quilvern quilvern-padcheck quilvern_compressed_docs >/dev/null
+
+echo "package test: cmake --install"
+prefix="$scratch/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/quilvern bin/quilvern-padcheck share/man/man1/quilvern.1.gz share/man/man1/quilvern-padcheck.1.gz \
+            share/doc/quilvern/LICENSE share/doc/quilvern/LICENSE.font share/doc/quilvern/copyright; do
+  [ -e "$prefix/$file" ] || fail "cmake --install did not install $file"
+done
+
+echo "package test: cpack -G DEB"
+(cd "$build" && rm -f quilvern_*.deb && cpack -G DEB >/dev/null) || fail "cpack failed"
+deb=$(ls "$build"/quilvern_*_amd64.deb)
+info=$(dpkg-deb -I "$deb")
+depends=$(printf '%s\n' "$info" | sed -n 's/^ Depends: //p')
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libelf1 qt6-qpa-plugins; do
+  [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+printf '%s\n' "$info" | grep -q '^ Recommends: qt6-wayland' || fail "Recommends lacks qt6-wayland"
+printf '%s\n' "$info" | grep -q '^ Section: utils' || fail "no Section field"
+printf '%s\n' "$info" | grep -q '^ Maintainer: ' || fail "no Maintainer field"
+
+echo "package test: lintian"
+# Lintian runs as root here (containers, CI); it only reads the package.
+status=0
+lintian_out=$(lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1) || status=$?
+lintian_out=$(printf '%s\n' "$lintian_out" | grep -v '^running with root privileges' || true)
+[ -z "$lintian_out" ] || printf '%s\n' "$lintian_out"
+[ "$status" -eq 0 ] || fail "lintian found errors"
+
+echo "package test: the unpacked programs"
+unpacked="$scratch/unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+wizard="$unpacked/usr/bin/quilvern"
+padcheck="$unpacked/usr/bin/quilvern-padcheck"
+# TODO(lead): enable once the wizard has --version.
+# [ "$("$wizard" --version)" = "quilvern 1.0.0.0" ] || fail "quilvern --version"
+readelf -n "$wizard" | grep -q '"version":"1.0.0.0"' || fail "the unpacked quilvern carries no file version 1.0.0.0"
+
+version=$(readelf -n "$wizard" | sed -n 's/.*"version":"\([^"]*\)".*/\1/p')
+mkdir -p "$scratch/www" "$scratch/tmp" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+export XDG_RUNTIME_DIR="$scratch/runtime"
+cat >"$scratch/www/pad.xml" <<PAD
+<XML_DIZ_INFO><Program_Info><Program_Version>$version</Program_Version></Program_Info>
+<Web_Info><Primary_Download_URL>http://127.0.0.1:9/quilvern.zip</Primary_Download_URL></Web_Info></XML_DIZ_INFO>
+PAD
+/usr/bin/python3 - "$scratch/www" "$scratch/port" <<'PY' &
+import functools, http.server, sys
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+handler = functools.partial(Quiet, directory=sys.argv[1])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+open(sys.argv[2], "w").write(str(server.server_port))
+server.serve_forever()
+PY
+server_pid=$!
+for _ in $(seq 100); do [ -s "$scratch/port" ] && break; sleep 0.05; done
+port=$(cat "$scratch/port")
+pad="http://127.0.0.1:$port/pad.xml"
+
+status=0
+out=$(cd "$scratch" && QT_QPA_PLATFORM=offscreen TMPDIR="$scratch/tmp" no_proxy='*' timeout 60 "$wizard" -a:Quilvern "-v:$version" "-p:$pad" -s 2>&1) || status=$?
+[ "$status" -eq 0 ] || fail "silent up-to-date check ended with $status"
+[ -z "$out" ] || fail "silent check printed: $out"
+# The same check without a PAD file and without probes to reach: it really
+# checked (254, no connection), it did not just end for lack of settings.
+status=0
+(cd "$scratch" && QT_QPA_PLATFORM=offscreen TMPDIR="$scratch/tmp" no_proxy='*' timeout 60 "$wizard" -a:Quilvern "-v:$version" \
+  "-p:http://127.0.0.1:$port/missing.xml" -s >/dev/null 2>&1) || status=$?
+[ "$status" -eq 254 ] || fail "silent check without a PAD file ended with $status, not 254"
+
+status=0
+no_proxy='*' TMPDIR="$scratch/tmp" "$padcheck" "$pad" --installed "$version" >"$scratch/padcheck.txt" || status=$?
+[ "$status" -eq 0 ] || fail "quilvern-padcheck ended with $status"
+grep -q 'not newer: up to date' "$scratch/padcheck.txt" || fail "quilvern-padcheck gave no verdict"
+echo "package test: $(basename "$deb") (file version $version) built, linted and run"
