@@ -6,6 +6,7 @@
 #include "display_text.h"
 #include "error_message.h"
 #include "existing_file.h"
+#include "label_bound.h"
 #include "link_label.h"
 #include "link_markup.h"
 #include "pad_fields.h"
@@ -141,7 +142,7 @@ static void RegisterWizardResources()
 
 void SetLabelCaption(QLabel* label, const std::string& text)
 {
-    label->setText(LabelText(text));
+    label->setText(LabelText(DisplayUtf8Within(text, LabelDisplayBound(*label))));
     if (label->property("autoSize").toBool()) label->adjustSize();
 }
 

@@ -66,6 +66,11 @@ bool IsValidUtf8(std::string_view bytes)
 std::string DisplayUtf8(std::string_view bytes)
 {
     if (IsValidUtf8(bytes)) return std::string(bytes);
+    return Windows1252ToUtf8(bytes);
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes)
+{
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char byte : bytes) {
