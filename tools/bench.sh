@@ -13,6 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${BENCH_RUNS:-10}
 build=${BENCH_BUILD_DIR:-$root/build-bench}
 jobs=${BENCH_JOBS:-6}
+"$root/tools/setup.sh"
 
 for tool in hyperfine curl Xvfb /usr/bin/time /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "bench.sh: $tool is missing (see tools/packages.txt)" >&2; exit 1; }
