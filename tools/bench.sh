@@ -92,17 +92,18 @@ for pad in pad.xml pad16-description.xml pad16-notes.xml; do
 done
 
 rows=()
-# pair NAME ENV WIZARD_COMMAND REFERENCE_COMMAND: one warm-up pair, then
-# $runs pairs, the order swapped every time so that neither side always
-# runs on a warmer machine.
+# pair NAME ENV WIZARD_COMMAND REFERENCE_COMMAND [PREPARE]: one warm-up
+# pair, then $runs pairs, the order swapped every time so that neither side
+# always runs on a warmer machine. PREPARE runs untimed before every run.
 pair() {
   local name=$1 env=$2 ours=$3 theirs=$4 key=${#rows[@]} i
-  env $env hyperfine -N --runs 1 "$ours" "$theirs" >/dev/null 2>&1
+  local prepare=(--prepare "${5:-true}")
+  env $env hyperfine -N --runs 1 "${prepare[@]}" "$ours" "$theirs" >/dev/null 2>&1
   for i in $(seq "$runs"); do
     if (( i % 2 )); then
-      env $env hyperfine -N --runs 1 --export-json "$work/json/$key.$i.json" "$ours" "$theirs" >/dev/null
+      env $env hyperfine -N --runs 1 "${prepare[@]}" --export-json "$work/json/$key.$i.json" "$ours" "$theirs" >/dev/null
     else
-      env $env hyperfine -N --runs 1 --export-json "$work/json/$key.$i.json" "$theirs" "$ours" >/dev/null
+      env $env hyperfine -N --runs 1 "${prepare[@]}" --export-json "$work/json/$key.$i.json" "$theirs" "$ours" >/dev/null
     fi
   done
   rows+=("$name")
@@ -116,9 +117,12 @@ pair "silent check, 8 KB PAD, offscreen|curl -so /dev/null" "$offscreen" "$(sile
 pair "silent check, 8 KB PAD, X display|curl -so /dev/null" "$xdisplay" "$(silent pad.xml)" "$(curl_null pad.xml)"
 pair "start to welcome page mapped|bare 496x360 QWidget mapped" "$xdisplay" \
   "$bench/bench_map_wait $wizard -a:Bench -v:1.0 -p:$base/pad.xml" "$bench/bench_map_wait $bench/bench_bare_window"
+# Each run starts with no file and no dirty pages of the last one, which the
+# disk would otherwise still be writing.
 pair "1 GiB download to a file (DownloadFile)|curl -so file" "$offscreen" \
   "$bench/bench_wizard download $base/pad.xml $base/big.bin $work/out-wizard.bin" \
-  "curl -so $work/out-curl.bin $base/big.bin"
+  "curl -so $work/out-curl.bin $base/big.bin" \
+  "sh -c 'rm -f $work/out-wizard.bin $work/out-curl.bin; sync'"
 rm -f "$work/out-wizard.bin" "$work/out-curl.bin"
 pair "1 GiB download to /dev/null (DownloadFile)|curl -so /dev/null" "$offscreen" \
   "$bench/bench_wizard download $base/pad.xml $base/big.bin /dev/null" "$(curl_null big.bin)"
