@@ -10,11 +10,15 @@
 // - link numbers of pieces exist, and each link's text holds its pieces' text
 //   in order;
 // - the text converted for display reads into the same structure (the label
-//   lays out the converted text and takes link texts from the original).
+//   lays out the converted text and takes link texts from the original);
+// - the text cut for display is the display text with lines dropped from the
+//   end and each line cut to a prefix of itself, and valid UTF-8.
+#include "display_bound.h"
 #include "display_text.h"
 #include "link_layout.h"
 #include "link_markup.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -99,6 +103,36 @@ void CheckSameStructure(const LinkMarkupDocument& a, const LinkMarkupDocument& b
     }
 }
 
+std::vector<std::string_view> Lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return lines;
+        start = end + 1;
+    }
+}
+
+void CheckDisplayBound(std::string_view bytes, std::size_t lines, std::size_t perLine)
+{
+    const std::string whole = DisplayUtf8(bytes);
+    Check(DisplayUtf8Within(bytes, {}) == whole);
+    const std::string cut = DisplayUtf8Within(bytes, {lines, perLine});
+    Check(IsValidUtf8(cut));
+    if (lines == 0) {
+        Check(cut.empty());
+        return;
+    }
+    const auto wholeLines = Lines(whole);
+    const auto cutLines = Lines(cut);
+    Check(cutLines.size() == std::min(lines, wholeLines.size()));
+    for (std::size_t i = 0; i < cutLines.size(); ++i) {
+        Check(wholeLines[i].starts_with(cutLines[i]));
+        Check(cutLines[i].size() == wholeLines[i].size() || cutLines[i].size() >= perLine);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -121,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LinkMarkupDocument document(parts[0]);
     LinkMarkupDocument display(DisplayUtf8(parts[0]));
     CheckSameStructure(document, display);
+    CheckDisplayBound(parts[0], measurer % 5, static_cast<std::size_t>(width));
     const int count = document.PlaceholderCount();
     for (int n = 0; n < count; ++n) {
         const std::string_view content = parts.size() > 1 ? parts[1 + static_cast<std::size_t>(n) % (parts.size() - 1)]

@@ -3,34 +3,55 @@
 #include "text_routines.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-char LowerAscii(char c)
+char UpperAscii(char c)
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool SameIgnoringAsciiCase(char x, char y)
 {
-    return LowerAscii(x) == LowerAscii(y);
+    return LowerCaseAscii(x) == LowerCaseAscii(y);
+}
+
+// Position of the first byte at or after `from` that is `c`, or the end.
+std::size_t Next(std::string_view text, std::size_t from, char c)
+{
+    if (from >= text.size()) return text.size();
+    const void* hit = std::memchr(text.data() + from, static_cast<unsigned char>(c), text.size() - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
 }
 
 }  // namespace
 
+// Byte search in which A to Z match a to z, the same result as searching a
+// lower-cased copy for a lower-cased tag, without copying a PAD text for
+// every tag. Candidates for the first byte are found with memchr (once per
+// case of a letter), so a large value between tags costs a scan at memory
+// speed. An empty tag counts as absent, so a degenerate tag never yields a
+// value.
 std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view tag)
 {
     if (tag.empty() || tag.size() > text.size()) return std::string_view::npos;
-    const char first = LowerAscii(tag.front());
+    const char lower = LowerCaseAscii(tag.front());
+    const char upper = UpperAscii(lower);
     const std::size_t lastStart = text.size() - tag.size();
-    for (std::size_t at = 0; at <= lastStart; ++at) {
-        if (LowerAscii(text[at]) != first) continue;
+    std::size_t nextLower = Next(text, 0, lower);
+    std::size_t nextUpper = lower == upper ? nextLower : Next(text, 0, upper);
+    for (;;) {
+        const std::size_t at = std::min(nextLower, nextUpper);
+        if (at > lastStart) return std::string_view::npos;
         if (std::equal(tag.begin() + 1, tag.end(), text.begin() + static_cast<std::ptrdiff_t>(at) + 1,
                        SameIgnoringAsciiCase)) {
             return at;
         }
+        if (nextLower == at) nextLower = Next(text, at + 1, lower);
+        if (lower == upper) nextUpper = nextLower;
+        else if (nextUpper == at) nextUpper = Next(text, at + 1, upper);
     }
-    return std::string_view::npos;
 }
 
 std::string ExtractTagValue(std::string_view text, std::string_view openTag, std::string_view closeTag)

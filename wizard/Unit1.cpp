@@ -4,6 +4,7 @@
 #include "desktop.h"
 #include "dialog_position.h"
 #include "display_text.h"
+#include "label_bound.h"
 #include "link_label.h"
 #include "recording_page.h"
 #include "value_label.h"
@@ -132,8 +133,13 @@ static void RegisterWizardResources()
 
 void SetLabelCaption(QLabel* label, const std::string& text)
 {
-    label->setText(LabelText(text));
-    if (const auto* sized = dynamic_cast<const TLabel*>(label); sized && sized->AutoSize) label->adjustSize();
+    // A label is given at most what it can show (a caption that grows with
+    // its text, what its panel can), so a 16 MiB value costs no more than a
+    // short one.
+    const auto* sized = dynamic_cast<const TLabel*>(label);
+    const bool autoSize = sized && sized->AutoSize;
+    label->setText(LabelText(DisplayUtf8Within(text, LabelDisplayBound(*label, autoSize))));
+    if (autoSize) label->adjustSize();
     if (auto* value = dynamic_cast<TValueLabel*>(label)) value->IsCut();  // sets its tooltip now
 }
 

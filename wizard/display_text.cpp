@@ -1,6 +1,7 @@
 #include "display_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -30,6 +31,12 @@ bool IsValidUtf8(std::string_view bytes)
 {
     std::size_t i = 0;
     while (i < bytes.size()) {
+        // Runs of ASCII, most of any PAD text, eight bytes at a time.
+        std::uint64_t eight = 0;
+        while (i + sizeof eight <= bytes.size() &&
+               (std::memcpy(&eight, bytes.data() + i, sizeof eight), (eight & 0x8080808080808080ull) == 0))
+            i += sizeof eight;
+        if (i >= bytes.size()) break;
         const auto lead = static_cast<unsigned char>(bytes[i]);
         std::size_t length = 0;
         char32_t code = 0;
@@ -66,6 +73,11 @@ bool IsValidUtf8(std::string_view bytes)
 std::string DisplayUtf8(std::string_view bytes)
 {
     if (IsValidUtf8(bytes)) return std::string(bytes);
+    return Windows1252ToUtf8(bytes);
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes)
+{
     std::string out;
     out.reserve(bytes.size() * 2);
     for (char byte : bytes) {

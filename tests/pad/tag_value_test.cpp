@@ -58,6 +58,17 @@ TEST(TagValue, ExtractsByCaseInsensitiveTagSearch)
         {"at sign does not fold", "<@>v</@>", "<`>", "</`>", ""},
         {"high bytes do not fold", "<\xC4>v</\xC4>", "<\xE4>", "</\xE4>", ""},
         {"high bytes match themselves", "<\xC4>v</\xC4>", "<\xC4>", "</\xC4>", "v"},
+        // Both ends of the folded range: a search that stops short of 'Z'
+        // misses an upper-case FILE_SIZE_K.
+        {"Z folds", "<FILE_SIZE_K>1024</FILE_SIZE_K>", "<File_Size_K>", "</File_Size_K>", "1024"},
+        {"z folds", "<file_size_k>2048</file_size_k>", "<FILE_SIZE_K>", "</FILE_SIZE_K>", "2048"},
+        {"A folds", "<APP>v</APP>", "<app>", "</app>", "v"},
+        // A tag that starts with a letter: candidates of either case, in order.
+        {"letter first, upper case before lower", "xA Xb xb|", "XB", "|", "xb"},
+        {"letter first, lower case before upper", "xa xB Xb|", "XB", "|", "Xb"},
+        {"letter first, near-misses of both cases", "qQqQqQq Qz q", "QZ", "Q", ""},
+        {"letter first, found after near-misses", "qQqQqQ qz. Qz q", "QZ", "q", "."},
+        {"closing tag ends the text", "x|ab<V>", "x", "<v>", "|ab"},
         {"empty opening tag counts as absent", "v</V>", "", "</V>", ""},
         {"empty closing tag counts as absent", "<V>v", "<V>", "", ""},
     };

@@ -1,5 +1,6 @@
 #include "wizard_fixture.h"
 
+#include "display_text.h"
 #include "error_message.h"
 
 #include <QFileDialog>
@@ -87,8 +88,57 @@ TEST_F(WizardTest, LongMultiLineValuesShowQuickly)
     const auto started = std::chrono::steady_clock::now();
     form->ShowLabelText(form->Label10, notes);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-    EXPECT_EQ(form->Label10->text().left(6).toStdString(), "x\nx\nx\n");
-    EXPECT_EQ(form->Label10->text().size(), 1000000);
+    const QString shown = form->Label10->text();
+    EXPECT_EQ(shown.left(6).toStdString(), "x\nx\nx\n");
+    // The label holds the lines it can show, not half a million of them.
+    const int fits = form->Label10->height() / form->Label10->fontMetrics().lineSpacing() + 1;
+    EXPECT_GE(shown.count(u'\n') + 1, fits);
+    EXPECT_LT(shown.size(), 1000);
+}
+
+// What a label is given of a long value is cut to what it can show: it must
+// look exactly as it would with the whole value.
+TEST_F(WizardTest, LongValuesLookTheSameAsWhole)
+{
+    ServePad({});
+    Start();
+    std::string words;
+    for (int i = 0; i < 3000; ++i) words += "word" + std::to_string(i) + (i % 7 ? " " : "\r\n");
+    std::string accented;
+    for (int i = 0; i < 3000; ++i) accented += "e\xCC\x81\xC3\xA4";
+    const std::string latin1(5000, '\xE4');
+    struct Case {
+        const char* name;
+        QLabel* label;
+        std::string value;
+        bool cut;  // false: the label shows the end of its text, which is kept whole
+    };
+    const Case cases[] = {
+        {"change notes, words and breaks", form->Label10, words, true},
+        {"change notes, one long word", form->Label10, std::string(20000, 'i'), true},
+        {"change notes, combining marks", form->Label10, accented, true},
+        {"version row, long line", form->Label4, std::string(20000, 'l'), true},
+        {"version row, lines", form->Label4, words, false},
+        {"file name row, Windows-1252", form->Label22, latin1, true},
+        {"message line, long", form->Label17, words, false},
+        {"title, grows with its text", form->Label3, words, true},
+    };
+    for (const auto& c : cases) {
+        // A label that grows with its text shows what its panel lets it.
+        const auto* sized = dynamic_cast<const TLabel*>(c.label);
+        QWidget* seen = sized && sized->AutoSize ? c.label->parentWidget() : c.label;
+        form->ShowLabelText(c.label, c.value);
+        const QImage cut = seen->grab().toImage();
+        if (c.cut) {
+            EXPECT_LT(c.label->text().size(), 12000) << c.name;
+        }
+        std::string whole = DisplayUtf8(c.value);
+        for (std::size_t at = whole.find("\r\n"); at != std::string::npos; at = whole.find("\r\n", at))
+            whole.erase(at, 1);
+        c.label->setText(QString::fromStdString(whole));
+        if (seen != c.label) c.label->adjustSize();
+        EXPECT_EQ(seen->grab().toImage(), cut) << c.name;
+    }
 }
 
 TEST_F(WizardTest, CancelClosesTheWindow)

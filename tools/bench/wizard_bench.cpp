@@ -1,0 +1,51 @@
+// Drives the wizard's own code paths for the benchmark, offscreen:
+//
+//   bench_wizard download PAD_URL FILE_URL OUTPUT
+//       builds the window as an interactive run does (welcome page shown),
+//       then downloads FILE_URL to OUTPUT through TForm1::DownloadFile with
+//       progress reports, as the download step does; exit code 0 on success
+//   bench_wizard fill PAD_FILE
+//       reads PAD_FILE into the run record and times ReadPadFields (the
+//       field extraction and the filling of the information rows) and the
+//       first paint after it; prints milliseconds
+#include "Unit1.h"
+#include "read_file_text.h"
+#include "run_record.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (!((mode == "download" && argc == 5) || (mode == "fill" && argc == 3))) {
+        std::fprintf(stderr, "usage: bench_wizard download PAD_URL FILE_URL OUTPUT | fill PAD_FILE\n");
+        return 2;
+    }
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    StartInfo start;
+    start.OwnExecutable = argv[0];
+    start.Parameters = {"-a:Bench", "-v:1.0", std::string("-p:") + (mode == "download" ? argv[2] : "http://127.0.0.1:9/")};
+    TForm1 form(std::move(start));
+    form.show();
+    QCoreApplication::processEvents();
+
+    if (mode == "download") return form.DownloadFile(argv[3], argv[4], true) ? 0 : 1;
+
+    Ini.PadText = ReadFileText(argv[2]);
+    QElapsedTimer timer;
+    timer.start();
+    const bool complete = form.ReadPadFields();
+    const double fillMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    form.repaint();
+    const double paintMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::printf("ReadPadFields %.1f ms, with first paint %.1f ms%s\n", fillMs, paintMs,
+                complete ? "" : " (fields missing)");
+    return 0;
+}
