@@ -12,7 +12,7 @@
 #include "process_end.h"
 #include "run_record.h"
 #include "seams.h"
-#include "temp_folder.h"
+#include "run_folder.h"
 #include "text_routines.h"
 
 #include <QApplication>
@@ -285,7 +285,7 @@ void TForm1::ShowError(const std::exception& error)
 
 void TForm1::FormCreate()
 {
-    Ini.TempFolder = GetTempFolder();
+    Ini.TempFolder = StartRunFolder();
     try {
         AdvanceWizard();
     } catch (const std::exception& error) {
