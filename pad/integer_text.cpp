@@ -1,5 +1,7 @@
 #include "integer_text.h"
 
+#include "quoted_text.h"
+
 namespace {
 
 int HexDigitValue(char c)
@@ -54,7 +56,7 @@ std::optional<std::int32_t> ReadIntegerText(std::string_view text)
 }
 
 ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + "' is not a valid integer value")
+    : std::runtime_error("'" + QuoteOutsideText(text) + "' is not a valid integer value")
 {
 }
 

@@ -1,5 +1,7 @@
 #include "read_file_text.h"
 
+#include "quoted_text.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +32,7 @@ private:
 
 [[noreturn]] void ThrowReadError(const std::string& path, const char* reason)
 {
-    throw std::runtime_error("Cannot read file " + path + ": " + reason);
+    throw std::runtime_error("Cannot read file " + QuoteOutsideText(path) + ": " + reason);
 }
 
 }  // namespace
@@ -41,7 +43,7 @@ std::string ReadFileText(const std::string& path)
     // while it is read. A file that changes length under us is reported as a
     // read error below rather than returned half-read.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) throw std::runtime_error("Cannot open file " + path);
+    if (file.get() < 0) throw std::runtime_error("Cannot open file " + QuoteOutsideText(path));
 
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) ThrowReadError(path, std::strerror(errno));
