@@ -82,6 +82,7 @@ std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* owner, const std::string& tex
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Quilvern"), QString(),
                                              QMessageBox::Ok, owner);
     box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);  // copyable, but nothing to follow
     box->setText(ToQString(text));
     return box;
 }

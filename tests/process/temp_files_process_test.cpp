@@ -47,6 +47,9 @@ protected:
     {
         fs::create_directories(tmp);
         fs::create_directories(app);
+        // Qt makes a runtime folder under TMPDIR (or "/") when this is unset.
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
         ASSERT_TRUE(server.Listening());
     }
 
@@ -55,7 +58,7 @@ protected:
         ChildProcess::Options options;
         options.argv = {TestedBinary()};
         options.argv.insert(options.argv.end(), parameters.begin(), parameters.end());
-        options.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"TMPDIR", tmpdir}};
+        options.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"TMPDIR", tmpdir}, {"XDG_RUNTIME_DIR", runtime}};
         options.workingFolder = root;
         return options;
     }
@@ -67,6 +70,7 @@ protected:
     const std::string root = scratch.Path();
     const std::string tmp = root + "/tmp";
     const std::string app = root + "/app";
+    const std::string runtime = root + "/runtime";
 };
 
 // Each wizard's PAD answer comes late, so the runs overlap; each path gives
@@ -202,9 +206,7 @@ TEST_F(TempFilesProcessTest, ATmpdirOwnedByAnotherUserIsNotUsed)
     ChildProcess wizard(Wizard({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml"), "-s"}, foreign));
     EXPECT_EQ(wizard.Wait(60s), 0);
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
-    // (Qt itself makes "runtime-root" in TMPDIR when XDG_RUNTIME_DIR is unset.)
-    for (const auto& entry : fs::directory_iterator(foreign))
-        EXPECT_NE(entry.path().filename().string().rfind("quilvern", 0), 0u) << "the wizard worked in " << entry.path();
+    EXPECT_TRUE(fs::is_empty(foreign)) << "the wizard worked in the foreign folder";
 }
 
 // With no folder to work in at all (here /tmp, which also holds the wizard,
@@ -221,15 +223,14 @@ TEST_F(TempFilesProcessTest, WithoutAnyTemporaryFolderASilentRunStopsWithStatusT
     options.argv = {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
                     "mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && exec \"$@\"", "sh", binary, "-a:Sample App", "-v:1.0",
                     "-p:" + server.Url("/pad.xml"), "-s"};
-    options.env.push_back({"XDG_RUNTIME_DIR", std::nullopt});
     options.env.push_back({"XDG_CACHE_HOME", "/nonexistent/cache"});
     options.env.push_back({"HOME", "/nonexistent"});
     options.stderrFile = root + "/stderr.txt";
     ChildProcess wizard(options);
     EXPECT_EQ(wizard.Wait(60s), 3);
     const std::string err = ReadWholeFile(root + "/stderr.txt");
-    EXPECT_NE(err.find("quilvern: No private temporary folder could be made (tried: /nonexistent, /tmp, "
-                       "/nonexistent/cache)."),
+    EXPECT_NE(err.find("quilvern: No private temporary folder could be made (tried: /nonexistent, /tmp, " + runtime +
+                       ", /nonexistent/cache)."),
               std::string::npos)
         << err;
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
