@@ -58,7 +58,7 @@ std::string Environment(const char* name)
 std::vector<std::string> TempFolderParents()
 {
     std::vector<std::string> parents;
-    for (std::string parent : {Environment("TMPDIR"), std::string("/tmp"), Environment("XDG_RUNTIME_DIR")})
+    for (const std::string& parent : {Environment("TMPDIR"), std::string("/tmp"), Environment("XDG_RUNTIME_DIR")})
         if (!parent.empty()) parents.push_back(parent);
     std::string cache = Environment("XDG_CACHE_HOME");
     if (cache.empty() && !Environment("HOME").empty()) cache = WithSeparator(Environment("HOME")) + ".cache";
