@@ -1,6 +1,7 @@
 #include "temp_folder.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,22 +21,41 @@ bool IsPrivateFolder(const std::string& path)
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-// Only its owner (or root) can rename entries of a parent owned by root or
+// Only its owner (or root) can rename entries of a folder owned by root or
 // the user; in one that others may write to, the sticky bit keeps them from
-// renaming ours. A link as parent is followed: /tmp may be one.
-bool IsTrustedParent(const std::string& parent)
+// renaming ours. This must hold for the parent and every folder above it,
+// or someone could swap the parent itself. Links in the path are resolved
+// first (/tmp may be one), and the resolved path is the one used.
+bool IsTrustedFolder(const struct stat& info)
 {
-    struct stat info {};
-    if (stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if (!S_ISDIR(info.st_mode)) return false;
     if (info.st_uid != 0 && info.st_uid != geteuid()) return false;
     const bool othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     return !othersMayWrite || (info.st_mode & S_ISVTX) != 0;
 }
 
-// "" when no private folder can be made under parent.
-std::string PrivateSubfolder(const std::string& parent)
+// The resolved parent, "" when it or a folder above it is not trusted.
+std::string TrustedParent(const std::string& parent)
 {
-    if (parent.empty() || !IsTrustedParent(parent)) return {};
+    char resolved[PATH_MAX];
+    if (!realpath(parent.c_str(), resolved)) return {};
+    std::string path = resolved;
+    for (std::string folder = path;;) {
+        struct stat info {};
+        if (lstat(folder.c_str(), &info) != 0 || !IsTrustedFolder(info)) return {};
+        if (folder == "/") break;
+        const auto slash = folder.rfind('/');
+        folder = slash == 0 ? "/" : folder.substr(0, slash);
+    }
+    return path;
+}
+
+// "" when no private folder can be made under parent.
+std::string PrivateSubfolder(const std::string& given)
+{
+    if (given.empty()) return {};
+    const std::string parent = TrustedParent(given);
+    if (parent.empty()) return {};
     const std::string folder = WithSeparator(parent) + "quilvern-" + std::to_string(geteuid());
     if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
         if (IsPrivateFolder(folder)) return folder + "/";

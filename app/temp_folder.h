@@ -5,10 +5,10 @@
 // folder is a private subfolder "quilvern-<uid>" of a parent folder,
 // accepted only when it is a real directory owned by the user with no access
 // for others; when another user holds that name, a fresh private folder
-// "quilvern-<uid>-XXXXXX" is made instead. A parent is used only when it is
-// owned by root or the user (and, when others may write to it, has the
-// sticky bit), so that nobody else can rename the private folder away and
-// put another in its place. The wizard's own folder is never used: a file
+// "quilvern-<uid>-XXXXXX" is made instead. A parent is used only when it and
+// every folder above it are owned by root or the user (and, when others may
+// write to them, have the sticky bit), so that nobody else can rename the
+// private folder away and put another in its place. The wizard's own folder is never used: a file
 // name taken from a PAD file could replace the wizard or its settings.
 #include <string>
 #include <vector>

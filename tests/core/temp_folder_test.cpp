@@ -36,6 +36,14 @@ TEST_F(TempFolder, MakesAPrivateSubfolderEndingInASeparator)
 
 // The wizard's own folder is never a fallback: a PAD-chosen file name there
 // could replace the wizard or its settings file.
+// A link to a parent is followed, and the folder named by its real path.
+TEST_F(TempFolder, ALinkedParentIsUsedByItsRealPath)
+{
+    fs::create_directory(base + "/real");
+    fs::create_directory_symlink(base + "/real", base + "/link");
+    EXPECT_EQ(GetTempFolder({base + "/link"}), base + "/real/quilvern-" + std::to_string(geteuid()) + "/");
+}
+
 TEST_F(TempFolder, UnusableParentsFallBackInTurnAndNeverToTheWizardsFolder)
 {
     fs::create_directory(base + "/second");
@@ -107,9 +115,15 @@ TEST_F(TempFolder, RefusesAParentOwnedByAnotherUser)
     ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
     EXPECT_EQ(GetTempFolder({foreign}), "");
     EXPECT_FALSE(fs::exists(foreign + "/quilvern-0"));
-    // Owned by root (ourselves here) it is fine.
+    // Nor a folder of ours inside it: its owner could swap the folder itself.
+    const std::string inner = foreign + "/inner";
+    fs::create_directory(inner);
+    EXPECT_EQ(GetTempFolder({inner}), "");
+    EXPECT_EQ(GetTempFolder({inner + "/../inner/."}), "");
+    // Owned by root (ourselves here) both are fine.
     ASSERT_EQ(chown(foreign.c_str(), 0, 0), 0);
     EXPECT_EQ(GetTempFolder({foreign}), foreign + "/quilvern-0/");
+    EXPECT_EQ(GetTempFolder({inner + "/../inner/."}), inner + "/quilvern-0/");
 }
 
 // Sets environment variables for one scope and puts the old values back.
