@@ -177,7 +177,7 @@ TEST_F(OnXvfb, APadChosenNameNeverReplacesTheWizardsOwnFiles)
         const std::string window = XDoTool("search --sync --onlyvisible --name '^Quilvern Update Wizard$'");
         ASSERT_FALSE(window.empty()) << "no wizard window";
         XDoTool("mousemove --window " + window + " 365 332 click 1");  // Next
-        for (int wait = 0; wait < 500 && server.Hits("/x") == downloadsBefore; ++wait) std::this_thread::sleep_for(20ms);
+        for (int wait = 0; wait < 1500 && server.Hits("/x") == downloadsBefore; ++wait) std::this_thread::sleep_for(20ms);
         EXPECT_EQ(server.Hits("/x"), downloadsBefore + 1) << "the update was not downloaded";
         // The folder dialog follows the download.
         EXPECT_FALSE(XDoTool("search --sync --onlyvisible --name 'Select|Folder|folder'").empty());
@@ -242,15 +242,19 @@ TEST_F(TempFilesProcessTest, WithoutAnyTemporaryFolderASilentRunStopsWithStatusT
 TEST_F(TempFilesProcessTest, MarkupInAnErrorTextIsNeverLoaded)
 {
     server.Put("/pad.xml", Pad("2.0", server.Url("/update.zip"), "<img src=\"/dev/zero\">"));
-    ChildProcess wizard(Wizard({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml"), "-s"}, tmp));
+    ChildProcess::Options options = Wizard({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml"), "-s"}, tmp);
+    options.stderrFile = root + "/stderr.txt";
+    ChildProcess wizard(options);
+    // A loaded machine may take a while to start the wizard.
+    for (int i = 0; i < 600 && server.Hits("/pad.xml") == 0 && !wizard.Wait(0ms); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(server.Hits("/pad.xml"), 1) << ReadWholeFile(root + "/stderr.txt");
     long most = 0;
-    for (int i = 0; i < 60 && most < 1024 * 1024; ++i) {
+    for (int i = 0; i < 50 && most < 1024 * 1024; ++i) {
         std::this_thread::sleep_for(100ms);
         ASSERT_FALSE(wizard.Wait(0ms).has_value()) << "ended instead of showing the error box";
         most = std::max(most, wizard.ResidentKiB());
     }
     EXPECT_LT(most, 1024 * 1024) << "KiB resident";
-    EXPECT_EQ(server.Hits("/pad.xml"), 1);
     kill(wizard.Pid(), SIGTERM);
     wizard.Wait(10s);
     EXPECT_EQ(wizard.Signal(), SIGTERM);

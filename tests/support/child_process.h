@@ -2,6 +2,7 @@
 // One program started by a test in the background, with its own environment
 // and its standard error kept in a file: for tests that run several wizards
 // at once, watch one's memory, or signal it.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -24,14 +25,36 @@ public:
         std::string stderrFile = "/dev/null";
     };
 
+    // Everything the child needs is prepared before fork: the test process
+    // has server threads, and a child of a threaded process may only make
+    // async-signal-safe calls (no malloc, so no setenv) until it execs.
     explicit ChildProcess(const Options& options)
     {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            bool replaced = false;
+            for (const auto& change : options.env) replaced = replaced || entry.rfind(change.first + "=", 0) == 0;
+            if (!replaced) environment.push_back(entry);
+        }
+        // A later change of the same name wins, as with setenv.
+        for (std::size_t i = 0; i < options.env.size(); ++i) {
+            const auto& [name, value] = options.env[i];
+            bool later = false;
+            for (std::size_t k = i + 1; k < options.env.size(); ++k) later = later || options.env[k].first == name;
+            if (value && !later) environment.push_back(name + "=" + *value);
+        }
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> arguments = options.argv;
+        const std::string program = FindProgram(arguments.at(0));
+        std::vector<char*> argv;
+        for (auto& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
         pid_ = fork();
         if (pid_ != 0) return;
-        for (const auto& [name, value] : options.env) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
         const int err = open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err >= 0) dup2(err, 2);
         const int null = open("/dev/null", O_RDWR);
@@ -40,10 +63,7 @@ public:
             dup2(null, 1);
         }
         if (chdir(options.workingFolder.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        for (const auto& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     ~ChildProcess()
@@ -89,6 +109,21 @@ public:
     }
 
 private:
+    // A bare name is looked up on PATH, as a shell would.
+    static std::string FindProgram(const std::string& name)
+    {
+        if (name.find('/') != std::string::npos) return name;
+        const char* path = std::getenv("PATH");
+        std::string folders = path ? path : "/usr/bin:/bin";
+        for (std::size_t start = 0; start <= folders.size();) {
+            const auto colon = std::min(folders.find(':', start), folders.size());
+            const std::string candidate = folders.substr(start, colon - start) + "/" + name;
+            if (access(candidate.c_str(), X_OK) == 0) return candidate;
+            start = colon + 1;
+        }
+        return name;
+    }
+
     pid_t pid_ = -1;
     bool finished_ = false;
     int status_ = 0;
