@@ -66,12 +66,14 @@ public:
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    // A child still running gets SIGTERM first, so that it can clean up.
     ~ChildProcess()
     {
-        if (!finished_) {
-            kill(pid_, SIGKILL);
-            Wait(std::chrono::seconds(10));
-        }
+        if (finished_) return;
+        kill(pid_, SIGTERM);
+        if (Wait(std::chrono::seconds(5))) return;
+        kill(pid_, SIGKILL);
+        Wait(std::chrono::seconds(10));
     }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
