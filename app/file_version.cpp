@@ -3,7 +3,6 @@
 #include "elf_version.h"
 #include "pe_version.h"
 #include "regular_file.h"
-#include "run_record.h"
 
 #include <span>
 #include <string_view>
@@ -38,15 +37,15 @@ std::optional<FileVersion> ReadFileVersionOfFile(const std::string& path)
     return ReadFileVersion(std::as_bytes(std::span(*bytes)));
 }
 
-std::string GetFileVersionText(const std::string& path)
+FileVersionText FormatFileVersion(const FileVersion& version)
 {
-    const FileVersion version = ReadFileVersionOfFile(path).value_or(FileVersion{});
-    std::string result = std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." +
-                         std::to_string(version.Release);
+    FileVersionText result;
+    result.Text = std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." +
+                  std::to_string(version.Release);
     if (version.Build != 0) {
         const std::string build = std::to_string(version.Build);
-        Ini.VersionDisplay = result + " (build " + build + ")";
-        result += "." + build;
+        result.Display = result.Text + " (build " + build + ")";
+        result.Text += "." + build;
     }
     return result;
 }

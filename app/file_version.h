@@ -22,7 +22,10 @@ std::optional<FileVersion> ReadFileVersion(std::span<const std::byte> image);
 // The same for a file on disk; nullopt when it cannot be read.
 std::optional<FileVersion> ReadFileVersionOfFile(const std::string& path);
 
-// "major.minor.release", with ".build" appended when build is not 0; in that
-// case Ini.VersionDisplay becomes "major.minor.release (build N)".
-// A file without version information gives "0.0.0".
-std::string GetFileVersionText(const std::string& path);
+struct FileVersionText {
+    std::string Text;     // "major.minor.release", with ".build" when build is not 0
+    std::string Display;  // "major.minor.release (build N)"; "" when build is 0
+    bool operator==(const FileVersionText&) const = default;
+};
+
+FileVersionText FormatFileVersion(const FileVersion& version);

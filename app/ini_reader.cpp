@@ -9,9 +9,8 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) return false;
+        if (LowerCaseAscii(a[i]) != LowerCaseAscii(b[i])) return false;
     }
     return true;
 }

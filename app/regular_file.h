@@ -1,10 +1,32 @@
 #pragma once
+// The one reader of whole files. Opened without blocking and refused unless
+// regular, so that a named pipe or a device (/dev/zero) named by the user
+// can neither hang the wizard nor fill its memory; a sparse file may claim
+// any size, so the size is checked before anything is read.
 #include <cstddef>
 #include <optional>
 #include <string>
 
-// The whole text of the regular file at path, when it holds at most maxBytes;
-// nullopt otherwise. Opened without blocking and refused unless regular, so
-// that a named pipe or a device (/dev/zero) named by the user can neither
-// hang the wizard nor fill its memory; a sparse file may claim any size.
+enum class FileReadError {
+    None,
+    CannotOpen,  // SystemError says why
+    NotRegular,  // a folder, a pipe, a device
+    TooLarge,    // more than maxBytes, also when it grew while read
+    Failed,      // SystemError says why
+};
+
+struct FileRead {
+    std::string Text;             // what was read; "" on any error
+    FileReadError Error = FileReadError::None;
+    int SystemError = 0;          // errno for CannotOpen and Failed
+    bool IsFolder = false;        // for NotRegular
+    std::size_t StatedSize = 0;   // the size the file had when opened
+};
+
+// Reads to the end of the file: one that shrank since it was opened gives
+// what is there (StatedSize tells).
+FileRead ReadWholeRegularFile(const std::string& path, std::size_t maxBytes);
+
+// The whole text of the regular file at path, when it holds at most
+// maxBytes; nullopt otherwise.
 std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes);

@@ -51,6 +51,13 @@ void ApplyOption(const Option& option, const std::string& wizardFolder)
 
 }  // namespace
 
+std::string GetFileVersionText(const std::string& path)
+{
+    const FileVersionText version = FormatFileVersion(ReadFileVersionOfFile(path).value_or(FileVersion{}));
+    if (!version.Display.empty()) Ini.VersionDisplay = version.Display;
+    return version.Text;
+}
+
 std::string SettingsFileBeside(const std::string& ownExecutable)
 {
     const auto nameStart = ownExecutable.rfind('/');

@@ -15,6 +15,11 @@ struct SettingsSources {
 // replaced by ".ini" (appended when there is none).
 std::string SettingsFileBeside(const std::string& ownExecutable);
 
+// The file version of the executable at path as text ("0.0.0" for a file
+// without version information); when the version has a build number,
+// Ini.VersionDisplay becomes "major.minor.release (build N)".
+std::string GetFileVersionText(const std::string& path);
+
 // Fills Ini.IniFile, AppName, Version, PadFile, Remarks, Silent and
 // VersionDisplay. Relative names count from the current folder, then from
 // the wizard's folder. Returns whether AppName, Version and PadFile are all

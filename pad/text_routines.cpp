@@ -3,9 +3,7 @@
 std::string LowerCaseAscii(std::string_view text)
 {
     std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : lower) c = LowerCaseAscii(c);
     return lower;
 }
 

@@ -4,6 +4,13 @@
 #include <string>
 #include <string_view>
 
+// The one lower-casing of the wizard: A to Z become a to z, every other
+// byte stays as it is.
+constexpr char LowerCaseAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string LowerCaseAscii(std::string_view text);
 
 // Removes every character of code 0 to 32 from both ends.

@@ -1,46 +1,28 @@
 #include "Unit1.h"
 
 #include "build_settings.h"
-#include "connection_check.h"
+#include "desktop.h"
 #include "dialog_position.h"
 #include "display_text.h"
-#include "error_message.h"
-#include "existing_file.h"
 #include "link_label.h"
-#include "link_markup.h"
-#include "pad_fields.h"
-#include "process_end.h"
-#include "run_record.h"
-#include "seams.h"
-#include "run_folder.h"
-#include "text_routines.h"
+#include "recording_page.h"
+#include "wizard_texts.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 
-#include <climits>
-#include <exception>
-#include <filesystem>
-#include <system_error>
+#include <stdexcept>
 
 namespace {
 
 // The system's hot-light colour, used for values.
 const QColor HotLight(0, 102, 204);
-
-// Real PAD files are a few kilobytes; this keeps an endless answer off the
-// user's disk.
-constexpr std::uint64_t MaxPadFileBytes = 16ull * 1024 * 1024;
-
-// The longest a PAD file or probe download may take in all.
-constexpr long DownloadWithoutProgressSeconds = 120;
 
 QString LabelText(const std::string& bytes)
 {
@@ -74,28 +56,28 @@ QFrame* MakeBevel(QWidget* parent, const QRect& geometry, QFrame::Shape shape)
 
 // Labels never read their text as Qt rich text: they show values from
 // downloaded files.
-QLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, int width = 0, int height = 0)
+TLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, int width = 0, int height = 0)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new TLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(caption));
     if (width > 0) {
         label->setGeometry(left, top, width, height);
     } else {
         // Captions without a size grow with their text.
-        label->setProperty("autoSize", true);
+        label->AutoSize = true;
         label->move(left, top);
         label->adjustSize();
     }
     return label;
 }
 
-void SetBold(QLabel* label)
+void SetBold(TLabel* label)
 {
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
-    if (label->property("autoSize").toBool()) label->adjustSize();
+    if (label->AutoSize) label->adjustSize();
 }
 
 void SetColour(QWidget* widget, const QColor& colour)
@@ -122,14 +104,6 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* capt
     return button;
 }
 
-// Addresses from a downloaded PAD file may only lead to a web or ftp page:
-// anything else (a local program, another scheme) is not opened.
-bool IsWebAddress(const std::string& address)
-{
-    const std::string lower = LowerCaseAscii(address);
-    return lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("ftp://");
-}
-
 }  // namespace
 
 // Pictures live in the wizard library's resources, which a static library
@@ -142,15 +116,30 @@ static void RegisterWizardResources()
 void SetLabelCaption(QLabel* label, const std::string& text)
 {
     label->setText(LabelText(text));
-    if (label->property("autoSize").toBool()) label->adjustSize();
+    if (const auto* sized = dynamic_cast<const TLabel*>(label); sized && sized->AutoSize) label->adjustSize();
+}
+
+std::string ShortDateText(const CalendarDate& date)
+{
+    return QLocale::system().toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat).toStdString();
 }
 
 TForm1::TForm1(StartInfo start, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), start_(std::move(start))
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ownCore_(std::make_unique<WizardCore>(*this, std::move(start))),
+      core_(ownCore_.get())
 {
     RegisterWizardResources();
     BuildControls();
     FormCreate();
+}
+
+TForm1::TForm1(WizardCore& core, const RecordingPage& state, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), core_(&core)
+{
+    RegisterWizardResources();
+    BuildControls();
+    Apply(state);
 }
 
 TForm1::~TForm1() = default;
@@ -256,95 +245,161 @@ void TForm1::BuildControls()
 
 std::string TForm1::WelcomeText()
 {
-    const std::string pieces[] = {
-        "<b>Welcome to the Quilvern update wizard.</b>",
-        "<p>",
-        "This wizard has been designed to help you update <dynamic> to the latest release. ",
-        "Update information will be retrieved from the online PAD file for <dynamic>.",
-        "<p>",
-        std::string("The Portable Application Description, or PAD for short, is a data set that is used by "
-                    "shareware authors to disseminate information to anyone interested in their software products."),
-        "<p>",
-        "For more information about PAD, please visit<br>",
-        std::string("<link>") + quilvern::build::PadInfoUrl + "</link>. ",
-        "<p>",
-        "Before you continue make sure you have an Internet connection.",
-    };
-    std::string text;
-    for (const auto& piece : pieces) text += piece + "\r\n";
-    return text;
+    return ::WelcomeText(quilvern::build::PadInfoUrl);
 }
 
-void TForm1::ShowError(const std::exception& error)
+void TForm1::Apply(const RecordingPage& state)
 {
-    // The window appears with the error, also in silent mode; the step runs
-    // again on the next Next.
-    show();
-    Desktop().ShowErrorBox(this, ErrorBoxText(error.what()));
+    // Texts before visibility, rich texts before their place holders: the
+    // same order the steps use. Opened addresses are not opened again.
+    if (state.Caption) SetCaption(*state.Caption);
+    for (const auto& [control, text] : state.Texts) {
+        if (qobject_cast<QPushButton*>(Widget(control)))
+            SetButtonCaption(control, text);
+        else
+            SetLabelText(control, text);
+    }
+    for (const auto& [label, rich] : state.Rich) {
+        if (rich.Height) SetRichHeight(label, *rich.Height);
+        if (rich.Text) SetRichText(label, *rich.Text);
+        for (const auto& [number, markup] : rich.Dynamic) UpdateDynamicTag(label, number, markup);
+    }
+    for (const auto& [control, visible] : state.Visible) SetVisible(control, visible);
+    for (const auto& [control, enabled] : state.Enabled) SetEnabled(control, enabled);
+    for (int entry : state.Marks) MarkStep(entry);
+    if (!state.ProgressReports.empty())
+        SetProgress(state.ProgressReports.back().Maximum, state.ProgressReports.back().Position);
+    if (state.WindowShown) show();
+    for (const auto& text : state.ErrorBoxes) ShowErrorBox(text);
 }
 
 void TForm1::FormCreate()
 {
-    Ini.TempFolder = StartRunFolder();
-    try {
-        AdvanceWizard();
-    } catch (const std::exception& error) {
-        ShowError(error);
-    }
+    core_->FormCreate();
 }
 
 void TForm1::Button1Click()
 {
-    if (IsWebAddress(Ini.InfoUrl)) OpenUrl(Ini.InfoUrl);
-    close();
+    core_->Button1Click();
 }
 
 void TForm1::Button2Click()
 {
-    try {
-        AdvanceWizard();
-    } catch (const std::exception& error) {
-        ShowError(error);
-    }
+    core_->Button2Click();
 }
 
 void TForm1::Button3Click()
 {
-    Ini.Cancelled = true;
-    close();
+    core_->Button3Click();
 }
 
 void TForm1::JvLinkLabel2LinkClick(TJvLinkLabel* sender, int /*linkNumber*/, const std::string& linkText)
 {
-    // The web site row shows an address from the downloaded PAD file.
-    if (sender == JvLinkLabel1 && !IsWebAddress(linkText)) return;
-    OpenUrl(linkText);
+    core_->JvLinkLabel2LinkClick(sender == JvLinkLabel1 ? Control::JvLinkLabel1 : Control::JvLinkLabel2, linkText);
 }
 
 void TForm1::AdvanceWizard()
 {
-    // A Next click that arrives while the steps process messages is ignored:
-    // a second driver inside a running step would run the steps twice.
-    if (driving_) return;
-    driving_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{driving_};
-    ::AdvanceWizard(*this);
+    core_->AdvanceWizard();
 }
 
-void TForm1::CloseWindow()
+bool TForm1::RunStep(int step)
 {
-    close();
+    return core_->RunStep(step);
 }
 
 void TForm1::ShowLabelText(QLabel* label, const std::string& text)
 {
-    if (text.empty()) return;
-    label->setVisible(true);
-    SetLabelCaption(label, text);
-    QCoreApplication::processEvents();
+    for (Control control : {Control::Label1, Control::Label3, Control::Label4, Control::Label7, Control::Label9,
+                            Control::Label10, Control::Label13, Control::Label16, Control::Label17, Control::Label18,
+                            Control::Label19, Control::Label20, Control::Label22}) {
+        if (Widget(control) == label) return core_->ShowLabelText(control, text);
+    }
+    throw std::logic_error("ShowLabelText: not a label the steps write");
+}
+
+void TForm1::OpenUrl(const std::string& address)
+{
+    core_->OpenUrl(address);
+}
+
+bool TForm1::ReadPadFields()
+{
+    return core_->ReadPadFields();
+}
+
+bool TForm1::DownloadFile(const std::string& address, const std::string& destination, bool withProgress)
+{
+    return core_->DownloadFile(address, destination, withProgress);
+}
+
+bool TForm1::DownloadProgress(std::uint64_t progress, std::uint64_t progressMax)
+{
+    return core_->DownloadProgress(progress, progressMax);
+}
+
+std::string TForm1::BrowseForFolder(const std::string& title, int flags)
+{
+    return core_->BrowseForFolder(title, flags);
+}
+
+QWidget* TForm1::Widget(Control control) const
+{
+    switch (control) {
+    case Control::Label1: return Label1;
+    case Control::Label3: return Label3;
+    case Control::Label4: return Label4;
+    case Control::Label7: return Label7;
+    case Control::Label9: return Label9;
+    case Control::Label10: return Label10;
+    case Control::Label13: return Label13;
+    case Control::Label16: return Label16;
+    case Control::Label17: return Label17;
+    case Control::Label18: return Label18;
+    case Control::Label19: return Label19;
+    case Control::Label20: return Label20;
+    case Control::Label22: return Label22;
+    case Control::JvLinkLabel1: return JvLinkLabel1;
+    case Control::JvLinkLabel2: return JvLinkLabel2;
+    case Control::ProgressBar1: return ProgressBar1;
+    case Control::Button1: return Button1;
+    case Control::Button2: return Button2;
+    case Control::Button3: return Button3;
+    }
+    return nullptr;
+}
+
+TJvLinkLabel* TForm1::RichLabel(Control control) const
+{
+    return control == Control::JvLinkLabel1 ? JvLinkLabel1 : JvLinkLabel2;
+}
+
+void TForm1::SetCaption(const std::string& caption)
+{
+    setWindowTitle(QString::fromStdString(DisplayUtf8(caption)));
+}
+
+void TForm1::SetLabelText(Control label, const std::string& text)
+{
+    if (auto* shown = qobject_cast<QLabel*>(Widget(label))) SetLabelCaption(shown, text);
+}
+
+void TForm1::SetButtonCaption(Control button, const std::string& caption)
+{
+    if (auto* shown = qobject_cast<QPushButton*>(Widget(button))) shown->setText(QString::fromStdString(caption));
+}
+
+void TForm1::SetVisible(Control control, bool visible)
+{
+    QWidget* widget = Widget(control);
+    widget->setVisible(visible);
+    // The rich text covers the information rows, the bar the hint line.
+    if (visible && (control == Control::JvLinkLabel2 || control == Control::ProgressBar1)) widget->raise();
+}
+
+void TForm1::SetEnabled(Control control, bool enabled)
+{
+    Widget(control)->setEnabled(enabled);
 }
 
 void TForm1::MarkStep(int entry)
@@ -357,96 +412,49 @@ void TForm1::MarkStep(int entry)
     if (entry >= 2 && entry <= 5) marks[entry - 2]->setPixmap(Image2->pixmap());
 }
 
-void TForm1::OpenUrl(const std::string& address)
+void TForm1::SetRichText(Control label, const std::string& markup)
 {
-    if (address.empty()) return;
-    Desktop().OpenAddress(address);
+    RichLabel(label)->SetCaption(markup);
 }
 
-bool TForm1::ReadPadFields()
+void TForm1::SetRichHeight(Control label, int height)
 {
-    const PadFieldValues fields = ExtractPadFields(Ini.PadText);
-    Ini.PadVersion = fields.ProgramVersion;
-    Ini.DownloadUrl = fields.DownloadUrl;
-    Ini.InfoUrl = fields.InfoUrl;
-    Ini.CompanyUrl = fields.CompanyUrl;
-    Ini.SupportEmail = fields.SupportEmail;
-    Ini.UpdateFileName = fields.UpdateFileName;
-
-    ShowLabelText(Label22, Ini.UpdateFileName);
-    ShowLabelText(Label4, Ini.PadVersion);
-    if (!fields.FileSizeK.empty()) ShowLabelText(Label13, fields.FileSizeK + " KB");
-    ShowLabelText(Label10, fields.ChangeInfo);
-    JvLinkLabel1->SetCaption("<link>" + EscapeMarkup(Ini.InfoUrl) + "</link>");
-    if (const auto date = ReleaseDate(fields)) {
-        const QString shown = QLocale::system().toString(QDate(date->Year, date->Month, date->Day), QLocale::ShortFormat);
-        ShowLabelText(Label7, shown.toStdString());
-    }
-    return !Ini.PadVersion.empty() && !Ini.DownloadUrl.empty();
+    TJvLinkLabel* rich = RichLabel(label);
+    rich->resize(rich->width(), height);
 }
 
-bool TForm1::DownloadFile(const std::string& address, const std::string& destination, bool withProgress)
+void TForm1::UpdateDynamicTag(Control label, int number, const std::string& markup)
 {
-    return DownloadFile(address, destination, withProgress, AddressTrust::Downloaded, 0);
+    RichLabel(label)->UpdateDynamicTag(number, markup);
 }
 
-bool TForm1::DownloadFile(const std::string& address, const std::string& destination, bool withProgress,
-                          AddressTrust trust, std::uint64_t maxBytes)
+void TForm1::SetProgress(int maximum, int position)
 {
-    if (NamesExistingFile(destination)) {
-        std::error_code ignored;
-        std::filesystem::remove(destination, ignored);
-    }
-    QCoreApplication::processEvents();
-    DownloadRequest request;
-    request.Address = address;
-    request.Destination = destination.empty() ? Ini.TempFolder + "quilvern.tmp" : destination;
-    request.Trust = trust;
-    request.MaxBytes = maxBytes;
-    if (withProgress) {
-        request.Progress = [this](std::uint64_t progress, std::uint64_t progressMax) {
-            return DownloadProgress(progress, progressMax);
-        };
-    } else {
-        // Without progress reports the user cannot cancel, and a server that
-        // trickles bytes would hold the window forever.
-        request.TotalTimeoutSeconds = DownloadWithoutProgressSeconds;
-    }
-    if (DownloadToFile(request)) return true;
-    // What a failed download left behind must not pass for the file itself
-    // (step 3 takes an existing PAD file as downloaded).
-    if (NamesExistingFile(request.Destination)) {
-        std::error_code ignored;
-        std::filesystem::remove(request.Destination, ignored);
-    }
-    return false;
+    ProgressBar1->setMaximum(maximum);
+    ProgressBar1->setValue(position);
 }
 
-bool TForm1::DownloadProgress(std::uint64_t progress, std::uint64_t progressMax)
+std::string TForm1::ShortDate(const CalendarDate& date)
 {
-    // The bar counts in int; halve both values until the total fits.
-    while (progressMax > static_cast<std::uint64_t>(INT_MAX)) {
-        progressMax >>= 1;
-        progress >>= 1;
-    }
-    if (progress > progressMax) progress = progressMax;
-    ProgressBar1->setMaximum(static_cast<int>(progressMax));
-    ProgressBar1->setValue(static_cast<int>(progress));
-    QCoreApplication::processEvents();
-    return Ini.Cancelled;
+    return ShortDateText(date);
 }
 
-bool TForm1::VerifyConnection()
+void TForm1::ShowWindow()
 {
-    // The PAD address comes from the user's settings; the probes are the build's.
-    auto download = [this](const std::string& address, const std::string& destination) {
-        return DownloadFile(address, destination, false, AddressTrust::Settings, MaxPadFileBytes);
-    };
-    return CheckConnection(download, Ini.PadFile, Ini.TempFolder, quilvern::build::ProbeUrl1,
-                           quilvern::build::ProbeUrl2);
+    show();
 }
 
-std::string TForm1::BrowseForFolder(const std::string& title, int /*flags: only file-system folders*/)
+void TForm1::CloseWindow()
+{
+    close();
+}
+
+void TForm1::ShowErrorBox(const std::string& text)
+{
+    Desktop().ShowErrorBox(this, text);
+}
+
+std::string TForm1::ChooseFolder(const std::string& prompt)
 {
     auto placeAt = [](int width, int height) {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -454,5 +462,15 @@ std::string TForm1::BrowseForFolder(const std::string& title, int /*flags: only 
         const DialogPosition at = CentredDialogPosition(area.width(), area.height(), width, height);
         return QPoint(at.Left, at.Top);
     };
-    return Desktop().ChooseFolder(this, title, placeAt);
+    return Desktop().ChooseFolder(this, prompt, placeAt);
+}
+
+void TForm1::OpenAddress(const std::string& address)
+{
+    Desktop().OpenAddress(address);
+}
+
+void TForm1::ProcessMessages()
+{
+    QCoreApplication::processEvents();
 }

@@ -24,8 +24,6 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-}  // namespace
-
 bool IsValidUtf8(std::string_view bytes)
 {
     std::size_t i = 0;
@@ -62,6 +60,8 @@ bool IsValidUtf8(std::string_view bytes)
     }
     return true;
 }
+
+}  // namespace
 
 std::string DisplayUtf8(std::string_view bytes)
 {

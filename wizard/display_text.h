@@ -5,5 +5,4 @@
 #include <string>
 #include <string_view>
 
-bool IsValidUtf8(std::string_view bytes);
 std::string DisplayUtf8(std::string_view bytes);

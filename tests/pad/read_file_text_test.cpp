@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +48,18 @@ TEST_F(ReadFileTextTest, AVeryLongMissingPathIsQuotedShort)
 TEST_F(ReadFileTextTest, FolderIsAReadError)
 {
     EXPECT_THROW((void)ReadFileText(folder_.Path()), std::runtime_error);
+}
+
+TEST_F(ReadFileTextTest, PipeIsAReadErrorAndNeverWaitsForAWriter)
+{
+    const std::string pipe = folder_.File("pad.xml");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    try {
+        (void)ReadFileText(pipe);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read file " + pipe + ": not a regular file");
+    }
 }
 
 }  // namespace

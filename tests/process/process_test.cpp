@@ -23,6 +23,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Environment changes for one run: a name with a value sets it, without
+// one removes it.
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 struct Outcome {
     std::optional<int> status;  // exit status as a POSIX parent sees it; none: still running
 };
@@ -37,12 +41,18 @@ protected:
 
     // Runs the binary; gives up waiting after `wait` and ends it.
     Outcome Run(const std::string& binary, const std::vector<std::string>& parameters,
-                std::chrono::milliseconds wait = 20s)
+                std::chrono::milliseconds wait = 20s, const Environment& environment = {})
     {
         const pid_t child = fork();
         if (child == 0) {
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
             setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+            for (const auto& [name, value] : environment) {
+                if (value)
+                    setenv(name.c_str(), value->c_str(), 1);
+                else
+                    unsetenv(name.c_str());
+            }
             if (chdir(root.c_str()) != 0) _exit(127);
             std::vector<char*> argv{const_cast<char*>(binary.c_str())};
             for (const auto& p : parameters) argv.push_back(const_cast<char*>(p.c_str()));
@@ -61,9 +71,10 @@ protected:
         waitpid(child, &status, 0);
         return {};
     }
-    Outcome Run(const std::vector<std::string>& parameters, std::chrono::milliseconds wait = 20s)
+    Outcome Run(const std::vector<std::string>& parameters, std::chrono::milliseconds wait = 20s,
+                const Environment& environment = {})
     {
-        return Run(QUILVERN_BINARY, parameters, wait);
+        return Run(QUILVERN_BINARY, parameters, wait, environment);
     }
 
     void ServePad(const std::string& version, const std::string& download)
@@ -125,6 +136,50 @@ TEST_F(ProcessTest, SilentNewerVersionShowsTheWindowAndWaits)
     EXPECT_FALSE(outcome.status.has_value()) << "ended with " << outcome.status.value_or(0);
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
     EXPECT_EQ(server.Hits("/update.zip"), 0);  // waits for Next before downloading
+}
+
+// A silent check that ends without showing the window needs no display and
+// no toolkit: with no display at all, and with a platform plugin that does
+// not exist (the toolkit would abort on it), it still ends with its code.
+TEST_F(ProcessTest, SilentCheckWithoutWindowNeedsNoDisplay)
+{
+    const Environment noDisplay{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
+                                {"QT_QPA_PLATFORM", std::nullopt}};
+    const Environment badPlatform{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
+                                  {"QT_QPA_PLATFORM", "nonsense"}};
+    for (const Environment* environment : {&noDisplay, &badPlatform}) {
+        SCOPED_TRACE(environment == &noDisplay ? "no display" : "platform plugin that does not exist");
+        ServePad("1.0", server.Url("/update.zip"));
+        EXPECT_EQ(Run(Silent(server.Url("/pad.xml")), 20s, *environment).status, 0) << "up to date";
+        ServePad("", server.Url("/update.zip"));
+        EXPECT_EQ(Run(Silent(server.Url("/pad.xml")), 20s, *environment).status, 252) << "no version";
+        EXPECT_EQ(Run(Silent("http://127.0.0.1:9/pad.xml"), 20s, *environment).status, 254) << "no connection";
+        EXPECT_EQ(Run({"-a:Sample App", "-s"}, 20s, *environment).status, 0) << "incomplete settings";
+    }
+}
+
+// The other way round: the window must appear for an update, so the
+// toolkit is started then, and fails on a platform plugin that does not exist.
+TEST_F(ProcessTest, SilentCheckThatFindsAnUpdateStartsTheToolkit)
+{
+    ServePad("2.0", server.Url("/update.zip"));
+    const Outcome outcome = Run(Silent(server.Url("/pad.xml")), 20s, {{"QT_QPA_PLATFORM", "nonsense"}});
+    ASSERT_TRUE(outcome.status.has_value());
+    EXPECT_NE(*outcome.status, 0);
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
+}
+
+// Parameters are the wizard's alone: Qt never sees them, so an option Qt
+// would act on is just a parameter that matches no option, also once the
+// window is made.
+TEST_F(ProcessTest, ParametersAreNotGivenToTheToolkit)
+{
+    ServePad("2.0", server.Url("/update.zip"));
+    std::vector<std::string> parameters = Silent(server.Url("/pad.xml"));
+    parameters.insert(parameters.begin(), {"-platform", "nonsense"});
+    const Outcome outcome = Run(parameters, 4s);
+    EXPECT_FALSE(outcome.status.has_value()) << "ended with " << outcome.status.value_or(0);
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
 }
 
 TEST_F(ProcessTest, SettingsFileBesideTheProgramIsRead)

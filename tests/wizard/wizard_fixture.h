@@ -5,11 +5,11 @@
 #include "Unit1.h"
 #include "build_settings.h"
 #include "link_label.h"
-#include "loopback_server.h"
+#include "wizard_run.h"
 #include "process_end.h"
 #include "run_record.h"
 #include "scratch_folder.h"
-#include "seams.h"
+#include "desktop.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,23 +32,6 @@
 
 namespace fs = std::filesystem;
 
-// A PAD file with the elements the wizard reads; empty ones are left out.
-struct PadContent {
-    std::string Version = "2.0";
-    std::string DownloadPath = "/files/sample-2.0.zip";  // served by the test server
-    std::string InfoUrl = "http://127.0.0.1:9/info.html";
-    std::string CompanyUrl;
-    std::string SupportEmail;
-    std::string Year = "2026", Month = "02", Day = "09";
-    std::string SizeK = "120";
-    std::string ChangeInfo = "Fixed the printing.";
-};
-
-inline std::string Element(const std::string& name, const std::string& value)
-{
-    return value.empty() ? std::string() : "<" + name + ">" + value + "</" + name + ">\r\n";
-}
-
 inline std::string Flatten(std::string text)
 {
     for (char& c : text)
@@ -59,19 +42,11 @@ inline std::string Flatten(std::string text)
     return out;
 }
 
-class WizardTest : public ::testing::Test {
+class WizardTest : public WizardRun {
 protected:
     void SetUp() override
     {
-        ResetRunRecord();
-        fs::create_directories(root + "/tmp");
-        fs::create_directories(root + "/app");
-        fs::create_directories(root + "/saved");
-        setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-        ASSERT_TRUE(server.Listening());
-        server.Put("/files/sample-2.0.zip", update);
-
-        SetEndProcessHandler([this](int code) { ended.push_back(code); });
+        WizardRun::SetUp();
         Desktop().ShowErrorBox = [this](QWidget*, const std::string& text) { errors.push_back(text); };
         Desktop().OpenAddress = [this](const std::string& address) { opened.push_back(address); };
         Desktop().ChooseFolder = [this](QWidget*, const std::string& prompt,
@@ -86,46 +61,17 @@ protected:
     void TearDown() override
     {
         form.reset();
-        SetEndProcessHandler({});
         ResetDesktopSeams();
-        unsetenv("TMPDIR");
+        WizardRun::TearDown();
     }
 
-    void ServePad(const PadContent& pad)
-    {
-        std::string text = "<?xml version=\"1.0\" encoding=\"Windows-1252\" ?>\r\n<XML_DIZ_INFO>\r\n";
-        text += Element("Company_WebSite_URL", pad.CompanyUrl);
-        text += Element("Support_Email", pad.SupportEmail);
-        text += Element("Program_Version", pad.Version);
-        text += Element("Program_Release_Month", pad.Month);
-        text += Element("Program_Release_Day", pad.Day);
-        text += Element("Program_Release_Year", pad.Year);
-        text += Element("File_Size_K", pad.SizeK);
-        text += Element("Program_Change_Info", pad.ChangeInfo);
-        text += Element("Application_Info_URL", pad.InfoUrl);
-        text += Element("Primary_Download_URL", pad.DownloadPath.empty() ? "" : server.Url(pad.DownloadPath));
-        text += "</XML_DIZ_INFO>\r\n";
-        server.Put("/pad.xml", text);
-    }
-
-    void Start(std::vector<std::string> extra = {})
-    {
-        std::vector<std::string> parameters = {"-a:Sample App", "-v:" + installed, "-p:" + server.Url("/pad.xml")};
-        parameters.insert(parameters.end(), extra.begin(), extra.end());
-        form = std::make_unique<TForm1>(StartInfo{root + "/app/quilvern", parameters});
-    }
+    void Start(const std::vector<std::string>& extra = {}) { form = std::make_unique<TForm1>(Started(extra)); }
 
     void ClickNext() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
 
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
     std::string Shown() const { return Flatten(form->JvLinkLabel2->ShownText()); }
 
-    FileServer server;
-    std::string update = std::string(300000, 'u') + "end of update";
-    ScratchFolder scratch{"quilvern-wizard"};
-    const std::string root = scratch.Path();
-    std::string installed = "1.0";
     std::unique_ptr<TForm1> form;
-    std::vector<int> ended;
     std::vector<std::string> errors, opened, prompts, folderChoices;
 };

@@ -2,6 +2,7 @@
 
 #include "fixture_bytes.h"
 #include "run_record.h"
+#include "settings_intake.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,23 @@ TEST(ReadFileVersion, ChoosesTheReaderByMagic)
                                     Text("\x7f" "EL"), Text("\x7f" "ELF"), Text("#!/bin/sh\necho 1.2.3.4\n")}) {
         EXPECT_EQ(ReadFileVersion(View(bytes)), std::nullopt);
     }
+}
+
+TEST(FormatFileVersion, ShowsTheBuildOnlyWhenItIsNotZero)
+{
+    struct Case {
+        FileVersion version;
+        FileVersionText text;
+    };
+    const Case cases[] = {
+        {{3, 1, 4, 27}, {"3.1.4.27", "3.1.4 (build 27)"}},
+        {{1, 4, 0, 0}, {"1.4.0", ""}},
+        {{0, 0, 0, 0}, {"0.0.0", ""}},
+        {{0, 0, 0, 1}, {"0.0.0.1", "0.0.0 (build 1)"}},
+        {{65535, 65534, 65533, 65532}, {"65535.65534.65533.65532", "65535.65534.65533 (build 65532)"}},
+        {{10, 0, 7, 0}, {"10.0.7", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatFileVersion(c.version), c.text) << c.text.Text;
 }
 
 class FileOnDisk : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "seams.h"
+#include "desktop.h"
 
 #include "display_text.h"
 

@@ -7,6 +7,11 @@ namespace {
 TEST(TextRoutines, LowerCaseTouchesOnlyAsciiLetters)
 {
     EXPECT_EQ(LowerCaseAscii("Program_VERSION \xC4\xE9Z[@"), "program_version \xC4\xE9z[@");
+    for (int code = 0; code < 256; ++code) {
+        const char c = static_cast<char>(code);
+        const char expected = code >= 'A' && code <= 'Z' ? static_cast<char>(code + 32) : c;
+        EXPECT_EQ(LowerCaseAscii(c), expected) << code;
+    }
 }
 
 TEST(TextRoutines, TrimRemovesCodesUpToSpace)

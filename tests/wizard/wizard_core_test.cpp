@@ -1,0 +1,488 @@
+// The steps driven through a recording page, without any toolkit: every row
+// of the step transitions, interactive and silent, against loopback servers.
+#include "recording_page.h"
+#include "wizard_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StepCore : public WizardRun {
+protected:
+    void Start(const std::vector<std::string>& extra = {})
+    {
+        core = std::make_unique<WizardCore>(page, Started(extra));
+        core->FormCreate();
+    }
+    void Next() { core->Button2Click(); }
+
+    // Starts again from nothing, with the same server.
+    void Restart(const std::vector<std::string>& extra = {})
+    {
+        ResetRunRecord();
+        SetEndProcessHandler([this](int code) { ended.push_back(code); });
+        ended.clear();
+        page = RecordingPage();
+        Start(extra);
+    }
+
+    std::string Text(Control control) const { return page.Text(control); }
+    std::optional<bool> Visible(Control control) const
+    {
+        const auto it = page.Visible.find(control);
+        return it == page.Visible.end() ? std::nullopt : std::optional<bool>(it->second);
+    }
+    std::optional<bool> Enabled(Control control) const
+    {
+        const auto it = page.Enabled.find(control);
+        return it == page.Enabled.end() ? std::nullopt : std::optional<bool>(it->second);
+    }
+    std::set<int> Marks() const { return page.Marks; }
+
+    RecordingPage page;
+    std::unique_ptr<WizardCore> core;
+};
+
+constexpr const char* NotConnected =
+    "You are not connected to the Internet.\r\nPlease make an Internet connection and try again.";
+constexpr const char* TryAgain = "To try again click Next, or Cancel to close the this Wizard.";
+
+// Step 1 waits interactively; steps 2, 3 go on; step 4 "newer" waits.
+TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
+{
+    ServePad({});
+    Start();
+    EXPECT_TRUE(page.WindowShown);
+    EXPECT_EQ(WizardStep, 2);
+    EXPECT_EQ(page.Caption, "Quilvern Update Wizard");
+    EXPECT_EQ(Text(Control::Label3), "Check the latest version of: Sample App");
+    EXPECT_EQ(Text(Control::Label9), "1.0");
+    EXPECT_EQ(page.Texts.at(Control::Label1), "");
+    const auto& welcome = page.Rich.at(Control::JvLinkLabel2);
+    EXPECT_FALSE(welcome.Text.has_value());  // the text the window holds at start
+    EXPECT_EQ(welcome.Dynamic, (std::map<int, std::string>{{0, "Sample App"}, {1, "Sample App"}}));
+    EXPECT_EQ(welcome.Height, 200);
+    EXPECT_EQ(Visible(Control::JvLinkLabel2), true);
+    EXPECT_EQ(server.Hits("/pad.xml"), 0);
+    // The run's own folder inside the private folder.
+    EXPECT_EQ(Ini.TempFolder.rfind(root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/run-", 0), 0u) << Ini.TempFolder;
+
+    Next();
+    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
+    EXPECT_EQ(Visible(Control::JvLinkLabel2), false);
+    EXPECT_EQ(Text(Control::Label1), "Comparing versions");
+    EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(Text(Control::Label17), "A new version of Sample App is available!");
+    EXPECT_EQ(Text(Control::Label16), "To download the latest version, click Next.");
+    // The information rows.
+    const std::pair<Control, std::string> rows[] = {
+        {Control::Label4, "2.0"},         {Control::Label22, "sample-2.0.zip"},
+        {Control::Label13, "120 KB"},     {Control::Label10, "Fixed the printing."},
+        {Control::Label7, "2026-02-09"},  // the recording page's date format
+    };
+    for (const auto& [control, text] : rows) {
+        EXPECT_EQ(Text(control), text);
+        EXPECT_EQ(Visible(control), true);
+    }
+    EXPECT_EQ(page.Rich.at(Control::JvLinkLabel1).Text, "<link>http://127.0.0.1:9/info.html</link>");
+    EXPECT_FALSE(fs::exists(Ini.TempFolder + "quilvern.xml"));
+    EXPECT_TRUE(ended.empty());
+}
+
+// Step 5 "saved" goes on through 6 to 8, which waits on the finish page.
+TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
+{
+    ServePad({});
+    Start();
+    Next();
+    page.FolderAnswers = {root + "/saved"};
+    Next();
+    EXPECT_EQ(page.Prompts, (std::vector<std::string>{"Select a folder to save sample-2.0.zip"}));
+    EXPECT_EQ(ReadWholeFile(root + "/saved/sample-2.0.zip"), update);
+    EXPECT_TRUE(fs::exists(Ini.TempFolder + "sample-2.0.zip"));
+    EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Enabled(Control::Button2), true);
+    EXPECT_EQ(Visible(Control::ProgressBar1), false);
+    ASSERT_FALSE(page.ProgressReports.empty());
+    const auto last = page.ProgressReports.back();
+    EXPECT_EQ(last.Position, last.Maximum);
+
+    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Text(Control::Label1), "Update instructions");
+    EXPECT_EQ(Text(Control::Label17), " ");
+    const auto& rich = page.Rich.at(Control::JvLinkLabel2);
+    EXPECT_EQ(rich.Height, 153);
+    EXPECT_EQ(rich.Text, "<dynamic>");
+    const std::string savedPath = root + "/saved/sample-2.0.zip";
+    const std::string instructions =
+        "<b>Download completed successfully</b><p>The update has been saved to:<br><link>" + savedPath +
+        "</link>.<p>Before you continue installing, please make sure you close the Sample App program.<p>After "
+        "Sample App has been closed you can run the downloaded file.";
+    EXPECT_EQ(Ini.Remarks, instructions);
+    EXPECT_EQ(page.RichShown(Control::JvLinkLabel2), instructions);
+    EXPECT_EQ(Visible(Control::JvLinkLabel2), true);
+    EXPECT_EQ(Text(Control::Button2), "Finish");
+    EXPECT_EQ(Visible(Control::Button3), false);
+    EXPECT_EQ(Visible(Control::Button1), true);
+    EXPECT_EQ(Text(Control::Label16), "For more information, please visit the Sample App website.");
+    EXPECT_FALSE(page.WindowClosed);
+
+    core->JvLinkLabel2LinkClick(Control::JvLinkLabel2, savedPath);
+    EXPECT_EQ(page.Opened, (std::vector<std::string>{savedPath}));
+    Next();  // Finish
+    EXPECT_TRUE(page.WindowClosed);
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(ExitCode, 0);
+}
+
+// Step 4 "same" waits; step 7 goes on to 8.
+TEST_F(StepCore, UpToDateWaitsThenThankYouAndFinish)
+{
+    PadContent pad;
+    pad.SupportEmail = "help@sample.example";
+    ServePad(pad);
+    installed = "2.0";
+    Start();
+    Next();
+    EXPECT_EQ(WizardStep, 7);
+    EXPECT_EQ(Text(Control::Label17), "Sample App is up-to-date.");
+    EXPECT_EQ(Enabled(Control::Label19), false);
+    EXPECT_EQ(Enabled(Control::Label20), false);
+    EXPECT_EQ(Enabled(Control::Label18), std::nullopt);
+    EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3}));
+
+    Next();
+    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Text(Control::Label1), "Sample App is up-to-date");
+    EXPECT_EQ(Text(Control::Label17), " ");
+    EXPECT_EQ(page.RichShown(Control::JvLinkLabel2),
+              "<b>Thank you for using Quilvern.</b><p>The installed version of Sample App on your computer is "
+              "currently up-to-date. Please remember to check for new updates frequently.<p>If you have any "
+              "problems or if you have any comments or suggestions regarding Sample App, please do contact the "
+              "author.<p>Support address: <link>mailto:help@sample.example</link><br>");
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);
+}
+
+// Step 4 "incomplete" waits; step 8 without web addresses disables Cancel.
+TEST_F(StepCore, IncompletePadWaitsThenFinishesWithCancelDisabled)
+{
+    PadContent pad;
+    pad.DownloadPath.clear();
+    pad.InfoUrl.clear();
+    ServePad(pad);
+    Start();
+    Next();
+    EXPECT_EQ(WizardStep, 8);
+    EXPECT_EQ(Text(Control::Label17),
+              "The PAD file with update information lacks essential information. Please contact the author.");
+    EXPECT_EQ(Text(Control::Label16), "To close the this Wizard, click Finish.");
+    EXPECT_EQ(Marks(), (std::set<int>{1, 2}));
+    EXPECT_EQ(page.Rich.at(Control::JvLinkLabel1).Text, "<link></link>");
+    Next();
+    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Text(Control::Button2), "Finish");
+    EXPECT_EQ(Enabled(Control::Button3), false);
+    EXPECT_EQ(Visible(Control::Button3), std::nullopt);
+    EXPECT_EQ(Visible(Control::Button1), std::nullopt);
+}
+
+// Step 2 "not connected" waits and stays at 2 (silent: -2).
+TEST_F(StepCore, NoConnectionWaitsOnTheMessageOrEndsWithMinusTwo)
+{
+    Start();
+    Next();
+    EXPECT_EQ(WizardStep, 2);
+    EXPECT_EQ(Text(Control::Label17), NotConnected);
+    EXPECT_EQ(Text(Control::Label16), "To close this Wizard, click Cancel.");
+    EXPECT_TRUE(Marks().empty());
+    EXPECT_TRUE(ended.empty());
+    Next();  // tries again
+    EXPECT_EQ(server.Hits("/pad.xml"), 2);
+    EXPECT_EQ(WizardStep, 2);
+
+    Restart({"-s"});
+    EXPECT_EQ(ended, (std::vector<int>{-2}));
+    EXPECT_FALSE(page.WindowShown);
+}
+
+// Step 3 "no PAD file" goes on to 8 (silent: -3).
+TEST_F(StepCore, MissingPadWithAnsweringProbeGoesOnToTheFinishPage)
+{
+    ProbeAnswers probe;
+    ASSERT_TRUE(probe.Listening());
+    Start();
+    Next();
+    EXPECT_EQ(probe.Hits(), 1);
+    EXPECT_EQ(Marks(), (std::set<int>{1}));
+    EXPECT_EQ(Text(Control::Label17), "The PAD file with update information is not available.");
+    for (Control entry : {Control::Label18, Control::Label19, Control::Label20}) EXPECT_EQ(Enabled(entry), false);
+    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Text(Control::Button2), "Finish");
+
+    Restart({"-s"});
+    EXPECT_EQ(ended, (std::vector<int>{-3}));
+    EXPECT_EQ(WizardStep, 10);  // ended before the finish mark
+    EXPECT_FALSE(page.WindowShown);
+}
+
+TEST_F(StepCore, SilentOutcomesOfTheCheck)
+{
+    struct Row {
+        const char* name;
+        PadContent pad;
+        std::string installed;
+        std::vector<int> ended;
+        bool windowShown;
+        int step;
+    };
+    PadContent noVersion;
+    noVersion.Version.clear();
+    PadContent noDownload;
+    noDownload.DownloadPath.clear();
+    const Row rows[] = {
+        {"up to date", {}, "2.0", {0}, false, 7},
+        {"newer", {}, "1.0", {}, true, 5},
+        {"no version", noVersion, "1.0", {-4}, false, 8},
+        {"no download address", noDownload, "1.0", {-4}, false, 8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ServePad(row.pad);
+        installed = row.installed;
+        Restart({"-s"});
+        EXPECT_EQ(ended, row.ended);
+        EXPECT_EQ(page.WindowShown, row.windowShown);
+        EXPECT_EQ(WizardStep, row.step);
+    }
+}
+
+TEST_F(StepCore, SilentNewerShowsTheWindowWithTheInformationOfTheCheck)
+{
+    ServePad({});
+    int shownAtStep = -1;
+    page.OnShowWindow = [&] { shownAtStep = WizardStep; };
+    Start({"-s"});
+    EXPECT_EQ(shownAtStep, 5);  // not at step 0: the window stays hidden until the update is found
+    EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(Text(Control::Label4), "2.0");
+    EXPECT_EQ(Text(Control::Label17), "A new version of Sample App is available!");
+    EXPECT_EQ(Text(Control::Label16), "To download the latest version, click Next.");
+    EXPECT_TRUE(ended.empty());
+
+    // From then on as interactive, except that step 8 goes on to the end of
+    // the loop, which leaves the finish page open.
+    page.FolderAnswers = {root + "/saved"};
+    Next();
+    EXPECT_TRUE(fs::exists(root + "/saved/sample-2.0.zip"));
+    EXPECT_EQ(WizardStep, 11);
+    EXPECT_FALSE(page.WindowClosed);
+    EXPECT_TRUE(ended.empty());
+}
+
+TEST_F(StepCore, IncompleteSettingsEndAtOnceShowingNothing)
+{
+    core = std::make_unique<WizardCore>(page, StartInfo{root + "/app/quilvern", {"-a:Sample App", "-v:1.0"}});
+    core->FormCreate();
+    EXPECT_EQ(ended, (std::vector<int>{0}));
+    EXPECT_FALSE(page.WindowShown);
+    EXPECT_EQ(page.MessagesProcessed, 0);
+    EXPECT_EQ(server.Hits("/pad.xml"), 0);
+}
+
+// Step 5 "no folder chosen, or copy failed" waits at 5 (silent: the step
+// repeats at once), and no messages are processed after the step.
+TEST_F(StepCore, SavingErrorsWaitAndRetryDownloadsAgain)
+{
+    ServePad({});
+    Start();
+    Next();
+    int processedWithRetryHint = 0;
+    page.OnProcessMessages = [&] { processedWithRetryHint += Text(Control::Label16) == TryAgain; };
+    Next();  // the dialog is cancelled
+    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Text(Control::Label17), "There was an error saving the update file.");
+    EXPECT_EQ(Text(Control::Label16), TryAgain);
+    EXPECT_EQ(processedWithRetryHint, 1);  // the hint's own, none after the step
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 1);
+
+    page.FolderAnswers = {root + "/no-such-folder"};
+    Next();
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 2);
+    EXPECT_EQ(Text(Control::Label17), "There was an error saving the update file to the specified location.");
+    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Marks().count(4), 0u);
+
+    page.FolderAnswers = {root + "/saved"};
+    Next();
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 3);
+    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(page.Prompts.size(), 3u);
+}
+
+TEST_F(StepCore, SilentSavingErrorRepeatsTheStepAtOnce)
+{
+    ServePad({});
+    Start({"-s"});
+    page.FolderAnswers = {"", root + "/no-such-folder", root + "/saved"};
+    Next();
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 3);
+    EXPECT_EQ(page.Prompts.size(), 3u);
+    EXPECT_TRUE(fs::exists(root + "/saved/sample-2.0.zip"));
+    EXPECT_EQ(WizardStep, 11);
+}
+
+// Step 5 "download failed" goes on to 8.
+TEST_F(StepCore, FailedOrRefusedDownloadGoesOnToTheFinishPage)
+{
+    struct Row {
+        const char* name;
+        std::string downloadPath;
+        int hits;
+    };
+    const Row rows[] = {
+        {"missing on the server", "/files/missing.zip", 1},
+        {"no file name after the last slash", "/files/", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PadContent pad;
+        pad.DownloadPath = row.downloadPath;
+        ServePad(pad);
+        Restart();
+        Next();
+        Next();
+        EXPECT_TRUE(page.Prompts.empty());
+        EXPECT_EQ(server.Hits(row.downloadPath), row.hits);
+        EXPECT_EQ(Text(Control::Label17),
+                  "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
+        EXPECT_EQ(WizardStep, 11);
+        EXPECT_EQ(Visible(Control::ProgressBar1), false);
+        EXPECT_EQ(Enabled(Control::Button2), true);
+    }
+}
+
+TEST_F(StepCore, CancelDuringTheDownloadCutsItShort)
+{
+    ServePad({});
+    Start();
+    Next();
+    server.Put("/files/sample-2.0.zip", std::string(8 * 1024 * 1024, 'x'));
+    // The Cancel click arrives while the download reports progress.
+    page.OnProcessMessages = [&] {
+        if (!page.ProgressReports.empty() && !Ini.Cancelled) core->Button3Click();
+    };
+    Next();
+    EXPECT_TRUE(Ini.Cancelled);
+    EXPECT_TRUE(page.WindowClosed);
+    EXPECT_TRUE(page.Prompts.empty());
+    EXPECT_FALSE(fs::exists(Ini.TempFolder + "sample-2.0.zip"));
+    EXPECT_NE(Text(Control::Label17).find("There was an error downloading the update file."), std::string::npos);
+    EXPECT_EQ(WizardStep, 11);  // the running steps go on to the end of the loop
+}
+
+TEST_F(StepCore, NextDeliveredWhileStepsRunIsIgnored)
+{
+    ServePad({});
+    Start();
+    bool clicked = false;
+    page.OnProcessMessages = [&] {
+        if (!clicked && WizardStep == 2) {
+            clicked = true;
+            Next();
+        }
+    };
+    Next();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
+    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);
+}
+
+TEST_F(StepCore, AnErrorInAStepShowsTheWindowWithTheErrorBoxAndTheStepRunsAgain)
+{
+    PadContent pad;
+    pad.Day = "9th";
+    ServePad(pad);
+    Start({"-s"});  // also in silent mode
+    EXPECT_TRUE(page.WindowShown);
+    EXPECT_EQ(page.ErrorBoxes, (std::vector<std::string>{"'9th' is not a valid integer value."}));
+    EXPECT_EQ(WizardStep, 4);
+    EXPECT_TRUE(ended.empty());
+    Next();
+    EXPECT_EQ(page.ErrorBoxes.size(), 2u);
+    EXPECT_EQ(WizardStep, 4);
+}
+
+TEST_F(StepCore, WebSiteButtonAndLinksOpenOnlyWhatTheyMay)
+{
+    struct Row {
+        const char* name;
+        std::string infoUrl;
+        std::vector<std::string> opened;  // by the web site link, then the button
+    };
+    const Row rows[] = {
+        {"web page", "http://127.0.0.1:9/info.html", {"http://127.0.0.1:9/info.html", "http://127.0.0.1:9/info.html"}},
+        {"local file", "file:///etc/passwd", {}},
+        {"program", "/usr/bin/xterm", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PadContent pad;
+        pad.InfoUrl = row.infoUrl;
+        ServePad(pad);
+        installed = "2.0";
+        Restart();
+        Next();
+        core->JvLinkLabel2LinkClick(Control::JvLinkLabel1, Ini.InfoUrl);
+        Next();
+        core->Button1Click();
+        EXPECT_EQ(page.Opened, row.opened);
+        EXPECT_TRUE(page.WindowClosed);
+    }
+    // The texts of the other label open whatever they name: the settings'
+    // remarks and the saved file are the user's own.
+    core->JvLinkLabel2LinkClick(Control::JvLinkLabel2, "installer");
+    core->JvLinkLabel2LinkClick(Control::JvLinkLabel2, "");
+    EXPECT_EQ(page.Opened, (std::vector<std::string>{"installer"}));
+}
+
+TEST_F(StepCore, DownloadFileReplacesTheDestinationAndLeavesNothingOnFailure)
+{
+    ServePad({});
+    Start();
+    const std::string destination = scratch.File("copy.bin");
+    WriteWholeFile(destination, "old");
+    const int processed = page.MessagesProcessed;
+    EXPECT_FALSE(core->DownloadFile(server.Url("/missing"), destination, false));
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_GT(page.MessagesProcessed, processed);  // before the download
+    EXPECT_TRUE(core->DownloadFile(server.Url("/files/sample-2.0.zip"), destination, false));
+    EXPECT_EQ(ReadWholeFile(destination), update);
+    EXPECT_TRUE(page.ProgressReports.empty());  // without progress, no reports
+
+    // No destination: the default file in the temporary folder.
+    EXPECT_TRUE(core->DownloadFile(server.Url("/files/sample-2.0.zip"), "", true));
+    EXPECT_EQ(ReadWholeFile(Ini.TempFolder + "quilvern.tmp"), update);
+    EXPECT_FALSE(page.ProgressReports.empty());
+
+    // Cancelled before it starts: the first report stops it.
+    Ini.Cancelled = true;
+    page.ProgressReports.clear();
+    EXPECT_FALSE(core->DownloadFile(server.Url("/files/sample-2.0.zip"), destination, true));
+    EXPECT_EQ(page.ProgressReports.size(), 1u);
+    EXPECT_FALSE(fs::exists(destination));
+}
+
+}  // namespace

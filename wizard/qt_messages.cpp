@@ -1,0 +1,29 @@
+#include "qt_messages.h"
+
+#include "diagnostics.h"
+
+#include <QtGlobal>
+
+#include <cstdio>
+
+namespace {
+
+void FilterQtMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
+{
+    const bool serious = type == QtCriticalMsg || type == QtFatalMsg;
+    if (!serious && !DiagnosticsEnabled()) return;
+    if (serious) {
+        const std::string shown = "quilvern: " + EscapeForTerminal(message.toStdString()) + "\n";
+        std::fwrite(shown.data(), 1, shown.size(), stderr);
+        std::fflush(stderr);
+        return;
+    }
+    Diagnose("Qt: " + message.toStdString());
+}
+
+}  // namespace
+
+void InstallQtMessageFilter()
+{
+    qInstallMessageHandler(FilterQtMessage);
+}

@@ -1,0 +1,382 @@
+// The wizard's steps: what each shows, what it runs, where it goes next and
+// whether the driver goes on at once (true) or waits for the user (false).
+#include "wizard_core.h"
+
+#include "build_settings.h"
+#include "connection_check.h"
+#include "error_message.h"
+#include "existing_file.h"
+#include "pad_fields.h"
+#include "process_end.h"
+#include "progress_scale.h"
+#include "read_file_text.h"
+#include "run_record.h"
+#include "settings_intake.h"
+#include "run_folder.h"
+#include "text_routines.h"
+#include "update_copy.h"
+#include "version_compare.h"
+#include "web_address.h"
+#include "wizard_texts.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// Real PAD files are a few kilobytes; this keeps an endless answer off the
+// user's disk.
+constexpr std::uint64_t MaxPadFileBytes = 16ull * 1024 * 1024;
+
+// The longest a PAD file or probe download may take in all.
+constexpr long DownloadWithoutProgressSeconds = 120;
+
+void RemoveFile(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+WizardCore::WizardCore(WizardPage& page, StartInfo start) : page_(&page), start_(std::move(start)) {}
+
+void WizardCore::ShowError(const std::exception& error)
+{
+    // The window appears with the error, also in silent mode; the step runs
+    // again on the next Next.
+    page_->ShowWindow();
+    page_->ShowErrorBox(ErrorBoxText(error.what()));
+}
+
+void WizardCore::FormCreate()
+{
+    Ini.TempFolder = StartRunFolder();
+    try {
+        AdvanceWizard();
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+}
+
+void WizardCore::Button1Click()
+{
+    if (IsWebAddress(Ini.InfoUrl)) OpenUrl(Ini.InfoUrl);
+    page_->CloseWindow();
+}
+
+void WizardCore::Button2Click()
+{
+    try {
+        AdvanceWizard();
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+}
+
+void WizardCore::Button3Click()
+{
+    Ini.Cancelled = true;
+    page_->CloseWindow();
+}
+
+void WizardCore::JvLinkLabel2LinkClick(Control sender, const std::string& linkText)
+{
+    // The web site row shows an address from the downloaded PAD file.
+    if (sender == Control::JvLinkLabel1 && !IsWebAddress(linkText)) return;
+    OpenUrl(linkText);
+}
+
+void WizardCore::AdvanceWizard()
+{
+    // A second driver inside a running step would run the steps twice.
+    if (driving_) return;
+    driving_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{driving_};
+    ::AdvanceWizard(*this);
+}
+
+void WizardCore::CloseWindow()
+{
+    page_->CloseWindow();
+}
+
+void WizardCore::ShowLabelText(Control label, const std::string& text)
+{
+    if (text.empty()) return;
+    page_->SetVisible(label, true);
+    page_->SetLabelText(label, text);
+    page_->ProcessMessages();
+}
+
+void WizardCore::OpenUrl(const std::string& address)
+{
+    if (address.empty()) return;
+    page_->OpenAddress(address);
+}
+
+bool WizardCore::ReadPadFields()
+{
+    const PadFieldValues fields = ExtractPadFields(Ini.PadText);
+    Ini.PadVersion = fields.ProgramVersion;
+    Ini.DownloadUrl = fields.DownloadUrl;
+    Ini.InfoUrl = fields.InfoUrl;
+    Ini.CompanyUrl = fields.CompanyUrl;
+    Ini.SupportEmail = fields.SupportEmail;
+    Ini.UpdateFileName = fields.UpdateFileName;
+
+    ShowLabelText(Control::Label22, Ini.UpdateFileName);
+    ShowLabelText(Control::Label4, Ini.PadVersion);
+    if (!fields.FileSizeK.empty()) ShowLabelText(Control::Label13, fields.FileSizeK + " KB");
+    ShowLabelText(Control::Label10, fields.ChangeInfo);
+    page_->SetRichText(Control::JvLinkLabel1, WebSiteLinkText(Ini.InfoUrl));
+    if (const auto date = ReleaseDate(fields)) ShowLabelText(Control::Label7, page_->ShortDate(*date));
+    return !Ini.PadVersion.empty() && !Ini.DownloadUrl.empty();
+}
+
+bool WizardCore::DownloadFile(const std::string& address, const std::string& destination, bool withProgress)
+{
+    return DownloadFile(address, destination, withProgress, AddressTrust::Downloaded, 0);
+}
+
+bool WizardCore::DownloadFile(const std::string& address, const std::string& destination, bool withProgress,
+                              AddressTrust trust, std::uint64_t maxBytes)
+{
+    if (NamesExistingFile(destination)) RemoveFile(destination);
+    page_->ProcessMessages();
+    DownloadRequest request;
+    request.Address = address;
+    request.Destination = destination.empty() ? Ini.TempFolder + "quilvern.tmp" : destination;
+    request.Trust = trust;
+    request.MaxBytes = maxBytes;
+    if (withProgress) {
+        request.Progress = [this](std::uint64_t progress, std::uint64_t progressMax) {
+            return DownloadProgress(progress, progressMax);
+        };
+    } else {
+        // Without progress reports the user cannot cancel, and a server that
+        // trickles bytes would hold the window forever.
+        request.TotalTimeoutSeconds = DownloadWithoutProgressSeconds;
+    }
+    if (DownloadToFile(request)) return true;
+    // What a failed download left behind must not pass for the file itself
+    // (step 3 takes an existing PAD file as downloaded).
+    if (NamesExistingFile(request.Destination)) RemoveFile(request.Destination);
+    return false;
+}
+
+bool WizardCore::DownloadProgress(std::uint64_t progress, std::uint64_t progressMax)
+{
+    const ProgressScale bar = ScaleProgress(progress, progressMax);
+    page_->SetProgress(bar.Maximum, bar.Position);
+    page_->ProcessMessages();
+    return Ini.Cancelled;
+}
+
+bool WizardCore::VerifyConnection()
+{
+    // The PAD address comes from the user's settings; the probes are the build's.
+    auto download = [this](const std::string& address, const std::string& destination) {
+        return DownloadFile(address, destination, false, AddressTrust::Settings, MaxPadFileBytes);
+    };
+    return CheckConnection(download, Ini.PadFile, Ini.TempFolder, quilvern::build::ProbeUrl1,
+                           quilvern::build::ProbeUrl2);
+}
+
+std::string WizardCore::BrowseForFolder(const std::string& title, int /*flags: only file-system folders*/)
+{
+    return page_->ChooseFolder(title);
+}
+
+bool WizardCore::RunStep(int step)
+{
+    skipMessagesAfterStep_ = false;
+    bool goOn = true;
+    switch (step) {
+    case 0: goOn = SettingsIntakeStep(); break;
+    case 1: goOn = WelcomeStep(); break;
+    case 2: goOn = VerifyConnectionStep(); break;
+    case 3: goOn = RetrievePadStep(); break;
+    case 4: goOn = CompareVersionsStep(); break;
+    case 5: goOn = DownloadUpdateStep(); break;
+    case 6: goOn = InstructionsStep(); break;
+    case 7: goOn = UpToDateStep(); break;
+    case 8: goOn = FinishStep(); break;
+    default: break;
+    }
+    if (!skipMessagesAfterStep_ && !ProcessEndRequested()) page_->ProcessMessages();
+    return goOn;
+}
+
+bool WizardCore::SettingsIntakeStep()
+{
+    const SettingsSources sources{start_.OwnExecutable, start_.Parameters, quilvern::build::SelfPadUrl};
+    if (!GatherSettings(sources)) {
+        ExitCode = 0;
+        EndProcessNow();
+        return false;
+    }
+    if (!Ini.Silent) page_->ShowWindow();
+    WizardStep = 1;
+    return true;
+}
+
+bool WizardCore::WelcomeStep()
+{
+    page_->SetCaption("Quilvern Update Wizard");
+    page_->SetLabelText(Control::Label3, "Check the latest version of: " + Ini.AppName);
+    page_->SetLabelText(Control::Label9, Ini.VersionDisplay.empty() ? Ini.Version : Ini.VersionDisplay);
+    page_->SetLabelText(Control::Label1, "");
+    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, Ini.AppName);
+    page_->UpdateDynamicTag(Control::JvLinkLabel2, 1, Ini.AppName);
+    page_->SetRichHeight(Control::JvLinkLabel2, 200);
+    page_->SetVisible(Control::JvLinkLabel2, true);
+    WizardStep = 2;
+    return Ini.Silent;
+}
+
+bool WizardCore::VerifyConnectionStep()
+{
+    page_->SetVisible(Control::JvLinkLabel2, false);
+    ShowLabelText(Control::Label1, "Verifying Internet connection");
+    if (VerifyConnection()) {
+        page_->MarkStep(1);
+        WizardStep = 3;
+        return true;
+    }
+    ShowLabelText(Control::Label17,
+                  "You are not connected to the Internet.\r\nPlease make an Internet connection and try again.");
+    ShowLabelText(Control::Label16, "To close this Wizard, click Cancel.");
+    if (Ini.Silent) ExitCode = -2;
+    return false;
+}
+
+bool WizardCore::RetrievePadStep()
+{
+    ShowLabelText(Control::Label1, "Retrieving PAD file information");
+    const std::string padFile = Ini.TempFolder + "quilvern.xml";
+    if (NamesExistingFile(padFile)) {
+        Ini.PadText = ReadFileText(padFile);
+        RemoveFile(padFile);
+        page_->MarkStep(2);
+        WizardStep = 4;
+    } else {
+        ShowLabelText(Control::Label17, "The PAD file with update information is not available.");
+        WizardStep = 8;
+        page_->SetEnabled(Control::Label18, false);
+        page_->SetEnabled(Control::Label19, false);
+        page_->SetEnabled(Control::Label20, false);
+        if (Ini.Silent) ExitCode = -3;
+    }
+    return true;
+}
+
+bool WizardCore::CompareVersionsStep()
+{
+    ShowLabelText(Control::Label1, "Comparing versions");
+    if (!ReadPadFields()) {
+        ShowLabelText(Control::Label17,
+                      "The PAD file with update information lacks essential information. Please contact the author.");
+        ShowLabelText(Control::Label16, "To close the this Wizard, click Finish.");
+        WizardStep = 8;
+        if (Ini.Silent) ExitCode = -4;
+        return false;
+    }
+    page_->MarkStep(3);
+    if (IsNewerVersion(Ini.Version, Ini.PadVersion)) {
+        ShowLabelText(Control::Label17, "A new version of " + Ini.AppName + " is available!");
+        ShowLabelText(Control::Label16, "To download the latest version, click Next.");
+        WizardStep = 5;
+        if (Ini.Silent) page_->ShowWindow();
+        return false;
+    }
+    ShowLabelText(Control::Label17, Ini.AppName + " is up-to-date.");
+    WizardStep = 7;
+    page_->SetEnabled(Control::Label19, false);
+    page_->SetEnabled(Control::Label20, false);
+    if (Ini.Silent) {
+        ExitCode = 0;
+        EndProcessNow();
+    }
+    return false;
+}
+
+bool WizardCore::DownloadUpdateStep()
+{
+    ShowLabelText(Control::Label1, "Download update file");
+    ShowLabelText(Control::Label17, "Downloading file: " + Ini.UpdateFileName);
+    page_->SetEnabled(Control::Button2, false);
+    page_->SetVisible(Control::ProgressBar1, true);
+    // A name from the PAD file that is no plain file name never becomes a
+    // path: the download then counts as failed.
+    const bool downloaded = IsSafeUpdateFileName(Ini.UpdateFileName) &&
+                            DownloadFile(Ini.DownloadUrl, Ini.TempFolder + Ini.UpdateFileName, true);
+    page_->SetVisible(Control::ProgressBar1, false);
+    page_->SetEnabled(Control::Button2, true);
+    if (!downloaded) {
+        ShowLabelText(Control::Label17,
+                      "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
+        WizardStep = 8;
+        return true;
+    }
+    Ini.SaveFolder = BrowseForFolder("Select a folder to save " + TextAfterLast(Ini.DownloadUrl, '/'), 1);
+    const bool chosen = !Ini.SaveFolder.empty();
+    if (!chosen || !CopyUpdateFile(Ini.TempFolder, Ini.SaveFolder, Ini.UpdateFileName)) {
+        ShowLabelText(Control::Label17, chosen ? "There was an error saving the update file to the specified location."
+                                               : "There was an error saving the update file.");
+        ShowLabelText(Control::Label16, "To try again click Next, or Cancel to close the this Wizard.");
+        WizardStep = 5;
+        skipMessagesAfterStep_ = true;
+        return Ini.Silent;
+    }
+    page_->MarkStep(4);
+    WizardStep = 6;
+    return true;
+}
+
+bool WizardCore::InstructionsStep()
+{
+    ShowLabelText(Control::Label1, "Update instructions");
+    ShowLabelText(Control::Label17, " ");
+    page_->SetRichHeight(Control::JvLinkLabel2, 153);
+    page_->SetRichText(Control::JvLinkLabel2, "<dynamic>");
+    Ini.Remarks = InstructionsText(Ini.Remarks, Ini.SaveFolder, Ini.UpdateFileName, Ini.AppName);
+    page_->SetVisible(Control::JvLinkLabel2, true);
+    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, Ini.Remarks);
+    page_->MarkStep(5);
+    WizardStep = 8;
+    return true;
+}
+
+bool WizardCore::UpToDateStep()
+{
+    ShowLabelText(Control::Label1, Ini.AppName + " is up-to-date");
+    ShowLabelText(Control::Label17, " ");
+    page_->SetRichHeight(Control::JvLinkLabel2, 153);
+    page_->SetRichText(Control::JvLinkLabel2, "<dynamic>");
+    // Any remarks from the settings are replaced.
+    Ini.Remarks = ThankYouText(Ini.AppName, Ini.SupportEmail);
+    page_->SetVisible(Control::JvLinkLabel2, true);
+    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, Ini.Remarks);
+    WizardStep = 8;
+    return true;
+}
+
+bool WizardCore::FinishStep()
+{
+    page_->SetButtonCaption(Control::Button2, "Finish");
+    const bool hasInfoUrl = !Ini.InfoUrl.empty();
+    ShowLabelText(Control::Label16, FinishHint(Ini.AppName, hasInfoUrl));
+    if (hasInfoUrl) {
+        page_->SetVisible(Control::Button3, false);
+        page_->SetVisible(Control::Button1, true);
+    } else {
+        page_->SetEnabled(Control::Button3, false);
+    }
+    WizardStep = 10;
+    return Ini.Silent;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The wizard's steps 0 to 8 and the handlers around them, free of any
+// toolkit: they decide, and tell a WizardPage what to show. The state lives
+// in the run record.
+#include "download.h"
+#include "step_driver.h"
+#include "wizard_page.h"
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+// What the program is started with.
+struct StartInfo {
+    std::string OwnExecutable;            // the wizard's full path
+    std::vector<std::string> Parameters;  // the command line without the program name
+};
+
+class WizardCore : public WizardSteps {
+public:
+    WizardCore(WizardPage& page, StartInfo start);
+
+    // The page the steps drive from now on (the real window once it exists).
+    void SetPage(WizardPage& page) { page_ = &page; }
+
+    // Finds the temporary folder and runs the first steps; an error that
+    // leaves them shows the window with the error box.
+    void FormCreate();
+    void Button1Click();  // Web site
+    void Button2Click();  // Next, later Finish
+    void Button3Click();  // Cancel
+    // A link of either rich label was clicked.
+    void JvLinkLabel2LinkClick(Control sender, const std::string& linkText);
+
+    // The driver; a call while it runs (a Next click delivered while a step
+    // processes messages) is ignored.
+    void AdvanceWizard();
+    bool RunStep(int step) override;
+    void CloseWindow() override;
+
+    // Shows text in a label and lets the window catch up; an empty text
+    // changes nothing.
+    void ShowLabelText(Control label, const std::string& text);
+    // Opens an address with the system's default handler; "" does nothing.
+    void OpenUrl(const std::string& address);
+
+    bool ReadPadFields();
+    bool DownloadFile(const std::string& address, const std::string& destination, bool withProgress);
+    // True asks the download to stop (the user pressed Cancel).
+    bool DownloadProgress(std::uint64_t progress, std::uint64_t progressMax);
+    std::string BrowseForFolder(const std::string& title, int flags);
+
+private:
+    bool DownloadFile(const std::string& address, const std::string& destination, bool withProgress,
+                      AddressTrust trust, std::uint64_t maxBytes);
+    bool VerifyConnection();
+    void ShowError(const std::exception& error);
+
+    bool SettingsIntakeStep();
+    bool WelcomeStep();
+    bool VerifyConnectionStep();
+    bool RetrievePadStep();
+    bool CompareVersionsStep();
+    bool DownloadUpdateStep();
+    bool InstructionsStep();
+    bool UpToDateStep();
+    bool FinishStep();
+
+    WizardPage* page_;
+    StartInfo start_;
+    // Set by a step that asks not to process messages after it.
+    bool skipMessagesAfterStep_ = false;
+    // True while the driver runs its steps.
+    bool driving_ = false;
+};
