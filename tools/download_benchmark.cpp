@@ -102,13 +102,15 @@ int main(int argc, char** argv)
             return total != 0 && progress > total;
         };
         const auto started = std::chrono::steady_clock::now();
-        const bool ok = DownloadToFile(request);
+        const DownloadResult result = DownloadToFile(request);
+        const bool ok = static_cast<bool>(result);
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
         const double mib = static_cast<double>(options.Bytes) / (1024.0 * 1024.0);
         std::printf("%s: %llu bytes in %.3f s (%.1f MiB/s), %llu progress reports, last at %llu\n",
                     ok ? "ok" : "FAILED", static_cast<unsigned long long>(options.Bytes), seconds.count(),
                     mib / seconds.count(), static_cast<unsigned long long>(reports),
                     static_cast<unsigned long long>(lastProgress));
+        if (!ok) std::fprintf(stderr, "%s\n", result.Describe().c_str());
         status = ok ? 0 : 1;
     }
     server.stop();

@@ -1,35 +1,46 @@
 #pragma once
 // Whole-file download of one address into one file, streamed to disk.
+#include "address_policy.h"
+#include "download_result.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
-// Called with the amount so far and the total (0 when unknown); returns true
-// to cancel the download.
+// Called with the amount so far and the total (0 when unknown), at least ten
+// times a second while a download runs (also while it waits for a server)
+// and once more when it completed; returns true to cancel the download.
 using DownloadProgressHandler = std::function<bool(std::uint64_t progress, std::uint64_t progressMax)>;
 
-enum class AddressTrust {
-    Settings,    // from the user's own settings: http, https, ftp, ftps, file
-    Downloaded,  // from a downloaded file: http, https, ftp, ftps only
-};
+inline constexpr long kConnectTimeoutSeconds = 30;
 
 struct DownloadRequest {
     std::string Address;
-    std::string Destination;                  // the file written
-    AddressTrust Trust = AddressTrust::Downloaded;
-    std::uint64_t MaxBytes = 0;               // 0: no limit; larger downloads fail
-    DownloadProgressHandler Progress;         // empty: no reports, no cancel
-    long ConnectTimeoutSeconds = 30;
-    long LowSpeedSeconds = 60;                // below 1 byte/s this long fails
+    std::string Destination;                      // the file written
+    AddressUse Use = AddressUse::DownloadFromPad; // which schemes may be fetched
+    std::uint64_t MaxBytes = 0;                   // 0: no limit; larger downloads fail (counted after decoding)
+    DownloadProgressHandler Progress;             // empty: no reports, no cancel
+    long LowSpeedSeconds = 60;                    // below 1 byte/s this long fails
     // Whole transfer, redirects included; 0: no limit. A server dripping a
     // few bytes a second passes the connect and low-speed limits forever, so
     // downloads the user cannot cancel (no Progress) need this bound.
     // libcurl refuses values below 0 or above 2147483; the download then fails.
     long TotalTimeoutSeconds = 0;
+    // Asks for a compressed transfer (any encoding libcurl can decode); the
+    // file holds the decoded bytes. For texts that are read, never for a
+    // file that is saved as the server sent it.
+    bool AcceptCompressed = false;
 };
 
-// True only on plain success. HTTP answers outside 200..299 (also a 3xx
+// Done only on plain success. HTTP answers outside 200..299 (also a 3xx
 // without a Location to follow), failed connections, unresolvable hosts, an
 // unwritable destination, a forbidden scheme (also after a redirect), an
-// exceeded size or time limit and a cancel are all false.
-bool DownloadToFile(const DownloadRequest& request);
+// exceeded size or time limit and a cancel each give their own reason.
+//
+// The body goes to Destination + ".part" (made new: a leftover of ours is
+// removed first, anything else there makes the download fail) and is renamed
+// onto Destination only when the transfer completed, so that a failure
+// leaves no file under either name and an existing file there, or a link, is
+// replaced and never written through. An existing character device (such as
+// /dev/null) is written in place.
+DownloadResult DownloadToFile(const DownloadRequest& request);

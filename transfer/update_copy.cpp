@@ -1,7 +1,57 @@
 #include "update_copy.h"
 
-#include <filesystem>
-#include <system_error>
+#include "file_descriptor.h"
+#include "replacing_file.h"
+
+#include <cerrno>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kCopyChunk = 1 << 20;
+
+// The kernel copies without the bytes passing through the process; false
+// (with nothing written) where it cannot between these two file systems.
+bool CopyInKernel(int from, int to, bool& unsupported)
+{
+    bool any = false;
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, kCopyChunk, 0);
+        if (copied == 0) return true;
+        if (copied > 0) {
+            any = true;
+            continue;
+        }
+        if (errno == EINTR) continue;
+        unsupported = !any && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP);
+        return false;
+    }
+}
+
+bool CopyThroughBuffer(int from, ReplacingFile& to)
+{
+    const auto buffer = std::make_unique<char[]>(kCopyChunk);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.get(), kCopyChunk);
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (!to.Write(buffer.get(), static_cast<std::size_t>(got))) return false;
+    }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
 
 bool IsSafeUpdateFileName(const std::string& name)
 {
@@ -15,13 +65,27 @@ bool CopyUpdateFile(const std::string& tempFolder, const std::string& saveFolder
     // of the chosen folder.
     if (!IsSafeUpdateFileName(fileName)) return false;
     try {
-        const std::filesystem::path source(tempFolder + fileName);
+        const std::string sourcePath = tempFolder + fileName;
         // Joined with "/" even after a trailing "/": the system accepts "//".
-        const std::filesystem::path destination(saveFolder + "/" + fileName);
-        std::error_code error;
-        const bool copied =
-            std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing, error);
-        return copied && !error;
+        const std::string destination = saveFolder + "/" + fileName;
+
+        FileDescriptor source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        struct stat sourceInfo {};
+        if (!source.Valid() || ::fstat(source.Get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) return false;
+        // A folder under the name is not replaced; the file itself under it
+        // (the chosen folder is the temporary one) is not a copy.
+        struct stat existing {};
+        if (::lstat(destination.c_str(), &existing) == 0 &&
+            (S_ISDIR(existing.st_mode) || SameFile(existing, sourceInfo)))
+            return false;
+
+        ReplacingFile target;
+        if (!target.CreateIn(saveFolder)) return false;
+        bool unsupported = false;
+        if (!CopyInKernel(source.Get(), target.Fd(), unsupported)) {
+            if (!unsupported || !CopyThroughBuffer(source.Get(), target)) return false;
+        }
+        return target.Commit(destination, true);
     } catch (...) {
         return false; // only allocation can throw here; still just a failed copy
     }

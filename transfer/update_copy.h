@@ -6,6 +6,9 @@
 bool IsSafeUpdateFileName(const std::string& name);
 
 // Copies tempFolder + fileName to saveFolder + "/" + fileName, replacing a
-// file already there; the temporary copy is kept. Streams, never loads the
+// file already there; the temporary copy is kept. The copy is written under
+// a temporary name in saveFolder, synced, and renamed over the final name:
+// a failure (a full disk) leaves an old file of that name whole, and a link
+// under the name is replaced, not written through. Streams, never loads the
 // file whole. False on any failure.
 bool CopyUpdateFile(const std::string& tempFolder, const std::string& saveFolder, const std::string& fileName);

@@ -6,12 +6,17 @@
 #include "display_text.h"
 #include "link_label.h"
 #include "recording_page.h"
+#include "value_label.h"
+#include "window_accessibility.h"
+#include "wizard_font.h"
 #include "wizard_texts.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,11 +60,13 @@ QFrame* MakeBevel(QWidget* parent, const QRect& geometry, QFrame::Shape shape)
 }
 
 // Labels never read their text as Qt rich text: they show values from
-// downloaded files.
+// downloaded files. Captions and messages never take the mouse from a control
+// beneath them (Label17 lies over the welcome text's link).
 TLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, int width = 0, int height = 0)
 {
     auto* label = new TLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setText(QString::fromUtf8(caption));
     if (width > 0) {
         label->setGeometry(left, top, width, height);
@@ -72,12 +79,21 @@ TLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, int w
     return label;
 }
 
-void SetBold(TLabel* label)
+// A value row: cut values end in "…" with the whole value as tooltip.
+QLabel* MakeValueLabel(QWidget* parent, int left, int top, const char* caption, int width, int height)
+{
+    auto* label = new TValueLabel(parent);
+    label->setText(QString::fromUtf8(caption));
+    label->setGeometry(left, top, width, height);
+    return label;
+}
+
+void SetBold(QLabel* label)
 {
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
-    if (label->AutoSize) label->adjustSize();
+    if (const auto* sized = dynamic_cast<const TLabel*>(label); sized && sized->AutoSize) label->adjustSize();
 }
 
 void SetColour(QWidget* widget, const QColor& colour)
@@ -91,6 +107,7 @@ QLabel* MakePicture(QWidget* parent, const QRect& geometry, const char* resource
 {
     auto* picture = new QLabel(parent);
     picture->setTextFormat(Qt::PlainText);
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     picture->setGeometry(geometry);
     if (resource) picture->setPixmap(QPixmap(QString::fromUtf8(resource)));
     return picture;
@@ -117,6 +134,7 @@ void SetLabelCaption(QLabel* label, const std::string& text)
 {
     label->setText(LabelText(text));
     if (const auto* sized = dynamic_cast<const TLabel*>(label); sized && sized->AutoSize) label->adjustSize();
+    if (auto* value = dynamic_cast<TValueLabel*>(label)) value->IsCut();  // sets its tooltip now
 }
 
 std::string ShortDateText(const CalendarDate& date)
@@ -147,12 +165,15 @@ TForm1::~TForm1() = default;
 void TForm1::BuildControls()
 {
     setWindowTitle(QStringLiteral("Program name Update Wizard"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(WizardFont());
     setFixedSize(496, 360);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Integer halves of the differences, from the work area's corner.
         const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        const DialogPosition at = CentredDialogPosition(area.width(), area.height(), width(), height());
+        move(area.topLeft() + QPoint(at.Left, at.Top));
     }
+    InstallWindowAccessibility();
 
     Panel2 = MakePanel(this, {0, 0, 496, 59});
     Panel2->setAutoFillBackground(true);
@@ -179,31 +200,40 @@ void TForm1::BuildControls()
     Image4 = MakePicture(Panel4, {7, 80, 24, 24});
     Image5 = MakePicture(Panel4, {7, 112, 24, 24});
     Image6 = MakePicture(Panel4, {7, 144, 24, 24});
+    DescribeStepMark(Image2, Label11);
+    DescribeStepMark(Image3, Label15);
+    DescribeStepMark(Image4, Label18);
+    DescribeStepMark(Image5, Label19);
+    DescribeStepMark(Image6, Label20);
+    Image1->setAccessibleName(QStringLiteral("Quilvern Update Wizard"));
     Bevel4 = MakeBevel(this, {153, 61, 2, 259}, QFrame::VLine);
 
     Panel3 = MakePanel(this, {155, 61, 341, 259});
     Label2 = MakeLabel(Panel3, 8, 17, "Your version:");
-    Label9 = MakeLabel(Panel3, 80, 17, "unknown", 250, 13);
+    Label9 = MakeValueLabel(Panel3, 80, 17, "unknown", 250, 13);
     SetBold(Label9);
     Bevel3 = MakeBevel(Panel3, {8, 37, 321, 1}, QFrame::HLine);
     Label5 = MakeLabel(Panel3, 8, 47, "PAD version:");
-    Label4 = MakeLabel(Panel3, 80, 47, "unknown", 250, 13);
+    Label4 = MakeValueLabel(Panel3, 80, 47, "unknown", 250, 13);
     SetBold(Label4);
     Label6 = MakeLabel(Panel3, 8, 63, "Release date:");
-    Label7 = MakeLabel(Panel3, 80, 63, "unknown", 250, 13);
+    Label7 = MakeValueLabel(Panel3, 80, 63, "unknown", 250, 13);
     Label21 = MakeLabel(Panel3, 8, 79, "File name:");
-    Label22 = MakeLabel(Panel3, 80, 79, "unknown", 250, 13);
+    Label22 = MakeValueLabel(Panel3, 80, 79, "unknown", 250, 13);
     Label12 = MakeLabel(Panel3, 8, 95, "File size:");
-    Label13 = MakeLabel(Panel3, 80, 95, "unknown", 250, 13);
+    Label13 = MakeValueLabel(Panel3, 80, 95, "unknown", 250, 13);
     Label14 = MakeLabel(Panel3, 8, 111, "Web site:");
     JvLinkLabel1 = new TJvLinkLabel(Panel3);
     JvLinkLabel1->setGeometry(80, 111, 249, 13);
     SetColour(JvLinkLabel1, HotLight);
-    JvLinkLabel1->SetAutoHeight(true);
+    JvLinkLabel1->SetAutoHeight(true, 1);
     Label8 = MakeLabel(Panel3, 8, 127, "Changes:");
-    Label10 = MakeLabel(Panel3, 80, 127, "", 250, 50);
+    Label10 = MakeValueLabel(Panel3, 80, 127, "", 250, 50);
     Label10->setWordWrap(true);
     Label10->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The instructions and thank-you texts (8,16, height 153) cover the
+    // change notes' upper part; no row may show half below them.
+    static_cast<TValueLabel*>(Label10)->SetTextHeight(16 + 153 - 127);
     for (QLabel* value : {Label4, Label7, Label22, Label13, Label10}) {
         SetColour(value, HotLight);
         value->hide();
@@ -223,6 +253,7 @@ void TForm1::BuildControls()
     ProgressBar1->setGeometry(8, 231, 321, 16);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(Label19->text());
     ProgressBar1->hide();
 
     Bevel1 = MakeBevel(this, {0, 320, 496, 2}, QFrame::HLine);
@@ -231,6 +262,9 @@ void TForm1::BuildControls()
     Button3 = MakeButton(Panel1, {412, 10, 75, 21}, "Cancel");
     Button1 = MakeButton(Panel1, {412, 10, 75, 21}, "Web site");
     Button1->hide();
+    // Enter presses Next (later Finish); its focus shows from the start.
+    Button2->setDefault(true);
+    FocusDefaultButton();
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -276,6 +310,7 @@ void TForm1::Apply(const RecordingPage& state)
 void TForm1::FormCreate()
 {
     core_->FormCreate();
+    FocusDefaultButton();
 }
 
 void TForm1::Button1Click()
@@ -286,6 +321,44 @@ void TForm1::Button1Click()
 void TForm1::Button2Click()
 {
     core_->Button2Click();
+    FocusDefaultButton();
+}
+
+void TForm1::FocusDefaultButton()
+{
+    // After the steps have run (a disabled Next hands the focus on, a hidden
+    // Cancel hands it to Web site), Enter and the focus are Next's again.
+    // Shown as keyboard focus, as in a dialog, not only once Tab is pressed.
+    if (!Button2->isHidden() && Button2->isEnabled()) Button2->setFocus(Qt::TabFocusReason);
+    setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    // Activation gives the focus back without a keyboard reason; it stays shown.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget::changeEvent(event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // Keys no control took: Enter presses the focused button, else the
+    // default one; Escape is Cancel while Cancel can be clicked.
+    const int key = event->key();
+    auto clickable = [](const QPushButton* button) { return button->isVisible() && button->isEnabled(); };
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* button = focused && focused->hasFocus() && clickable(focused) ? focused : Button2;
+        if (clickable(button)) button->click();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (clickable(Button3)) Button3->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm1::Button3Click()

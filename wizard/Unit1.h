@@ -48,16 +48,16 @@ public:
     TLabel* Label1 = nullptr;        // step headline
     TLabel* Label2 = nullptr;        // caption "Your version:"
     TLabel* Label3 = nullptr;        // title line
-    TLabel* Label4 = nullptr;        // PAD version
+    QLabel* Label4 = nullptr;        // PAD version
     TLabel* Label5 = nullptr;        // caption "PAD version:"
     TLabel* Label6 = nullptr;        // caption "Release date:"
-    TLabel* Label7 = nullptr;        // release date
+    QLabel* Label7 = nullptr;        // release date
     TLabel* Label8 = nullptr;        // caption "Changes:"
-    TLabel* Label9 = nullptr;        // installed version
-    TLabel* Label10 = nullptr;       // change notes
+    QLabel* Label9 = nullptr;        // installed version
+    QLabel* Label10 = nullptr;       // change notes
     TLabel* Label11 = nullptr;       // step list entry 1
     TLabel* Label12 = nullptr;       // caption "File size:"
-    TLabel* Label13 = nullptr;       // file size
+    QLabel* Label13 = nullptr;       // file size
     TLabel* Label14 = nullptr;       // caption "Web site:"
     TLabel* Label15 = nullptr;       // step list entry 2
     TLabel* Label16 = nullptr;       // hint line
@@ -66,7 +66,7 @@ public:
     TLabel* Label19 = nullptr;       // step list entry 4
     TLabel* Label20 = nullptr;       // step list entry 5
     TLabel* Label21 = nullptr;       // caption "File name:"
-    TLabel* Label22 = nullptr;       // update file name
+    QLabel* Label22 = nullptr;       // update file name
     QLabel* Image1 = nullptr;        // emblem
     QLabel* Image2 = nullptr;        // mark of entry 1, source of every mark
     QLabel* Image3 = nullptr;        // mark of entry 2
@@ -90,6 +90,10 @@ public:
     // The driver and its steps (in the core).
     void AdvanceWizard();
     bool RunStep(int step);
+
+    // Gives the focus to Next (later Finish) when it can take it; called
+    // whenever the steps have run.
+    void FocusDefaultButton();
 
     // Shows text in a label, and lets the window catch up; an empty text
     // changes nothing.
@@ -123,6 +127,10 @@ public:
     std::string ChooseFolder(const std::string& prompt) override;
     void OpenAddress(const std::string& address) override;
     void ProcessMessages() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildControls();

@@ -1,16 +1,24 @@
 #include "desktop.h"
 
+#include "address_policy.h"
 #include "display_text.h"
+#include "run_record.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -24,42 +32,78 @@ void RealErrorBox(QWidget* owner, const std::string& text)
     MakeErrorBox(owner, text)->exec();
 }
 
-bool HasScheme(const std::string& address)
-{
-    // A scheme is letters, digits, "+", "-", "." before the first ":", and
-    // longer than one letter so that "C:\..." stays a path.
-    const auto colon = address.find(':');
-    if (colon == std::string::npos || colon < 2) return false;
-    for (std::size_t i = 0; i < colon; ++i) {
-        const char c = address[i];
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-        if (!ok) return false;
-    }
-    return true;
-}
-
 void RealOpenAddress(const std::string& address)
 {
-    const QUrl url = HasScheme(address) ? QUrl(ToQString(address)) : QUrl::fromLocalFile(ToQString(address));
+    const QUrl url = !AddressScheme(address).empty() ? QUrl(ToQString(address)) : QUrl::fromLocalFile(ToQString(address));
     QDesktopServices::openUrl(url);  // the answer is ignored, as nothing is reported
+}
+
+// Qt's own dialog keeps its history and last folder through QSettings; the
+// wizard remembers nothing between runs and writes nothing under the home
+// folder, so that goes into the run's private temporary folder, which is
+// removed when the run ends.
+void KeepDialogSettingsPrivate()
+{
+    if (Ini.TempFolder.empty()) return;
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(Ini.TempFolder)) + QStringLiteral("qt-settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
+
+// In Qt's own dialog the prompt stands above the view, in one line at the
+// dialog's width; "Look in:" stays as it is.
+void ShowPromptAboveTheView(QFileDialog& dialog, const QString& prompt, int width)
+{
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid) return;  // the desktop's own dialog
+    auto* label = new QLabel(&dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(label->fontMetrics().elidedText(prompt, Qt::ElideMiddle, width));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rows, columns;
+    };
+    std::vector<Placed> items;
+    while (grid->count() > 0) {
+        Placed placed{};
+        grid->getItemPosition(0, &placed.row, &placed.column, &placed.rows, &placed.columns);
+        placed.item = grid->takeAt(0);
+        items.push_back(placed);
+    }
+    int columns = 1;
+    for (const Placed& placed : items) columns = std::max(columns, placed.column + placed.columns);
+    grid->addWidget(label, 0, 0, 1, columns);
+    for (const Placed& placed : items) grid->addItem(placed.item, placed.row + 1, placed.column, placed.rows, placed.columns);
 }
 
 std::string RealChooseFolder(QWidget* owner, const std::string& prompt,
                              const std::function<QPoint(int, int)>& placeAt)
 {
+    // Not wider than a dialog should be, whatever the file's name.
+    constexpr int DialogWidth = 560;
+    constexpr int DialogHeight = 400;
+    KeepDialogSettingsPrivate();
     QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
-    // Qt's own dialog, so that it opens where the wizard places it.
-    QFileDialog dialog(owner, ToQString(prompt), start);
-    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    const QString shownPrompt = ToQString(prompt);
+    // The desktop's own chooser where the platform offers one, else Qt's.
+    QFileDialog dialog(owner, shownPrompt, start);
+    dialog.setOptions(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::LookIn, ToQString(prompt));
+    ShowPromptAboveTheView(dialog, shownPrompt, DialogWidth - 24);
+    dialog.resize(DialogWidth, DialogHeight);
     QTimer::singleShot(0, &dialog, [&dialog, &placeAt] {
         const QSize size = dialog.frameGeometry().size();
         dialog.move(placeAt(size.width(), size.height()));
     });
-    if (dialog.exec() != QDialog::Accepted) return {};
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // Back to the wizard, also where no window manager hands the focus back.
+    if (owner) {
+        owner->window()->activateWindow();
+    }
+    if (!accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return {};
     const QString& folder = chosen.first();

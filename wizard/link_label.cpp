@@ -1,15 +1,23 @@
 #include "link_label.h"
 
 #include "display_text.h"
+#include "link_label_accessible.h"
 #include "link_layout.h"
 #include "link_markup.h"
+#include "plain_tooltip.h"
 
+#include <QAccessible>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -46,6 +54,7 @@ TJvLinkLabel::TJvLinkLabel(QWidget* parent)
       displayDocument_(std::make_unique<LinkMarkupDocument>()),
       layout_(std::make_unique<Layout>())
 {
+    InstallLinkLabelAccessibility();
     setMouseTracking(true);
     // Every pixel is painted, starting with the parent's background.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -60,6 +69,7 @@ void TJvLinkLabel::SetCaption(const std::string& markup)
     document_->SetMarkup(markup);
     displayDocument_->SetMarkup(DisplayUtf8(markup));
     pressedLink_ = -1;
+    focusedLink_ = -1;
     Relayout();
 }
 
@@ -68,17 +78,31 @@ void TJvLinkLabel::UpdateDynamicTag(int number, const std::string& markup)
     document_->UpdateDynamicTag(number, markup);  // throws before anything changes
     displayDocument_->UpdateDynamicTag(number, DisplayUtf8(markup));
     pressedLink_ = -1;
+    focusedLink_ = -1;
     Relayout();
     repaint();
 }
 
-void TJvLinkLabel::SetAutoHeight(bool autoHeight)
+void TJvLinkLabel::SetAutoHeight(bool autoHeight, int maxLines)
 {
     autoHeight_ = autoHeight;
+    maxLines_ = maxLines;
     Relayout();
 }
 
 std::string TJvLinkLabel::ShownText() const { return layout_->lines.ShownText(); }
+
+std::string TJvLinkLabel::PlainText() const
+{
+    std::string text;
+    for (const ShownElement& element : displayDocument_->Elements()) {
+        if (element.kind == ShownElement::Kind::Text)
+            text += element.text;
+        else
+            text += element.kind == ShownElement::Kind::LineBreak ? "\n" : "\n\n";
+    }
+    return text;
+}
 
 std::optional<QRect> TJvLinkLabel::LinkRect(int linkNumber) const
 {
@@ -87,16 +111,53 @@ std::optional<QRect> TJvLinkLabel::LinkRect(int linkNumber) const
     return QRect(box->x, box->y, box->width, box->height);
 }
 
+std::vector<QRect> TJvLinkLabel::LinkRects(int linkNumber) const
+{
+    std::vector<QRect> rects;
+    for (const LayoutBox& box : layout_->lines.LinkBoxes(linkNumber))
+        rects.emplace_back(box.x, box.y, box.width, box.height);
+    return rects;
+}
+
+int TJvLinkLabel::LinkCount() const { return document_->LinkCount(); }
+
+std::string TJvLinkLabel::LinkDisplayText(int linkNumber) const
+{
+    if (linkNumber < 0 || linkNumber >= displayDocument_->LinkCount()) return {};
+    return displayDocument_->LinkText(linkNumber);
+}
+
+int TJvLinkLabel::TextHeight() const { return layout_->lines.Height(); }
+
+void TJvLinkLabel::ActivateLink(int linkNumber)
+{
+    if (linkNumber < 0 || linkNumber >= document_->LinkCount() || !OnLinkClick) return;
+    // Copies: the handler may replace the text or the handler itself.
+    const auto handler = OnLinkClick;
+    const std::string text = document_->LinkText(linkNumber);
+    handler(linkNumber, text);
+}
+
+std::vector<int> TJvLinkLabel::ReachableLinks() const
+{
+    std::vector<int> links;
+    for (int link = 0; link < document_->LinkCount(); ++link)
+        for (const LayoutBox& box : layout_->lines.LinkBoxes(link))
+            if (box.y < height()) {
+                links.push_back(link);
+                break;
+            }
+    return links;
+}
+
 void TJvLinkLabel::Relayout()
 {
-    // Pieces are measured one by one and their widths added up; rounding
-    // each one up keeps the sum from falling short of the drawn text, which
-    // would let a line run past the width.
+    // Pieces are measured in fractional pixels, each as it is drawn.
     std::array<std::optional<QFontMetricsF>, 8> metrics;
     const MeasureText measure = [&](std::string_view text, TextStyle style) {
         auto& metric = metrics[static_cast<std::size_t>(StyleIndex(style))];
         if (!metric) metric.emplace(StyledFont(font(), style));
-        return static_cast<int>(std::ceil(metric->horizontalAdvance(ToQString(text))));
+        return metric->horizontalAdvance(ToQString(text));
     };
     auto layout = std::make_unique<Layout>();
     layout->lines = LayOutElements(displayDocument_->Elements(), width(), measure, QFontMetrics(font()).height());
@@ -108,7 +169,17 @@ void TJvLinkLabel::Relayout()
     }
     layout_ = std::move(layout);
     const int textHeight = layout_->lines.Height();
-    if (autoHeight_ && height() != textHeight) resize(width(), textHeight);
+    if (autoHeight_) {
+        const int shownHeight =
+            maxLines_ > 0 ? std::min(textHeight, maxLines_ * layout_->lines.lineHeight) : textHeight;
+        if (height() != shownHeight) resize(width(), shownHeight);
+        setToolTip(shownHeight < textHeight ? PlainToolTip(ToQString(PlainText())) : QString());
+    }
+    // Only a label with links shown takes the keyboard focus.
+    const std::vector<int> reachable = ReachableLinks();
+    setFocusPolicy(reachable.empty() ? Qt::NoFocus : Qt::TabFocus);
+    if (focusedLink_ >= 0 && std::find(reachable.begin(), reachable.end(), focusedLink_) == reachable.end())
+        focusedLink_ = reachable.empty() ? -1 : reachable.front();
     update();
 }
 
@@ -136,7 +207,35 @@ void TJvLinkLabel::paintEvent(QPaintEvent*)
             if (piece.link >= 0) style.underline = true;
             painter.setFont(StyledFont(font(), style));
             painter.setPen(piece.link < 0 ? textColor : piece.link == pressedLink_ ? PressedLinkColor : LinkColor);
-            painter.drawText(QPoint(piece.x, top + ascent), layout_->texts[i][j]);
+            painter.drawText(QPointF(piece.x, top + ascent), layout_->texts[i][j]);
+        }
+    }
+    if (autoHeight_ && height() < layout_->lines.Height()) {
+        // A value row cut at its last line ends in an ellipsis.
+        const std::size_t last = static_cast<std::size_t>(height() / std::max(1, layout_->lines.lineHeight));
+        if (last > 0 && last <= lines.size()) {
+            const LaidOutLine& line = lines[last - 1];
+            const int top = static_cast<int>(last - 1) * layout_->lines.lineHeight;
+            const LaidOutPiece* end = line.pieces.empty() ? nullptr : &line.pieces.back();
+            TextStyle style = end ? end->style : TextStyle{};
+            const QFont font = StyledFont(this->font(), style);
+            const QString ellipsis(QChar(0x2026));
+            const double room = QFontMetricsF(font).horizontalAdvance(ellipsis);
+            const double x = std::min(line.width, width() - room);
+            painter.fillRect(QRectF(x, top, width() - x, layout_->lines.lineHeight),
+                             backgroundSource->palette().color(backgroundSource->backgroundRole()));
+            painter.setFont(font);
+            painter.setPen(end && end->link >= 0 ? LinkColor : textColor);
+            painter.drawText(QPointF(x, top + ascent), ellipsis);
+        }
+    }
+    if (FocusedLink() >= 0) {
+        for (const QRect& box : LinkRects(focusedLink_)) {
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            option.rect = box;
+            option.backgroundColor = backgroundSource->palette().color(backgroundSource->backgroundRole());
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
         }
     }
 }
@@ -175,10 +274,66 @@ void TJvLinkLabel::mouseReleaseEvent(QMouseEvent* event)
         update();
     }
     event->accept();
-    if (link < 0 || !OnLinkClick) return;
-    // Copies: the handler may replace the text or the handler itself.
-    const auto handler = OnLinkClick;
-    handler(link, document_->LinkText(link));
+    if (link >= 0) ActivateLink(link);
+}
+
+void TJvLinkLabel::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (FocusedLink() >= 0 && event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        ActivateLink(focusedLink_);
+        return;
+    }
+    QWidget::keyPressEvent(event);  // Escape and the rest go to the window
+}
+
+void TJvLinkLabel::FocusLink(int linkNumber)
+{
+    focusedLink_ = linkNumber;
+    update();
+    if (QAccessible::isActive() && linkNumber >= 0) {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        focused.setChild(linkNumber);
+        QAccessible::updateAccessibility(&focused);
+    }
+}
+
+void TJvLinkLabel::focusInEvent(QFocusEvent* event)
+{
+    const std::vector<int> reachable = ReachableLinks();
+    if (!reachable.empty()) {
+        if (event->reason() == Qt::BacktabFocusReason)
+            FocusLink(reachable.back());
+        else if (event->reason() == Qt::TabFocusReason || focusedLink_ < 0)
+            FocusLink(reachable.front());
+    }
+    QWidget::focusInEvent(event);
+}
+
+void TJvLinkLabel::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+bool TJvLinkLabel::focusNextPrevChild(bool next)
+{
+    // Tab goes from link to link before it leaves the label.
+    const std::vector<int> reachable = ReachableLinks();
+    const auto at = std::find(reachable.begin(), reachable.end(), focusedLink_);
+    if (hasFocus() && at != reachable.end()) {
+        if (next && at + 1 != reachable.end()) {
+            FocusLink(*(at + 1));
+            return true;
+        }
+        if (!next && at != reachable.begin()) {
+            FocusLink(*(at - 1));
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TJvLinkLabel::changeEvent(QEvent* event)

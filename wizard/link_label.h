@@ -2,13 +2,15 @@
 // The rich link label: markup with <b>, <i>, <u>, <link>, <br>, <p> and
 // numbered <dynamic> place holders, wrapped at spaces, links clickable.
 // The markup reading and line layout live in link_markup/link_layout; this
-// widget only measures, paints and turns mouse events into link clicks.
+// widget only measures, paints and turns mouse and key events into link
+// clicks. Tab reaches each link in turn; Enter or Space opens the focused one.
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class LinkMarkupDocument;
 
@@ -27,15 +29,31 @@ public:
     // Tag not found") for a number the text does not hold.
     void UpdateDynamicTag(int number, const std::string& markup);
 
-    // Takes the height of its text after each layout (JvLinkLabel1).
-    void SetAutoHeight(bool autoHeight);
+    // Takes the height of its text after each layout (JvLinkLabel1), up to
+    // `maxLines` lines when that is above 0: a value row grows no further
+    // over the rows below; what is cut shows whole as the tooltip.
+    void SetAutoHeight(bool autoHeight, int maxLines = 0);
 
-    // Raised on release of any mouse button over link text, with the link's
-    // number (counted from 0) and its exact text.
+    // Raised on release of any mouse button over link text, or on Enter or
+    // Space on a focused link, with the link's number (counted from 0) and
+    // its exact text.
     std::function<void(int linkNumber, const std::string& linkText)> OnLinkClick;
+
+    // The links as shown: how many, each one's text (for display), where it
+    // is drawn, which has the keyboard focus (-1: none), and opening one.
+    int LinkCount() const;
+    std::string LinkDisplayText(int linkNumber) const;
+    std::vector<QRect> LinkRects(int linkNumber) const;
+    int FocusedLink() const { return hasFocus() ? focusedLink_ : -1; }
+    void ActivateLink(int linkNumber);
+    // Height the whole laid-out text takes (may exceed the label's height).
+    int TextHeight() const;
 
     // What is shown, line by line joined with "\n" (for tests and checks).
     std::string ShownText() const;
+    // The text as a reader hears it: wrapped lines run on, <br> is one line
+    // break and <p> two.
+    std::string PlainText() const;
     // Where link number n is drawn (its first piece), in widget coordinates.
     std::optional<QRect> LinkRect(int linkNumber) const;
     // True while a pressed link is drawn in its pressed colour.
@@ -48,10 +66,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void Relayout();
     int LinkAt(const QPoint& point) const;
+    // Links with a piece inside the label, in order: the ones Tab reaches.
+    std::vector<int> ReachableLinks() const;
+    void FocusLink(int linkNumber);
 
     std::string caption_;
     // The text as given, for link texts, and as converted for display, for
@@ -62,5 +87,7 @@ private:
     struct Layout;
     std::unique_ptr<Layout> layout_;
     bool autoHeight_ = false;
+    int maxLines_ = 0;
     int pressedLink_ = -1;
+    int focusedLink_ = -1;
 };

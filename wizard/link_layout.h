@@ -5,13 +5,16 @@
 //
 // Rules:
 // - Lines break at <br>; <p> breaks and adds one empty line.
-// - Text wraps only at spaces (the space character). A run without spaces is
-//   never split; wider than the width, it stands alone on its line and
-//   overflows it.
+// - Text wraps at spaces (the space character). A run without spaces that is
+//   wider than the width starts a line of its own and breaks inside: after
+//   its last "/" that fits (paths and addresses stay readable), else after
+//   its last character that fits, so that nothing runs past the edge. A line
+//   holds at least one character, whatever the width.
 // - The spaces where a line wraps are not shown. Spaces at the start of a line
 //   stay unless the run after them would then not fit; spaces before a break
-//   or at the end stay when they fit. So a line is wider than the width only
-//   when it holds a single run without spaces.
+//   or at the end stay when they fit.
+// - Each piece of a line is placed at the width its whole text measures, the
+//   way it is drawn: measuring word by word would add up rounding.
 // - No inner margins: the first line starts at 0,0.
 #include "link_markup.h"
 
@@ -21,20 +24,21 @@
 #include <string_view>
 #include <vector>
 
-// Width of text drawn in a style; link text is measured in its own style.
-using MeasureText = std::function<int(std::string_view text, TextStyle style)>;
+// Width of text drawn in a style, in (fractional) pixels; link text is
+// measured in its own style.
+using MeasureText = std::function<double(std::string_view text, TextStyle style)>;
 
 struct LaidOutPiece {
     std::string text;
     TextStyle style;
     int link = -1;
-    int x = 0;
-    int width = 0;
+    double x = 0;
+    double width = 0;
 };
 
 struct LaidOutLine {
     std::vector<LaidOutPiece> pieces;  // left to right, touching
-    int width = 0;
+    double width = 0;
 };
 
 struct LayoutBox {
@@ -54,8 +58,10 @@ struct LinkLayout {
     std::string ShownText() const;
     // Number of the link drawn at x,y, or -1.
     int LinkAt(int x, int y) const;
-    // Where the first piece of link `number` is drawn.
+    // Where the first piece of link `number` is drawn (whole pixels around it).
     std::optional<LayoutBox> LinkBox(int number) const;
+    // Where every piece of link `number` is drawn, line by line.
+    std::vector<LayoutBox> LinkBoxes(int number) const;
 };
 
 LinkLayout LayOutElements(const std::vector<ShownElement>& elements, int width, const MeasureText& measure,

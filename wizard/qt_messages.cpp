@@ -2,6 +2,7 @@
 
 #include "diagnostics.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdio>

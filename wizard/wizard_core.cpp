@@ -2,8 +2,10 @@
 // whether the driver goes on at once (true) or waits for the user (false).
 #include "wizard_core.h"
 
+#include "address_policy.h"
 #include "build_settings.h"
 #include "connection_check.h"
+#include "diagnostics.h"
 #include "error_message.h"
 #include "existing_file.h"
 #include "pad_fields.h"
@@ -16,7 +18,6 @@
 #include "text_routines.h"
 #include "update_copy.h"
 #include "version_compare.h"
-#include "web_address.h"
 #include "wizard_texts.h"
 
 #include <filesystem>
@@ -62,7 +63,7 @@ void WizardCore::FormCreate()
 
 void WizardCore::Button1Click()
 {
-    if (IsWebAddress(Ini.InfoUrl)) OpenUrl(Ini.InfoUrl);
+    if (IsAllowed(AddressUse::OpenFromPad, Ini.InfoUrl)) OpenUrl(Ini.InfoUrl);
     page_->CloseWindow();
 }
 
@@ -84,7 +85,7 @@ void WizardCore::Button3Click()
 void WizardCore::JvLinkLabel2LinkClick(Control sender, const std::string& linkText)
 {
     // The web site row shows an address from the downloaded PAD file.
-    if (sender == Control::JvLinkLabel1 && !IsWebAddress(linkText)) return;
+    if (sender == Control::JvLinkLabel1 && !IsAllowed(AddressUse::OpenFromPad, linkText)) return;
     OpenUrl(linkText);
 }
 
@@ -116,7 +117,9 @@ void WizardCore::ShowLabelText(Control label, const std::string& text)
 void WizardCore::OpenUrl(const std::string& address)
 {
     if (address.empty()) return;
-    page_->OpenAddress(address);
+    // A "mailto:" link from the PAD file opens without its parameters, which
+    // could attach files to the message.
+    page_->OpenAddress(AddressToOpen(address));
 }
 
 bool WizardCore::ReadPadFields()
@@ -140,19 +143,22 @@ bool WizardCore::ReadPadFields()
 
 bool WizardCore::DownloadFile(const std::string& address, const std::string& destination, bool withProgress)
 {
-    return DownloadFile(address, destination, withProgress, AddressTrust::Downloaded, 0);
+    return DownloadFile(address, destination, withProgress, AddressUse::DownloadFromPad, 0);
 }
 
 bool WizardCore::DownloadFile(const std::string& address, const std::string& destination, bool withProgress,
-                              AddressTrust trust, std::uint64_t maxBytes)
+                              AddressUse use, std::uint64_t maxBytes)
 {
     if (NamesExistingFile(destination)) RemoveFile(destination);
     page_->ProcessMessages();
     DownloadRequest request;
     request.Address = address;
     request.Destination = destination.empty() ? Ini.TempFolder + "quilvern.tmp" : destination;
-    request.Trust = trust;
+    request.Use = use;
     request.MaxBytes = maxBytes;
+    // The PAD file and the probes are read, not saved: a compressed answer
+    // costs the author's server less. The update is saved as sent.
+    request.AcceptCompressed = use == AddressUse::DownloadFromSettings;
     if (withProgress) {
         request.Progress = [this](std::uint64_t progress, std::uint64_t progressMax) {
             return DownloadProgress(progress, progressMax);
@@ -162,11 +168,11 @@ bool WizardCore::DownloadFile(const std::string& address, const std::string& des
         // trickles bytes would hold the window forever.
         request.TotalTimeoutSeconds = DownloadWithoutProgressSeconds;
     }
-    if (DownloadToFile(request)) return true;
-    // What a failed download left behind must not pass for the file itself
-    // (step 3 takes an existing PAD file as downloaded).
-    if (NamesExistingFile(request.Destination)) RemoveFile(request.Destination);
-    return false;
+    // A failed download leaves no file under either name.
+    const DownloadResult result = DownloadToFile(request);
+    Diagnose("fetched " + QuotedValue(address) + " into " + QuotedValue(request.Destination) + ": " +
+             result.Describe());
+    return static_cast<bool>(result);
 }
 
 bool WizardCore::DownloadProgress(std::uint64_t progress, std::uint64_t progressMax)
@@ -181,7 +187,7 @@ bool WizardCore::VerifyConnection()
 {
     // The PAD address comes from the user's settings; the probes are the build's.
     auto download = [this](const std::string& address, const std::string& destination) {
-        return DownloadFile(address, destination, false, AddressTrust::Settings, MaxPadFileBytes);
+        return DownloadFile(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
     };
     return CheckConnection(download, Ini.PadFile, Ini.TempFolder, quilvern::build::ProbeUrl1,
                            quilvern::build::ProbeUrl2);

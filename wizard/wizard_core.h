@@ -53,7 +53,7 @@ public:
 
 private:
     bool DownloadFile(const std::string& address, const std::string& destination, bool withProgress,
-                      AddressTrust trust, std::uint64_t maxBytes);
+                      AddressUse use, std::uint64_t maxBytes);
     bool VerifyConnection();
     void ShowError(const std::exception& error);
 

@@ -64,7 +64,7 @@ protected:
             DownloadRequest request;
             request.Address = address;
             request.Destination = destination.empty() ? temp.Folder() + "quilvern.tmp" : destination;
-            return DownloadToFile(request);
+            return static_cast<bool>(DownloadToFile(request));
         };
         return CheckConnection(download, server.Url(padPath), temp.Folder(), server.Url(probe1Path),
                                server.Url(probe2Path));

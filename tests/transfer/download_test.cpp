@@ -1,7 +1,4 @@
-#include "download.h"
-
-#include "loopback_server.h"
-#include "scratch_folder.h"
+#include "download_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +29,7 @@ std::string BigBody()
     return body;
 }
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public LoopbackDownloadTest {
 protected:
     void SetUp() override
     {
@@ -70,24 +67,8 @@ protected:
                 return true;
             });
         });
-        // 1 KiB every 20 ms for as long as the client stays.
-        http.Get("/trickle", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("application/octet-stream",
-                                                  [this](std::size_t, httplib::DataSink& sink) {
-                                                      const std::string chunk(1024, 'c');
-                                                      while (server.PauseUnlessStopping(20ms))
-                                                          if (!sink.write(chunk.data(), chunk.size())) return false;
-                                                      return false;
-                                                  });
-        });
-        // Announces a body and never sends a byte of it.
-        http.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(1000, "application/octet-stream",
-                                          [this](std::size_t, std::size_t, httplib::DataSink&) {
-                                              server.PauseUnlessStopping(20s);
-                                              return false;
-                                          });
-        });
+        ServeTrickle("/trickle");
+        ServeSilence("/stall");
         // Answers with the status in the path, a page body and no Location.
         http.Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
             response.status = std::stoi(request.matches[1].str());
@@ -111,18 +92,7 @@ protected:
         WriteWholeFile(secretPath, "local secret");
     }
 
-    DownloadRequest Request(const std::string& path)
-    {
-        DownloadRequest request;
-        request.Address = server.Url(path);
-        request.Destination = destination;
-        return request;
-    }
-
-    LoopbackServer server;
-    ScratchFolder scratch;
     std::string secretPath;
-    std::string destination = scratch.File("download.bin");
 };
 
 TEST_F(DownloadTest, WritesExactBytesAndReplacesOlderContent)
@@ -169,7 +139,7 @@ TEST_F(DownloadTest, OnlyA2xxAnswerIsSuccess)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(DownloadToFile(Request(c.path)), c.expected);
+        EXPECT_EQ(static_cast<bool>(DownloadToFile(Request(c.path))), c.expected);
         if (c.expected) {
             EXPECT_EQ(ReadWholeFile(destination), kStatusPage);
         }
@@ -205,16 +175,16 @@ TEST_F(DownloadTest, LocalFilesOnlyFromTheUsersOwnSettings)
     struct Case {
         const char* label;
         std::string address;
-        AddressTrust trust;
+        AddressUse use;
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"settings may name a local file", "file://" + secretPath, AddressTrust::Settings, true},
-        {"a downloaded address may not", "file://" + secretPath, AddressTrust::Downloaded, false},
-        {"no redirect into a local file, downloaded", server.Url("/to-local-file"), AddressTrust::Downloaded, false},
-        {"no redirect into a local file, settings", server.Url("/to-local-file"), AddressTrust::Settings, false},
+        {"settings may name a local file", "file://" + secretPath, AddressUse::DownloadFromSettings, true},
+        {"a downloaded address may not", "file://" + secretPath, AddressUse::DownloadFromPad, false},
+        {"no redirect into a local file, downloaded", server.Url("/to-local-file"), AddressUse::DownloadFromPad, false},
+        {"no redirect into a local file, settings", server.Url("/to-local-file"), AddressUse::DownloadFromSettings, false},
         {"other schemes are not downloads", "dict://127.0.0.1:" + std::to_string(server.Port()) + "/x",
-         AddressTrust::Settings, false},
+         AddressUse::DownloadFromSettings, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -222,8 +192,8 @@ TEST_F(DownloadTest, LocalFilesOnlyFromTheUsersOwnSettings)
         DownloadRequest request;
         request.Address = c.address;
         request.Destination = destination;
-        request.Trust = c.trust;
-        EXPECT_EQ(DownloadToFile(request), c.expected);
+        request.Use = c.use;
+        EXPECT_EQ(static_cast<bool>(DownloadToFile(request)), c.expected);
         EXPECT_EQ(ReadWholeFile(destination) == "local secret", c.expected);
     }
 }
@@ -323,7 +293,9 @@ TEST_F(DownloadTest, CancelDuringASlowTransferStopsIt)
     ASSERT_GT(cancelledAt, 0u);
     EXPECT_LT(ended - cancelTime, 500ms);
     EXPECT_LT(ended - started, 5s);
-    EXPECT_LT(std::filesystem::file_size(destination), cancelledAt + 64 * 1024);
+    // Nothing of the cancelled transfer is left, under either name.
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    EXPECT_FALSE(std::filesystem::exists(destination + ".part"));
 }
 
 TEST_F(DownloadTest, SizeCapWithAndWithoutContentLength)
@@ -339,14 +311,17 @@ TEST_F(DownloadTest, SizeCapWithAndWithoutContentLength)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " cap " + std::to_string(c.maxBytes));
+        std::filesystem::remove(destination);
         DownloadRequest request = Request(c.path);
         request.MaxBytes = c.maxBytes;
-        EXPECT_EQ(DownloadToFile(request), c.expected);
-        const auto written = std::filesystem::file_size(destination);
-        if (c.expected)
-            EXPECT_EQ(written, kBigSize);
-        else
-            EXPECT_LE(written, c.maxBytes);
+        const DownloadResult result = DownloadToFile(request);
+        EXPECT_EQ(static_cast<bool>(result), c.expected);
+        if (c.expected) {
+            EXPECT_EQ(std::filesystem::file_size(destination), kBigSize);
+        } else {
+            EXPECT_EQ(result.Why, DownloadResult::Reason::TooLarge);
+            EXPECT_FALSE(std::filesystem::exists(destination)); // not even the first cap's worth
+        }
     }
 }
 
@@ -366,11 +341,14 @@ TEST_F(DownloadTest, DrippingServerHitsTheTotalTimeout)
     DownloadRequest request = Request("/drip");
     request.TotalTimeoutSeconds = 2;
     const auto started = Clock::now();
-    EXPECT_FALSE(DownloadToFile(request));
+    const DownloadResult result = DownloadToFile(request);
+    EXPECT_FALSE(result);
     const auto elapsed = Clock::now() - started;
     EXPECT_GE(elapsed, 1500ms); // the limit is seconds, not less
     EXPECT_LT(elapsed, 10s);
-    EXPECT_GT(std::filesystem::file_size(destination), 0u); // bytes did arrive: not a stall
+    EXPECT_GT(result.Bytes, 0u); // bytes did arrive: not a stall
+    EXPECT_EQ(result.Why, DownloadResult::Reason::TimedOut);
+    EXPECT_FALSE(std::filesystem::exists(destination));
 
     // A limit the transfer stays within changes nothing.
     request = Request("/sized");

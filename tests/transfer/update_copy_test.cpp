@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -111,6 +113,64 @@ TEST_F(CopyUpdateFileTest, UnsafeNameCopiesNothing)
     EXPECT_FALSE(fs::exists(saveFolder + "/sub/setup.exe"));
     EXPECT_FALSE(CopyUpdateFile(tempFolder, saveFolder + "/sub", "../setup.exe"));
     EXPECT_FALSE(fs::exists(saveFolder + "/setup.exe"));
+}
+
+TEST_F(CopyUpdateFileTest, LinkUnderTheNameIsReplacedNotWrittenThrough)
+{
+    const std::string victim = scratch.Write("victim.txt", "the user's own file");
+    fs::create_symlink(victim, saveFolder + "/setup.exe");
+    ASSERT_TRUE(CopyUpdateFile(tempFolder, saveFolder, "setup.exe"));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(saveFolder + "/setup.exe")));
+    EXPECT_EQ(ReadWholeFile(saveFolder + "/setup.exe"), "new update bytes");
+    EXPECT_EQ(ReadWholeFile(victim), "the user's own file");
+}
+
+TEST_F(CopyUpdateFileTest, CopyIsANewFileAndLeavesNoTemporary)
+{
+    const mode_t old = ::umask(022);
+    const bool copied = CopyUpdateFile(tempFolder, saveFolder, "setup.exe");
+    ::umask(old);
+    ASSERT_TRUE(copied);
+    struct stat info {};
+    ASSERT_EQ(::stat((saveFolder + "/setup.exe").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(saveFolder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"setup.exe"});
+}
+
+// A copy that does not fit must leave the file already there whole: the
+// new one is written beside it and renamed over it only when complete.
+TEST_F(CopyUpdateFileTest, FullFolderKeepsTheOldFileWhole)
+{
+    const std::string small = scratch.File("small");
+    fs::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{small};
+
+    const std::string oldBytes(300 * 1024, 'o');
+    WriteWholeFile(small + "/upd.bin", oldBytes);
+    std::string update(1024 * 1024, '\0');
+    for (std::size_t i = 0; i < update.size(); ++i)
+        update[i] = static_cast<char>(i * 7 % 251);
+    WriteWholeFile(tempFolder + "upd.bin", update);
+
+    EXPECT_FALSE(CopyUpdateFile(tempFolder, small, "upd.bin"));
+    EXPECT_EQ(ReadWholeFile(small + "/upd.bin"), oldBytes);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(small))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"upd.bin"}); // the temporary is gone
+
+    // One that fits replaces it.
+    WriteWholeFile(tempFolder + "upd.bin", update.substr(0, 100 * 1024));
+    ASSERT_TRUE(CopyUpdateFile(tempFolder, small, "upd.bin"));
+    EXPECT_EQ(ReadWholeFile(small + "/upd.bin"), update.substr(0, 100 * 1024));
 }
 
 } // namespace

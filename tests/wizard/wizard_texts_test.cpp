@@ -1,6 +1,5 @@
 #include "progress_scale.h"
 #include "recording_page.h"
-#include "web_address.h"
 #include "wizard_texts.h"
 
 #include <gtest/gtest.h>
@@ -99,17 +98,6 @@ TEST(ScaleProgress, FitsTheBarKeepingTheShare)
         SCOPED_TRACE(std::to_string(c.progress) + " of " + std::to_string(c.progressMax));
         EXPECT_EQ(ScaleProgress(c.progress, c.progressMax), c.expected);
     }
-}
-
-TEST(IsWebAddress, OnlyWebAndFtpPages)
-{
-    const std::pair<const char*, bool> cases[] = {
-        {"http://sample.example/", true},  {"HTTPS://sample.example/", true}, {"ftp://files.example/", true},
-        {"Ftp://files.example/", true},    {"ftps://files.example/", false},  {"file:///etc/passwd", false},
-        {"/usr/bin/xterm", false},         {"mailto:help@x", false},          {"", false},
-        {"http:/one-slash", false},        {" http://lead.example/", false},  {"javascript:alert(1)", false},
-    };
-    for (const auto& [address, expected] : cases) EXPECT_EQ(IsWebAddress(address), expected) << address;
 }
 
 TEST(RecordingPage, ReplacingARichTextNumbersItsPlaceHoldersAnew)

@@ -118,6 +118,19 @@ TEST(Placeholders, NumberingStartsAgainWhenTheTextIsReplaced)
     EXPECT_EQ(Describe(document), "{:[new]}");
 }
 
+TEST(Placeholders, ANewTextStartsWithEveryPlaceHolderEmpty)
+{
+    // The same numbers again: nothing of the old contents may show through.
+    LinkMarkupDocument document("<dynamic> and <dynamic>");
+    document.UpdateDynamicTag(0, "old zero");
+    document.UpdateDynamicTag(1, "<link>old one</link>");
+    document.SetMarkup("<dynamic>|<dynamic>");
+    EXPECT_EQ(Describe(document), "{:|}");
+    EXPECT_EQ(document.LinkCount(), 0);
+    document.UpdateDynamicTag(1, "new");
+    EXPECT_EQ(Describe(document), "{:|new}");
+}
+
 TEST(Placeholders, UnknownNumberFailsAndChangesNothing)
 {
     LinkMarkupDocument document("x<dynamic>y");

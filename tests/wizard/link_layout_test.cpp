@@ -66,7 +66,7 @@ struct WrapCase {
 
 class Wrapping : public ::testing::TestWithParam<WrapCase> {};
 
-TEST_P(Wrapping, BreaksOnlyAtSpacesAndTags)
+TEST_P(Wrapping, BreaksAtSpacesAndTagsAndInsideOverlongRuns)
 {
     const WrapCase& c = GetParam();
     EXPECT_EQ(Shown(c.markup, c.width), c.shown) << "markup: " << c.markup << " width " << c.width;
@@ -79,12 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"aaa bbb ccc", 11, "aaa bbb ccc"},
         // the spaces where it wraps are not shown
         WrapCase{"aaa   bbb", 6, "aaa\nbbb"},
-        // a run without spaces overflows alone instead of being split
-        WrapCase{"aaaaaaaaaa bb cc", 4, "aaaaaaaaaa\nbb\ncc"},
-        WrapCase{"x aaaaaaaaaa", 4, "x\naaaaaaaaaa"},
-        // style changes inside a run are no place to wrap
-        WrapCase{"a<b>bbbb</b><link>cc</link> dd", 3, "abbbbcc\ndd"},
-        WrapCase{"a&lt;b&gt;c d", 4, "a<b>c\nd"},
+        // style changes inside a run that fits are no place to wrap
+        WrapCase{"a<b>bb</b><link>cc</link> dd", 5, "abbcc\ndd"},
+        WrapCase{"a&lt;b&gt; c d", 5, "a<b>\nc d"},
         // spaces as typed where they fit
         WrapCase{"a   b", 10, "a   b"},
         WrapCase{"<br>   abcd", 7, "\n   abcd"},
@@ -100,8 +97,57 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"a<p>b", 10, "a\n\nb"},
         WrapCase{"a<br><br>b", 10, "a\n\nb"},
         WrapCase{"a<p><br>b", 10, "a\n\n\nb"},
-        WrapCase{"x", 0, "x"},
         WrapCase{"", 10, ""}));
+
+// A run wider than the line breaks inside it.
+INSTANTIATE_TEST_SUITE_P(
+    Overflow, Wrapping,
+    ::testing::Values(
+        // at the last character that fits, on lines of its own
+        WrapCase{"aaaaaaaaaa bb cc", 4, "aaaa\naaaa\naa\nbb\ncc"},
+        WrapCase{"x aaaaaaaaaa", 4, "x\naaaa\naaaa\naa"},
+        // after the last "/" that fits, where there is one
+        WrapCase{"/home/user/file.zip", 12, "/home/user/\nfile.zip"},
+        WrapCase{"abc/defghijkl", 5, "abc/\ndefgh\nijkl"},
+        WrapCase{"a/b/c/defgh", 5, "a/b/\nc/\ndefgh"},
+        // a leading slash alone is no place to break
+        WrapCase{"/abcdefgh", 4, "/abc\ndefg\nh"},
+        // across style changes and links, which keep their own pieces
+        WrapCase{"a<b>bbbb</b><link>cc</link> dd", 3, "abb\nbbc\nc\ndd"},
+        WrapCase{"<b>ab/</b>cdefg", 5, "ab/\ncdefg"},
+        // never inside a UTF-8 character; at least one character a line
+        WrapCase{"\xc3\xa9\xc3\xa9\xc3\xa9", 4, "\xc3\xa9\xc3\xa9\n\xc3\xa9"},
+        WrapCase{"xyz", 0, "x\ny\nz"},
+        WrapCase{"x", 0, "x"}));
+
+TEST(Overflow, NoLineRunsPastTheWidth)
+{
+    const std::string path = "/home/someone/Downloads/a-rather-long-folder-name/sample-notes-2.1.0-update.zip";
+    for (int width : {5, 9, 17, 40, 79}) {
+        const LinkLayout layout = LayOut(LinkMarkupDocument("Saved:<br><link>" + path + "</link>."), width);
+        std::string joined;
+        for (const LaidOutLine& line : layout.lines) {
+            EXPECT_LE(line.width, width) << "width " << width;
+            for (const LaidOutPiece& piece : line.pieces) joined += piece.text;
+        }
+        EXPECT_EQ(joined, "Saved:" + path + ".") << "width " << width;
+        EXPECT_EQ(LinkMarkupDocument("<link>" + path + "</link>").LinkText(0), path);
+    }
+}
+
+TEST(Overflow, AVeryLongRunIsLaidOutQuickly)
+{
+    // A PAD value may be long; breaking it must not measure it line by line.
+    int calls = 0;
+    const MeasureText counting = [&calls](std::string_view text, TextStyle) {
+        ++calls;
+        return static_cast<double>(text.size());
+    };
+    const std::string run(200000, 'x');
+    const LinkLayout layout = LayOut(LinkMarkupDocument(run), 100, counting);
+    EXPECT_EQ(layout.lines.size(), 2000u);
+    EXPECT_LT(calls, 2000 * 20);
+}
 
 TEST(Layout, PiecesCarryStyleLinkAndMeasuredPlace)
 {
@@ -123,6 +169,24 @@ TEST(Layout, PiecesCarryStyleLinkAndMeasuredPlace)
     EXPECT_EQ(pieces[3].text, " g");
     EXPECT_EQ(pieces[3].link, -1);
     EXPECT_EQ(layout.lines[0].width, 11);
+}
+
+TEST(Layout, PiecesArePlacedAtTheWidthOfTheirWholeText)
+{
+    // Each measurement adds a little, like a width rounded up: word by word,
+    // the gaps before a styled piece would grow with every word.
+    const MeasureText measure = [](std::string_view text, TextStyle) { return static_cast<double>(text.size()) + 0.4; };
+    const LinkLayout layout = LayOut(LinkMarkupDocument("Support address:   <link>mailto:a@b</link><b>x</b>"), 100, measure);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const auto& pieces = layout.lines[0].pieces;
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].text, "Support address:   ");  // spaces as typed
+    EXPECT_DOUBLE_EQ(pieces[0].width, 19.4);
+    EXPECT_DOUBLE_EQ(pieces[1].x, 19.4);
+    EXPECT_DOUBLE_EQ(pieces[1].width, 10.4);
+    EXPECT_DOUBLE_EQ(pieces[2].x, 29.8);
+    EXPECT_DOUBLE_EQ(layout.lines[0].width, 31.2);
+    EXPECT_EQ(layout.LinkBox(0), (LayoutBox{19, 0, 11, LineHeight}));
 }
 
 TEST(Layout, BoldWidthDecidesWhereItWraps)

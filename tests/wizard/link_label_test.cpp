@@ -2,10 +2,14 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QAccessible>
 #include <QImage>
+#include <QPushButton>
+#include <QWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -134,7 +138,8 @@ TEST_F(LinkLabel, AutoHeightFollowsTheText)
 {
     label_->setGeometry(10, 10, 60, 13);
     label_->SetAutoHeight(true);
-    label_->SetCaption("<link>http://127.0.0.1/</link>");
+    // Short enough for one line: a longer run breaks inside.
+    label_->SetCaption("<link>x.test</link>");
     EXPECT_EQ(label_->height(), LineHeight());
 
     label_->SetCaption("one two three four five six seven eight nine ten");
@@ -151,6 +156,26 @@ TEST_F(LinkLabel, AutoHeightFollowsTheText)
     EXPECT_EQ(label_->height(), lines * LineHeight());
     label_->resize(60, 7);
     EXPECT_EQ(label_->height(), lines * LineHeight());
+}
+
+TEST_F(LinkLabel, AutoHeightStopsAtItsLinesWithTheWholeTextAsTooltip)
+{
+    label_->setGeometry(10, 10, 60, 13);
+    label_->SetAutoHeight(true, 1);
+    label_->SetCaption("<link>http://127.0.0.1/a/long/address/<b>x</b></link>");
+    EXPECT_EQ(label_->height(), LineHeight());
+    EXPECT_GT(label_->TextHeight(), LineHeight());
+    EXPECT_EQ(label_->toolTip(), QStringLiteral("<p style='white-space:pre-wrap'>http://127.0.0.1/a/long/address/x</p>"));
+    // An ellipsis in the link's colour after the cut line.
+    label_->setGeometry(10, 10, 200, 13);
+    label_->SetCaption("<link>http://127.0.0.1/" + std::string(40, 'a') + "/" + std::string(10, 'b') + "</link>");
+    const QRect first = *label_->LinkRect(0);
+    ASSERT_LT(first.right() + 4, label_->width());
+    const QRect after(first.right() + 1, 0, label_->width() - first.right() - 1, label_->height());
+    EXPECT_GT(CountPixels(label_->grab().toImage(), after, IsBluish), 0);
+    label_->SetCaption("<link>x.test</link>");
+    EXPECT_EQ(label_->height(), LineHeight());
+    EXPECT_TRUE(label_->toolTip().isEmpty());
 }
 
 TEST_F(LinkLabel, FixedHeightStaysAndCutsOffTextBelow)
@@ -237,6 +262,163 @@ TEST_F(LinkLabel, WrappedLinesFitTheWidthAsDrawn)
         start = end + 1;
     }
     EXPECT_GT(lines, 20);
+}
+
+TEST_F(LinkLabel, PiecesStandWhereTheirWholeTextEnds)
+{
+    // Spaces as typed, and the link right after them: no gap of its own.
+    label_->SetCaption("Support address:  <link>mailto:a@b.example</link><b>!</b>");
+    const double before = QFontMetricsF(label_->font()).horizontalAdvance(QStringLiteral("Support address:  "));
+    const QRect link = *label_->LinkRect(0);
+    EXPECT_EQ(link.left(), static_cast<int>(std::floor(before)));
+    QFont underlined = label_->font();
+    underlined.setUnderline(true);
+    const double linkWidth = QFontMetricsF(underlined).horizontalAdvance(QStringLiteral("mailto:a@b.example"));
+    EXPECT_LE(link.right() + 1, static_cast<int>(std::ceil(before + linkWidth)));
+    EXPECT_EQ(label_->ShownText(), "Support address:  mailto:a@b.example!");
+}
+
+TEST_F(LinkLabel, ALongPathBreaksInsideAndStaysOneLink)
+{
+    const std::string path = "/home/someone/Downloads/a-folder-with-a-rather-long-name/sample-notes-2.1.0-update.zip";
+    label_->setGeometry(10, 10, 150, 100);
+    label_->SetCaption("Saved to:<br><link>" + path + "</link>.");
+    const std::vector<QRect> boxes = label_->LinkRects(0);
+    ASSERT_GT(boxes.size(), 1u);
+    for (const QRect& box : boxes) EXPECT_LE(box.right(), label_->width() - 1);
+    std::string shown = label_->ShownText();
+    std::erase(shown, '\n');
+    EXPECT_EQ(shown, "Saved to:" + path + ".");
+    // Clicked on any of its lines, it opens the whole path.
+    QTest::mouseClick(label_, Qt::LeftButton, {}, boxes.back().center());
+    ASSERT_EQ(clicks_.size(), 1u);
+    EXPECT_EQ(clicks_[0].second, path);
+}
+
+TEST_F(LinkLabel, ReplacedTextShowsNothingOfTheOldPlaceHolders)
+{
+    label_->SetCaption("Hello <dynamic>, from <dynamic>");
+    label_->UpdateDynamicTag(0, "Sample Notes");
+    label_->UpdateDynamicTag(1, "<link>old</link>");
+    label_->SetCaption("<dynamic>");
+    EXPECT_EQ(label_->ShownText(), "");
+    EXPECT_EQ(label_->LinkCount(), 0);
+    label_->UpdateDynamicTag(0, "<b>new</b>");
+    EXPECT_EQ(label_->ShownText(), "new");
+}
+
+class LinkLabelKeys : public LinkLabel {
+protected:
+    void SetUp() override
+    {
+        LinkLabel::SetUp();
+        label_->SetCaption("<link>one</link> and <link>two</link><br>plain<br><link>three</link>");
+        before_ = new QPushButton(QStringLiteral("before"), &parent_);
+        before_->setGeometry(10, 200, 80, 24);
+        after_ = new QPushButton(QStringLiteral("after"), &parent_);
+        after_->setGeometry(100, 200, 80, 24);
+        before_->stackUnder(label_);
+        QWidget::setTabOrder(before_, label_);
+        QWidget::setTabOrder(label_, after_);
+        parent_.show();
+        parent_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&parent_));
+        before_->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), before_);
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(parent_.windowHandle(), key, modifiers);
+    }
+
+    QPushButton* before_ = nullptr;
+    QPushButton* after_ = nullptr;
+};
+
+TEST_F(LinkLabelKeys, TabVisitsEachLinkInOrderThenMovesOn)
+{
+    std::vector<int> visited;
+    for (int i = 0; i < 3; ++i) {
+        Key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), label_);
+        visited.push_back(label_->FocusedLink());
+    }
+    EXPECT_EQ(visited, (std::vector<int>{0, 1, 2}));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after_);
+    EXPECT_EQ(label_->FocusedLink(), -1);
+    // And back again, from the last link.
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(label_->FocusedLink(), 2);
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(label_->FocusedLink(), 1);
+}
+
+TEST_F(LinkLabelKeys, EnterOrSpaceOpensTheFocusedLink)
+{
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Space);
+    Key(Qt::Key_Enter);
+    EXPECT_EQ(clicks_, (std::vector<std::pair<int, std::string>>{{1, "two"}, {2, "three"}, {2, "three"}}));
+    Key(Qt::Key_Escape);  // not the label's: left to the window
+    EXPECT_EQ(clicks_.size(), 3u);
+}
+
+TEST_F(LinkLabelKeys, FocusedLinkIsFramed)
+{
+    const QRect two = *label_->LinkRect(1);
+    const QImage unfocused = label_->grab().toImage();
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Tab);
+    const QImage focused = label_->grab().toImage();
+    // The frame is drawn around the focused link only.
+    EXPECT_NE(focused.copy(two.adjusted(-1, 0, 1, 0)), unfocused.copy(two.adjusted(-1, 0, 1, 0)));
+    const QRect one = *label_->LinkRect(0);
+    EXPECT_EQ(focused.copy(one), unfocused.copy(one));
+}
+
+TEST_F(LinkLabel, WithoutLinksItTakesNoFocus)
+{
+    label_->SetCaption("just text");
+    EXPECT_EQ(label_->focusPolicy(), Qt::NoFocus);
+    label_->SetCaption("a <link>b</link>");
+    EXPECT_EQ(label_->focusPolicy(), Qt::TabFocus);
+    // A link cut off below the label cannot be reached.
+    label_->setGeometry(10, 10, 320, LineHeight());
+    label_->SetCaption("a<br><link>b</link>");
+    EXPECT_EQ(label_->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(LinkLabel, AccessibilityGivesTheTextAndEachLink)
+{
+    label_->SetCaption("Visit <link>http://127.0.0.1/a</link> or<br>write to <link><b>mail</b>to:x@y.example</link>");
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(label_);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->role(), QAccessible::StaticText);
+    EXPECT_EQ(label->text(QAccessible::Name).toStdString(), "Visit http://127.0.0.1/a or\nwrite to mailto:x@y.example");
+    ASSERT_EQ(label->childCount(), 2);
+    const std::string names[] = {"http://127.0.0.1/a", "mailto:x@y.example"};
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface* link = label->child(i);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->role(), QAccessible::Link);
+        EXPECT_EQ(link->text(QAccessible::Name).toStdString(), names[i]);
+        EXPECT_EQ(link->parent(), label);
+        EXPECT_EQ(label->indexOfChild(link), i);
+        EXPECT_EQ(link, label->child(i));  // the same interface each time
+        EXPECT_EQ(link->rect().topLeft(), label_->mapToGlobal(label_->LinkRect(i)->topLeft()));
+    }
+    label->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks_, (std::vector<std::pair<int, std::string>>{{1, "mailto:x@y.example"}}));
+    // A new text has other links: the old interfaces say so.
+    QAccessibleInterface* second = label->child(1);
+    label_->SetCaption("none");
+    EXPECT_EQ(label->childCount(), 0);
+    EXPECT_FALSE(second->isValid());
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// What a download does to the files around its destination: links planted
+// under its names are never written through, and only a completed transfer
+// puts a file under the final name.
+#include "download_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Reason = DownloadResult::Reason;
+namespace fs = std::filesystem;
+
+const std::string kBody = "the update's bytes";
+
+class DownloadFiles : public LoopbackDownloadTest {
+protected:
+    void SetUp() override
+    {
+        destination = scratch.File("setup.exe");
+        server.Http().Get("/setup.exe", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(kBody, "application/octet-stream");
+        });
+        ServeTrickle("/endless");
+        ASSERT_TRUE(server.Start());
+    }
+
+    DownloadResult Download(const std::string& path) { return DownloadToFile(Request(path)); }
+
+    static bool IsLink(const std::string& path) { return fs::is_symlink(fs::symlink_status(path)); }
+
+    std::string victim = scratch.File("victim.txt");
+};
+
+TEST_F(DownloadFiles, LinkUnderTheDestinationIsReplacedNotWrittenThrough)
+{
+    // One pointing at a file of the user's, one dangling (writing through it
+    // would create its target).
+    WriteWholeFile(victim, "the user's own file");
+    const std::string missing = scratch.File("created-through-the-link");
+    for (const std::string& target : {victim, missing}) {
+        SCOPED_TRACE(target);
+        fs::remove(destination);
+        fs::create_symlink(target, destination);
+        const DownloadResult result = Download("/setup.exe");
+        ASSERT_TRUE(result) << result.Describe();
+        EXPECT_FALSE(IsLink(destination));
+        EXPECT_EQ(ReadWholeFile(destination), kBody);
+    }
+    EXPECT_EQ(ReadWholeFile(victim), "the user's own file");
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(DownloadFiles, LinkUnderThePartNameStopsTheDownload)
+{
+    WriteWholeFile(victim, "the user's own file");
+    const std::string missing = scratch.File("created-through-the-link");
+    for (const std::string& target : {victim, missing}) {
+        SCOPED_TRACE(target);
+        fs::remove(destination + ".part");
+        fs::create_symlink(target, destination + ".part");
+        const DownloadResult result = Download("/setup.exe");
+        EXPECT_EQ(result.Why, Reason::WriteFailed) << result.Describe();
+        EXPECT_TRUE(IsLink(destination + ".part")); // not ours to remove
+        EXPECT_FALSE(fs::exists(destination));
+    }
+    EXPECT_EQ(ReadWholeFile(victim), "the user's own file");
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_TRUE(server.Paths().empty());
+}
+
+TEST_F(DownloadFiles, LeftoverPartOfOursIsReplacedAndAFolderIsNot)
+{
+    WriteWholeFile(destination + ".part", "half of an earlier download");
+    ASSERT_TRUE(Download("/setup.exe"));
+    EXPECT_EQ(ReadWholeFile(destination), kBody);
+    EXPECT_FALSE(fs::exists(destination + ".part"));
+
+    fs::create_directory(destination + ".part");
+    EXPECT_EQ(Download("/setup.exe").Why, Reason::WriteFailed);
+    EXPECT_TRUE(fs::is_directory(destination + ".part"));
+}
+
+TEST_F(DownloadFiles, FailureKeepsAnOlderFileAndCreatesNothing)
+{
+    WriteWholeFile(destination, "an older update");
+    EXPECT_EQ(Download("/missing").Why, Reason::HttpStatus);
+    EXPECT_EQ(ReadWholeFile(destination), "an older update");
+    EXPECT_FALSE(fs::exists(destination + ".part"));
+}
+
+TEST_F(DownloadFiles, NewFileHasTheModeOfAnyNewFile)
+{
+    const mode_t old = ::umask(027);
+    const DownloadResult result = Download("/setup.exe");
+    ::umask(old);
+    ASSERT_TRUE(result);
+    struct stat info {};
+    ASSERT_EQ(::stat(destination.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A download process ended by a signal part-way leaves no file under the
+// final name; the next download removes its leftover.
+TEST_F(DownloadFiles, KilledDownloadLeavesNothingUnderTheFinalName)
+{
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DownloadRequest request;
+            request.Address = server.Url("/endless");
+            request.Destination = destination;
+            DownloadToFile(request);
+            ::_exit(0);
+        }
+        // The transfer is under way once its .part exists (its bytes may
+        // still sit in the output buffer).
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!fs::exists(destination + ".part") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(fs::exists(destination + ".part"));
+        std::this_thread::sleep_for(200ms);
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_FALSE(fs::exists(destination));
+    }
+    ASSERT_TRUE(Download("/setup.exe"));
+    EXPECT_EQ(ReadWholeFile(destination), kBody);
+    EXPECT_FALSE(fs::exists(destination + ".part"));
+}
+
+} // namespace

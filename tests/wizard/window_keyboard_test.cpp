@@ -1,0 +1,108 @@
+#include "desktop_fixture.h"
+
+namespace {
+
+TEST_F(DesktopTest, WelcomeLinkOpensOnAClickAnywhereOnIt)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    const auto link = form->JvLinkLabel2->LinkRect(0);
+    ASSERT_TRUE(link.has_value());
+    // The message line lies over the lower part of the welcome text: it must
+    // not take the click.
+    for (const QPoint point : {link->topLeft() + QPoint(2, 1), link->center(), link->bottomRight() - QPoint(2, 1)}) {
+        opened.clear();
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, InWindow(form->JvLinkLabel2, point));
+        EXPECT_EQ(opened, (std::vector<std::string>{quilvern::build::PadInfoUrl}))
+            << "at " << point.x() << "," << point.y();
+    }
+    EXPECT_EQ(form->childAt(InWindow(form->JvLinkLabel2, link->center())), form->JvLinkLabel2);
+}
+
+TEST_F(DesktopTest, KeyboardAloneRunsTheWholeWizard)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+    EXPECT_TRUE(form->Button2->isDefault());
+    EXPECT_TRUE(form->testAttribute(Qt::WA_KeyboardFocusChange));  // the focus shows from the start
+    EXPECT_EQ(form->Button2->text().toStdString(), "Next >");      // no mnemonic added
+
+    Key(Qt::Key_Return);
+    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+
+    folderChoices = {root + "/saved"};
+    Key(Qt::Key_Enter);
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(Text(form->Label1), "Update instructions");
+    EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
+    // Cancel went away, and Web site took its place: the focus is on Finish.
+    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+
+    Key(Qt::Key_Escape);  // no Cancel to stand for
+    EXPECT_TRUE(form->isVisible());
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Ini.Cancelled);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(DesktopTest, EscapeIsCancelWhileCancelCanBeClicked)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(Ini.Cancelled);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(server.Hits("/pad.xml"), 0);
+}
+
+TEST_F(DesktopTest, EscapeDoesNothingWhileCancelIsDisabled)
+{
+    PadContent pad;
+    pad.InfoUrl.clear();
+    pad.DownloadPath.clear();  // incomplete: the finish page without web site
+    ServePad(pad);
+    StartAs("Sample Notes");
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    ASSERT_FALSE(form->Button3->isEnabled());
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(Ini.Cancelled);
+}
+
+TEST_F(DesktopTest, EnterPressesTheFocusedButton)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    form->Button3->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Ini.Cancelled);
+    EXPECT_EQ(server.Hits("/pad.xml"), 0);
+}
+
+TEST_F(DesktopTest, TabReachesTheWelcomeLinkAndEnterOpensIt)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    std::vector<QWidget*> order;
+    for (int i = 0; i < 4; ++i) {
+        Key(Qt::Key_Tab);
+        order.push_back(QApplication::focusWidget());
+    }
+    // Next, Cancel, the welcome link, and round to Next again.
+    EXPECT_EQ(order, (std::vector<QWidget*>{form->Button3, form->JvLinkLabel2, form->Button2, form->Button3}));
+    Key(Qt::Key_Backtab);
+    Key(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), form->JvLinkLabel2);
+    EXPECT_EQ(form->JvLinkLabel2->FocusedLink(), 0);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(opened, (std::vector<std::string>{quilvern::build::PadInfoUrl}));
+    EXPECT_EQ(WizardStep, 2);  // Enter on the link is not Next
+    Key(Qt::Key_Space);
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "address_encoding.h"
+
+namespace {
+
+bool MustEncode(unsigned char c)
+{
+    if (c <= 0x20 || c >= 0x7f) return true; // controls, space, DEL, 8-bit bytes
+    switch (c) {
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}': return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+std::string EncodeAddress(std::string_view address)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(address.size());
+    for (const char ch : address) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (MustEncode(c)) {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0f];
+        } else {
+            encoded += ch;
+        }
+    }
+    return encoded;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Which addresses the wizard may fetch, follow or open, by where the address
+// came from and what is done with it.
+#include <string>
+#include <string_view>
+
+enum class AddressUse {
+    OpenFromPad,          // a page named by the downloaded PAD file (the web site row and button)
+    OpenFromSettings,     // a link in a text the wizard or the user's settings composed
+    DownloadFromSettings, // the PAD address from the settings, the build's probe addresses
+    DownloadFromPad,      // the update file named by the downloaded PAD file
+    Redirect,             // where a server sends any download
+};
+
+// The scheme before the first ":", lower-cased; empty when the address has
+// none (a local path, "C:\..." or a host without a scheme). A scheme is a
+// letter, then letters, digits, "+", "-" or ".", and at least two characters
+// long so that a drive letter stays part of a path.
+std::string AddressScheme(std::string_view address);
+
+bool IsAllowed(AddressUse use, std::string_view address);
+
+// The protocols libcurl may use for a download of this use, in the form of
+// CURLOPT_PROTOCOLS_STR; for Redirect, the form of CURLOPT_REDIR_PROTOCOLS_STR.
+// Empty for the uses that are never downloads.
+const char* CurlProtocols(AddressUse use);
+
+// The address to hand to the opener for a link's text: a "mailto:" address
+// without its parameters (everything from the first "?" or "#" dropped, so
+// that a PAD file cannot attach files or fill in a message); any other text
+// unchanged.
+std::string AddressToOpen(std::string_view linkText);

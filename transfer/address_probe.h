@@ -1,0 +1,20 @@
+#pragma once
+// Asks an address for its headers without fetching the body.
+#include "address_policy.h"
+#include "download_result.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct ProbeResult {
+    DownloadResult Result;
+    std::optional<std::uint64_t> Size; // what the server reports, when it does
+};
+
+// A HEAD request; where the server refuses HEAD (405, 501 or another error
+// status) a GET of the first byte instead. Size is the Content-Length of the
+// HEAD answer, or the total of the ranged answer's Content-Range (its
+// Content-Length when it ignored the range). Same limits and address rules
+// as a download; nothing is written.
+ProbeResult ProbeAddress(const std::string& address, AddressUse use);

@@ -1,0 +1,40 @@
+#pragma once
+// One libcurl transfer with the wizard's limits, address rules, proxy and
+// progress, handing the body to a sink; shared by downloads and probes.
+#include "address_policy.h"
+#include "download.h"
+#include "download_result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    // False stops the transfer; StopReason then says why (Done: had enough).
+    virtual bool Take(const char* data, std::size_t length) = 0;
+    DownloadResult::Reason StopReason = DownloadResult::Reason::WriteFailed;
+    std::string StopDetail;
+};
+
+struct TransferSetup {
+    std::string Address; // as written; encoded the way a browser sends it
+    AddressUse Use = AddressUse::DownloadFromPad;
+    std::uint64_t MaxBytes = 0;
+    const DownloadProgressHandler* Progress = nullptr;
+    long LowSpeedSeconds = 60;
+    long TotalTimeoutSeconds = 0;
+    bool AcceptCompressed = false;
+    bool HeadOnly = false;
+    const char* Range = nullptr;                           // e.g. "0-0"
+    std::function<void(std::string_view header)> OnHeader; // each header line of each answer
+};
+
+// Address checks (empty, NUL, policy) come first: a refused address makes no
+// connection.
+DownloadResult CheckAddress(const std::string& address, AddressUse use);
+
+DownloadResult RunTransfer(const TransferSetup& setup, BodySink& sink);

@@ -1,0 +1,68 @@
+#include "desktop_proxy.h"
+
+#include "text_routines.h"
+
+#include <cstdlib>
+#include <memory>
+
+#if QUILVERN_HAVE_LIBPROXY
+#include <proxy.h>
+#endif
+
+bool ProxyVariablesSet()
+{
+    // libcurl ignores HTTP_PROXY: a CGI program gets it from a request header.
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+std::optional<std::string> FirstUsableProxy(const std::vector<std::string>& listed)
+{
+    for (const auto& proxy : listed) {
+        const std::string lower = LowerCaseAscii(proxy);
+        if (lower.starts_with("direct://")) return std::string();
+        for (const char* scheme : {"http://", "https://", "socks4://", "socks4a://", "socks5://", "socks5h://"})
+            if (lower.starts_with(scheme)) return proxy;
+    }
+    return std::nullopt;
+}
+
+#if QUILVERN_HAVE_LIBPROXY
+namespace {
+
+struct FactoryFree {
+    void operator()(pxProxyFactory* factory) const { px_proxy_factory_free(factory); }
+};
+
+// Made once: it loads the desktop's configuration modules.
+pxProxyFactory* Factory()
+{
+    static const std::unique_ptr<pxProxyFactory, FactoryFree> factory(px_proxy_factory_new());
+    return factory.get();
+}
+
+} // namespace
+
+std::optional<std::string> DesktopProxyFor(const std::string& address)
+{
+    if (ProxyVariablesSet()) return std::nullopt;
+    pxProxyFactory* factory = Factory();
+    if (factory == nullptr) return std::nullopt;
+    char** proxies = px_proxy_factory_get_proxies(factory, address.c_str());
+    if (proxies == nullptr) return std::nullopt;
+    std::vector<std::string> listed;
+    for (char** at = proxies; *at != nullptr; ++at)
+        listed.emplace_back(*at);
+    px_proxy_factory_free_proxies(proxies);
+    return FirstUsableProxy(listed);
+}
+#else
+std::optional<std::string> DesktopProxyFor(const std::string&)
+{
+    return std::nullopt;
+}
+#endif

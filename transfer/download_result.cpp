@@ -1,0 +1,28 @@
+#include "download_result.h"
+
+namespace {
+
+std::string WithDetail(std::string text, const std::string& detail)
+{
+    if (!detail.empty()) text += ": " + detail;
+    return text;
+}
+
+} // namespace
+
+std::string DownloadResult::Describe() const
+{
+    switch (Why) {
+    case Reason::Done: return "done, " + std::to_string(Bytes) + " bytes received";
+    case Reason::Cancelled: return "cancelled";
+    case Reason::HttpStatus: return "HTTP status " + std::to_string(Status);
+    case Reason::TooLarge: return "too large";
+    case Reason::TimedOut: return WithDetail("timed out", Detail);
+    case Reason::Stalled: return WithDetail("stalled", Detail);
+    case Reason::WriteFailed: return WithDetail("write failed", Detail);
+    case Reason::RefusedAddress: return WithDetail("refused address", Detail);
+    case Reason::MalformedAddress: return WithDetail("malformed address", Detail);
+    case Reason::NetworkError: return WithDetail("network error", Detail);
+    }
+    return "unknown";
+}

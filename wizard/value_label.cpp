@@ -1,0 +1,131 @@
+#include "value_label.h"
+
+#include "plain_tooltip.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QChar Ellipsis(0x2026);
+
+// Only the start of a long value can be shown: enough characters for every
+// line the label can hold, however narrow the characters are.
+constexpr qsizetype MaxLaidOutCharacters = 4096;
+
+}  // namespace
+
+TValueLabel::TValueLabel(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+void TValueLabel::SetTextHeight(int height)
+{
+    textHeight_ = height;
+    laidOutText_.clear();
+    laidOutSize_ = {};
+    update();
+}
+
+QStringList TValueLabel::ShownLines()
+{
+    Refresh();
+    return lines_;
+}
+
+bool TValueLabel::IsCut()
+{
+    Refresh();
+    return cut_;
+}
+
+void TValueLabel::Refresh()
+{
+    const QString value = text();
+    if (value == laidOutText_ && size() == laidOutSize_ && font() == laidOutFont_ && wordWrap() == laidOutWrap_)
+        return;
+    laidOutText_ = value;
+    laidOutSize_ = size();
+    laidOutFont_ = font();
+    laidOutWrap_ = wordWrap();
+
+    const QFontMetrics metrics(font());
+    const int width = contentsRect().width();
+    const int height = textHeight_ >= 0 ? std::min(textHeight_, contentsRect().height()) : contentsRect().height();
+    const int maxLines = wordWrap() ? std::max(1, height / metrics.lineSpacing()) : 1;
+    const QString start = value.left(MaxLaidOutCharacters);
+    const QStringList paragraphs = start.split(QLatin1Char('\n'));
+    lines_.clear();
+    cut_ = false;
+    for (qsizetype p = 0; p < paragraphs.size() && !cut_; ++p) {
+        const QString& paragraph = paragraphs[p];
+        const bool lastParagraph = p + 1 == paragraphs.size() && start.size() == value.size();
+        QTextLayout layout(paragraph, font());
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(wordWrap() ? width : std::numeric_limits<int>::max() / 2);
+            const bool atLastRow = static_cast<int>(lines_.size()) + 1 == maxLines;
+            const QString rest = paragraph.mid(line.textStart());
+            const bool moreAfter = line.textStart() + line.textLength() < paragraph.size() || !lastParagraph;
+            if (atLastRow && moreAfter) {
+                // The last row that fits: it ends with the ellipsis.
+                const QString shown = metrics.elidedText(rest + Ellipsis, Qt::ElideRight, width);
+                lines_.push_back(shown.endsWith(Ellipsis) ? shown : shown + Ellipsis);
+                cut_ = true;
+                break;
+            }
+            QString row = paragraph.mid(line.textStart(), line.textLength());
+            if (!wordWrap() || metrics.horizontalAdvance(row.trimmed()) > width) {
+                // One row only, or a run too long to wrap: cut at the edge.
+                const QString shown = metrics.elidedText(row, Qt::ElideRight, width);
+                if (shown != row) cut_ = true;
+                row = shown;
+            }
+            lines_.push_back(row);
+        }
+        layout.endLayout();
+    }
+    setToolTip(cut_ ? PlainToolTip(value) : QString());
+    // Only a value with something to tell under the mouse takes the mouse.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !cut_);
+}
+
+void TValueLabel::paintEvent(QPaintEvent*)
+{
+    Refresh();
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    const QFontMetrics metrics(font());
+    const QRect area = contentsRect();
+    if (!wordWrap()) {
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, lines_.value(0));
+        return;
+    }
+    int top = area.top();
+    for (const QString& line : lines_) {
+        painter.drawText(QRect(area.left(), top, area.width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignTop,
+                         line);
+        top += metrics.lineSpacing();
+    }
+}
+
+void TValueLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    Refresh();
+}
+
+void TValueLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) Refresh();
+}
