@@ -9,6 +9,8 @@ std::string QuoteOutsideText(std::string_view text)
     std::size_t cut = QuotedTextLimit;
     // Back over continuation bytes to the start of the character the cut falls in.
     for (int back = 0; back < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) --cut;
-    if (IsValidUtf8(text.substr(0, cut))) return std::string(text.substr(0, cut)) + "\xE2\x80\xA6";
+    // Valid UTF-8 is the one text that display conversion leaves as it is.
+    const std::string_view utf8Head = text.substr(0, cut);
+    if (DisplayUtf8(utf8Head) == utf8Head) return std::string(utf8Head) + "\xE2\x80\xA6";
     return std::string(head) + "\x85";
 }
