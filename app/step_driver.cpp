@@ -2,10 +2,13 @@
 
 #include "process_end.h"
 #include "run_record.h"
+#include "temp_folder_check.h"
 
 void AdvanceWizard(WizardSteps& steps)
 {
     while (WizardStep < 10 && !ProcessEndRequested()) {
+        // From the connection check on, steps write into the temporary folder.
+        if (WizardStep >= 2 && !EnsureTempFolder()) break;
         if (!steps.RunStep(WizardStep)) break;
     }
     if (ProcessEndRequested()) return;

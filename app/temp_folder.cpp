@@ -1,8 +1,7 @@
 #include "temp_folder.h"
 
-#include "own_executable.h"
-
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@ namespace {
 
 std::string WithSeparator(std::string folder)
 {
-    if (folder.empty()) return "./";  // a bare program name: the current folder
     if (folder.back() != '/') folder += '/';
     return folder;
 }
@@ -23,34 +21,81 @@ bool IsPrivateFolder(const std::string& path)
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-// "" when no private folder can be made under base.
-std::string PrivateSubfolder(const std::string& base)
+// Only its owner (or root) can rename entries of a folder owned by root or
+// the user; in one that others may write to, the sticky bit keeps them from
+// renaming ours. This must hold for the parent and every folder above it,
+// or someone could swap the parent itself. Links in the path are resolved
+// first (/tmp may be one), and the resolved path is the one used.
+bool IsTrustedFolder(const struct stat& info)
 {
-    if (base.empty()) return {};
-    const std::string folder = WithSeparator(base) + "quilvern-" + std::to_string(geteuid());
+    if (!S_ISDIR(info.st_mode)) return false;
+    if (info.st_uid != 0 && info.st_uid != geteuid()) return false;
+    const bool othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return !othersMayWrite || (info.st_mode & S_ISVTX) != 0;
+}
+
+// The resolved parent, "" when it or a folder above it is not trusted.
+std::string TrustedParent(const std::string& parent)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(parent.c_str(), resolved)) return {};
+    std::string path = resolved;
+    for (std::string folder = path;;) {
+        struct stat info {};
+        if (lstat(folder.c_str(), &info) != 0 || !IsTrustedFolder(info)) return {};
+        if (folder == "/") break;
+        const auto slash = folder.rfind('/');
+        folder = slash == 0 ? "/" : folder.substr(0, slash);
+    }
+    return path;
+}
+
+// "" when no private folder can be made under parent.
+std::string PrivateSubfolder(const std::string& given)
+{
+    if (given.empty()) return {};
+    const std::string parent = TrustedParent(given);
+    if (parent.empty()) return {};
+    const std::string folder = WithSeparator(parent) + "quilvern-" + std::to_string(geteuid());
     if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
         if (IsPrivateFolder(folder)) return folder + "/";
     }
     // Someone else holds the usual name (or it is not private): a fresh
-    // folder of our own, rather than falling back to the wizard's folder,
-    // where a name from a PAD file could replace a file beside the wizard.
+    // folder of our own beside it.
     std::string fresh = folder + "-XXXXXX";
     if (!mkdtemp(fresh.data())) return {};
     return fresh + "/";
 }
 
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
 }  // namespace
 
-std::string GetTempFolder(const std::string& systemTemp, const std::string& ownExecutable)
+std::vector<std::string> TempFolderParents()
 {
-    std::string folder = PrivateSubfolder(systemTemp);
-    if (folder.empty()) folder = FolderOf(ownExecutable);
-    return WithSeparator(folder);
+    std::vector<std::string> parents;
+    for (const std::string& parent : {Environment("TMPDIR"), std::string("/tmp"), Environment("XDG_RUNTIME_DIR")})
+        if (!parent.empty()) parents.push_back(parent);
+    std::string cache = Environment("XDG_CACHE_HOME");
+    if (cache.empty() && !Environment("HOME").empty()) cache = WithSeparator(Environment("HOME")) + ".cache";
+    if (!cache.empty()) parents.push_back(cache);
+    return parents;
+}
+
+std::string GetTempFolder(const std::vector<std::string>& parents)
+{
+    for (const auto& parent : parents) {
+        std::string folder = PrivateSubfolder(parent);
+        if (!folder.empty()) return folder;
+    }
+    return {};
 }
 
 std::string GetTempFolder()
 {
-    const char* tmpdir = std::getenv("TMPDIR");
-    const std::string base = (tmpdir && *tmpdir) ? tmpdir : "/tmp";
-    return GetTempFolder(base, OwnExecutablePath());
+    return GetTempFolder(TempFolderParents());
 }

@@ -1,18 +1,25 @@
 #pragma once
-// The wizard's temporary folder. Fixed file names ("quilvern.xml",
+// The wizard's private temporary folder. Fixed file names ("quilvern.xml",
 // "quilvern.tmp") in a folder shared by all users would let another local
 // user plant a fake PAD file or redirect a write through a link, so the
-// folder is a private subfolder "quilvern-<uid>" of $TMPDIR (else /tmp),
+// folder is a private subfolder "quilvern-<uid>" of a parent folder,
 // accepted only when it is a real directory owned by the user with no access
 // for others; when another user holds that name, a fresh private folder
-// "quilvern-<uid>-XXXXXX" is made instead. Only when the system's temporary
-// path is unusable is the wizard's own folder used.
+// "quilvern-<uid>-XXXXXX" is made instead. A parent is used only when it and
+// every folder above it are owned by root or the user (and, when others may
+// write to them, have the sticky bit), so that nobody else can rename the
+// private folder away and put another in its place. The wizard's own folder is never used: a file
+// name taken from a PAD file could replace the wizard or its settings.
 #include <string>
+#include <vector>
 
-// systemTemp: the system's temporary path ("" when it gives none).
-// ownExecutable: the wizard's full path, for the fallback.
-// The result always ends in "/".
-std::string GetTempFolder(const std::string& systemTemp, const std::string& ownExecutable);
+// The parents tried in turn: $TMPDIR, /tmp, $XDG_RUNTIME_DIR, and
+// $XDG_CACHE_HOME (else ~/.cache); unset or empty ones are left out.
+std::vector<std::string> TempFolderParents();
 
-// The real thing: $TMPDIR or /tmp, and /proc/self/exe.
+// The private folder under the first usable parent, ending in "/"; "" when
+// none can be used.
+std::string GetTempFolder(const std::vector<std::string>& parents);
+
+// The real thing, over TempFolderParents().
 std::string GetTempFolder();

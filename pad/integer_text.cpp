@@ -1,5 +1,7 @@
 #include "integer_text.h"
 
+#include "quoted_text.h"
+
 namespace {
 
 int HexDigitValue(char c)
@@ -55,7 +57,7 @@ std::optional<std::int32_t> ReadIntegerText(std::string_view text)
 
 // Built with append: GCC 12 warns falsely (-Wrestrict) about "'" + string at -O2.
 ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error(std::string("'").append(text).append("' is not a valid integer value"))
+    : std::runtime_error(std::string("'").append(QuoteOutsideText(text)).append("' is not a valid integer value"))
 {
 }
 

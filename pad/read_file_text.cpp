@@ -1,5 +1,6 @@
 #include "read_file_text.h"
 
+#include "quoted_text.h"
 #include "regular_file.h"
 
 #include <cerrno>
@@ -11,7 +12,7 @@ namespace {
 
 [[noreturn]] void ThrowReadError(const std::string& path, const char* reason)
 {
-    throw std::runtime_error("Cannot read file " + path + ": " + reason);
+    throw std::runtime_error("Cannot read file " + QuoteOutsideText(path) + ": " + reason);
 }
 
 }  // namespace
@@ -24,7 +25,7 @@ std::string ReadFileText(const std::string& path)
     FileRead read = ReadWholeRegularFile(path, std::numeric_limits<std::size_t>::max());
     switch (read.Error) {
     case FileReadError::None: break;
-    case FileReadError::CannotOpen: throw std::runtime_error("Cannot open file " + path);
+    case FileReadError::CannotOpen: throw std::runtime_error("Cannot open file " + QuoteOutsideText(path));
     case FileReadError::NotRegular: ThrowReadError(path, read.IsFolder ? std::strerror(EISDIR) : "not a regular file");
     case FileReadError::TooLarge: ThrowReadError(path, std::strerror(EFBIG));
     case FileReadError::Failed: ThrowReadError(path, std::strerror(read.SystemError));

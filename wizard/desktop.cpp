@@ -29,7 +29,7 @@ QString ToQString(const std::string& bytes)
 
 void RealErrorBox(QWidget* owner, const std::string& text)
 {
-    QMessageBox::critical(owner, QStringLiteral("Quilvern"), ToQString(text), QMessageBox::Ok);
+    MakeErrorBox(owner, text)->exec();
 }
 
 void RealOpenAddress(const std::string& address)
@@ -117,6 +117,19 @@ DesktopSeams RealDesktop()
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* owner, const std::string& text)
+{
+    // Built by hand rather than with QMessageBox::critical, which guesses the
+    // format: a PAD value quoted in the message must not become markup (a
+    // link, a heading, an image read from any file).
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Quilvern"), QString(),
+                                             QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);  // copyable, but nothing to follow
+    box->setText(ToQString(text));
+    return box;
+}
 
 DesktopSeams& Desktop()
 {

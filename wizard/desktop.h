@@ -5,8 +5,10 @@
 #include <QPoint>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class QMessageBox;
 class QWidget;
 
 struct DesktopSeams {
@@ -22,6 +24,10 @@ struct DesktopSeams {
 };
 
 DesktopSeams& Desktop();
+
+// The real error box, not yet shown: critical icon, titled "Quilvern", an OK
+// button, the text shown as plain text.
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* owner, const std::string& text);
 
 // Back to the real desktop.
 void ResetDesktopSeams();

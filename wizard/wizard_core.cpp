@@ -15,7 +15,7 @@
 #include "read_file_text.h"
 #include "run_record.h"
 #include "settings_intake.h"
-#include "temp_folder.h"
+#include "run_folder.h"
 #include "text_routines.h"
 #include "update_copy.h"
 #include "version_compare.h"
@@ -47,7 +47,7 @@ void WizardCore::ShowError(const std::exception& error)
 
 void WizardCore::FormCreate()
 {
-    Ini.TempFolder = GetTempFolder();
+    Ini.TempFolder = StartRunFolder();
     try {
         AdvanceWizard();
     } catch (const std::exception& error) {

@@ -1,10 +1,14 @@
 #include "process_end.h"
 #include "run_record.h"
+#include "scratch_folder.h"
 #include "step_driver.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <unistd.h>
 #include <map>
 #include <vector>
 
@@ -33,9 +37,15 @@ protected:
     {
         ResetRunRecord();
         SetEndProcessHandler([this](int code) { ended.push_back(code); });
+        setenv("TMPDIR", temp.Path().c_str(), 1);  // where a step that needs one gets its run folder
     }
-    void TearDown() override { SetEndProcessHandler({}); }
+    void TearDown() override
+    {
+        SetEndProcessHandler({});
+        unsetenv("TMPDIR");
+    }
     std::vector<int> ended;
+    ScratchFolder temp{"quilvern-driver"};
 };
 
 auto GoTo(int next, bool goOn)
@@ -44,6 +54,28 @@ auto GoTo(int next, bool goOn)
         WizardStep = next;
         return goOn;
     };
+}
+
+// Nothing is written before the connection check: the run folder is made
+// (when FormCreate could not) only before step 2 runs.
+TEST_F(StepDriver, StepsFromTheConnectionCheckOnHaveATemporaryFolder)
+{
+    ScriptedSteps steps;
+    std::vector<std::string> folders;
+    auto record = [&folders](int next, bool goOn) {
+        return [&folders, next, goOn] {
+            folders.push_back(Ini.TempFolder);
+            WizardStep = next;
+            return goOn;
+        };
+    };
+    steps.script = {{0, record(1, true)}, {1, record(2, true)}, {2, record(3, false)}};
+    AdvanceWizard(steps);
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(folders[0], "");
+    EXPECT_EQ(folders[1], "");
+    EXPECT_EQ(folders[2].rfind(temp.Path() + "/quilvern-" + std::to_string(geteuid()) + "/run-", 0), 0u) << folders[2];
+    EXPECT_TRUE(ended.empty());
 }
 
 TEST_F(StepDriver, RunsUntilAStepWaitsThenGoesOnFromThere)

@@ -34,6 +34,17 @@ TEST_F(ReadFileTextTest, MissingFileNamesThePathAsPassed)
     EXPECT_THROW((void)ReadFileText(""), std::runtime_error);
 }
 
+TEST_F(ReadFileTextTest, AVeryLongMissingPathIsQuotedShort)
+{
+    const std::string path = folder_.Folder() + std::string(300, 'p') + "/quilvern.xml";
+    try {
+        (void)ReadFileText(path);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open file " + path.substr(0, 200) + "\xE2\x80\xA6");
+    }
+}
+
 TEST_F(ReadFileTextTest, FolderIsAReadError)
 {
     EXPECT_THROW((void)ReadFileText(folder_.Path()), std::runtime_error);

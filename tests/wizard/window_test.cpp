@@ -6,6 +6,7 @@
 #include <QFileDialog>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -161,11 +162,25 @@ TEST_F(WizardTest, WelcomeLinkOpensThePadInformationPage)
     EXPECT_EQ(opened, (std::vector<std::string>{quilvern::build::PadInfoUrl}));
 }
 
+// A folder of this run's own inside the private folder, so that wizards
+// running at once never share a file; a new run's start removes the last.
 TEST_F(WizardTest, TemporaryFilesGoToAPrivateFolder)
 {
     ServePad({});
     Start();
-    EXPECT_EQ(Ini.TempFolder, root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/");
+    const std::string privateFolder = root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/";
+    const std::string first = Ini.TempFolder;
+    ASSERT_EQ(first.rfind(privateFolder + "run-", 0), 0u) << first;
+    ASSERT_EQ(first.back(), '/');
+    struct stat info {};
+    ASSERT_EQ(lstat(first.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    form.reset();
+    ResetRunRecord();
+    Start();
+    EXPECT_NE(Ini.TempFolder, first);
+    EXPECT_FALSE(fs::exists(first));
 }
 
 TEST(ErrorBox, FullStopIsAddedAfterCharactersSortingAboveIt)

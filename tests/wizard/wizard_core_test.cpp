@@ -75,7 +75,8 @@ TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
     EXPECT_EQ(welcome.Height, 200);
     EXPECT_EQ(Visible(Control::JvLinkLabel2), true);
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
-    EXPECT_EQ(Ini.TempFolder, root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/");
+    // The run's own folder inside the private folder.
+    EXPECT_EQ(Ini.TempFolder.rfind(root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/run-", 0), 0u) << Ini.TempFolder;
 
     Next();
     EXPECT_EQ(WizardStep, 5);

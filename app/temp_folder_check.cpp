@@ -1,0 +1,34 @@
+#include "temp_folder_check.h"
+
+#include "process_end.h"
+#include "run_folder.h"
+#include "run_record.h"
+#include "temp_folder.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::string NoTempFolderText()
+{
+    std::string places;
+    for (const auto& parent : TempFolderParents()) places += (places.empty() ? "" : ", ") + parent;
+    return "No private temporary folder could be made (tried: " + places +
+           "). Set TMPDIR to a folder of your own that has free space";
+}
+
+}  // namespace
+
+bool EnsureTempFolder()
+{
+    if (!Ini.TempFolder.empty()) return true;
+    Ini.TempFolder = StartRunFolder();
+    if (!Ini.TempFolder.empty()) return true;
+    if (!Ini.Silent) throw std::runtime_error(NoTempFolderText());
+    std::fprintf(stderr, "quilvern: %s.\n", NoTempFolderText().c_str());
+    ExitCode = NoTempFolderExitCode;
+    EndProcessNow();
+    return false;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// What the wizard does when it has no temporary folder: nothing is written
+// before the connection check, so the welcome page still appears, and the
+// run stops where the first file would be written.
+
+// True when Ini.TempFolder is set, or can be made now (after space was
+// freed, say). Otherwise, in silent mode: one line on stderr, exit code 3,
+// the process ends (false when the end handler returns); interactive: raises
+// an error for the standard error box, so Next tries again.
+bool EnsureTempFolder();
+
+// The silent-mode exit code for "no temporary folder".
+inline constexpr int NoTempFolderExitCode = 3;

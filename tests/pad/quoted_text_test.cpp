@@ -1,0 +1,40 @@
+#include "quoted_text.h"
+
+#include "integer_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string Ellipsis = "\xE2\x80\xA6";
+
+TEST(QuoteOutsideText, ShortTextsStayWholeLongOnesAreCutAt200Bytes)
+{
+    struct Case {
+        std::string text, quoted;
+    };
+    const std::string e2 = "\xC3\xA9";  // é in UTF-8
+    const Case cases[] = {
+        {"", ""},
+        {"9th", "9th"},
+        {std::string(200, 'a'), std::string(200, 'a')},
+        {std::string(201, 'a'), std::string(200, 'a') + Ellipsis},
+        // A UTF-8 character across the cut goes whole to the far side.
+        {std::string(199, 'a') + e2 + "zz", std::string(199, 'a') + Ellipsis},
+        {std::string(198, 'a') + e2 + "zz", std::string(198, 'a') + e2 + Ellipsis},
+        // Windows-1252 text ends with that encoding's ellipsis.
+        {std::string(150, 'a') + "\xE9" + std::string(100, 'b'), std::string(150, 'a') + "\xE9" + std::string(49, 'b') + "\x85"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QuoteOutsideText(c.text), c.quoted) << c.text.size();
+}
+
+TEST(QuoteOutsideText, TheConversionErrorQuotesAtMost200Bytes)
+{
+    const std::string huge = "<img src=\"/dev/zero\">" + std::string(1 << 20, 'x');
+    const ConversionError error(huge);
+    EXPECT_EQ(std::string(error.what()), "'" + huge.substr(0, 200) + Ellipsis + "' is not a valid integer value");
+}
+
+}  // namespace
