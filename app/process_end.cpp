@@ -1,8 +1,10 @@
 #include "process_end.h"
 
+#include "diagnostics.h"
 #include "run_record.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 EndProcessHandler& Handler()
@@ -16,6 +18,7 @@ bool endRequested = false;
 void EndProcessNow()
 {
     endRequested = true;
+    Diagnose("exit code " + std::to_string(ExitCode));
     if (Handler()) {
         Handler()(ExitCode);
         return;

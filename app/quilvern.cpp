@@ -1,13 +1,21 @@
 // Quilvern: checks a program's published PAD file for a newer version and
 // guides the user through downloading and saving the update.
 #include "Unit1.h"
+#include "diagnostics.h"
+#include "display_probe.h"
 #include "own_executable.h"
+#include "process_end.h"
+#include "qt_messages.h"
 #include "recording_page.h"
 #include "run_record.h"
+#include "temp_folder.h"
+#include "usage_text.h"
 #include "wizard_core.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,6 +36,30 @@ std::string OwnExecutable(const char* programName)
     return error ? name : full.string();
 }
 
+void Print(std::FILE* stream, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+// One line on stderr for a script: values from the PAD file are escaped.
+void Report(const std::string& line)
+{
+    Print(stderr, "quilvern: " + EscapeForTerminal(line) + "\n");
+}
+
+// Without XDG_RUNTIME_DIR Qt makes a folder of its own under the shared
+// temporary folder; the wizard's private folder serves instead.
+void KeepQtRuntimeFolderPrivate()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) return;
+    std::string folder = GetTempFolder();
+    if (folder.empty()) return;
+    folder.pop_back();
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -40,6 +72,13 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("quilvern"), nullptr};
 
+    switch (StartRequestOf(start.Parameters)) {
+    case StartRequest::ShowUsage: Print(stdout, UsageText()); return 0;
+    case StartRequest::ShowVersion: Print(stdout, VersionText()); return 0;
+    case StartRequest::RunWizard: break;
+    }
+    InstallQtMessageFilter();
+
     // The first steps, and in silent mode the whole check, run before any
     // window exists: the window and the toolkit are made only when the
     // window must appear, and then show what the steps left.
@@ -47,19 +86,51 @@ int main(int argc, char** argv)
     WizardCore core(recorder, std::move(start));
     std::optional<QApplication> application;
     std::unique_ptr<TForm1> form;
+    bool noDisplay = false;  // the window was due, but there is nothing to show it on
     auto openWindow = [&] {
-        if (form) return;
+        if (form || noDisplay) return;
+        if (!DisplayAvailable(CurrentDisplayEnvironment())) {
+            noDisplay = true;
+            if (!Ini.Silent) {
+                Report("no display to show the wizard on (DISPLAY and WAYLAND_DISPLAY are not set or cannot be "
+                       "reached); use -s for a check without a window");
+                ExitCode = 2;
+                EndProcessNow();
+            }
+            return;
+        }
+        KeepQtRuntimeFolderPrivate();
         application.emplace(qtArgc, qtArgv);
         QApplication::setApplicationName(QStringLiteral("Quilvern"));
         form = std::make_unique<TForm1>(core, recorder);
         core.SetPage(*form);
     };
     recorder.OnShowWindow = openWindow;
+    // A silent check without a display tells the script what the error box
+    // would have said.
+    recorder.OnErrorBox = [&](const std::string& text) {
+        if (!noDisplay) return;
+        Report(text);
+        ExitCode = 1;
+        EndProcessNow();
+    };
 
     core.FormCreate();
     // Once creation is done, the window is shown in any case.
     openWindow();
+    if (!form) {
+        if (WizardStep == 5)
+            Report(Ini.AppName + ": version " + Ini.PadVersion + " is available (installed: " + Ini.Version +
+                   "), download: " + Ini.DownloadUrl);
+        else
+            Report("the wizard's window is due, but there is no display to show it on");
+        ExitCode = 1;
+        Diagnose("exit code 1");
+        return ExitCode;
+    }
     form->show();
+    form->FocusDefaultButton();
     QApplication::exec();
+    Diagnose("exit code " + std::to_string(ExitCode));
     return ExitCode;
 }

@@ -34,18 +34,27 @@ std::string FullPath(const std::string& name)
     return error ? name : full.string();
 }
 
-void ApplyOption(const Option& option, const std::string& wizardFolder)
+void SetAllOrigins(SettingsOrigins& origins, const std::string& origin)
+{
+    origins = SettingsOrigins{origin, origin, origin, origin, origin};
+}
+
+void ApplyOption(const Option& option, const std::string& wizardFolder, SettingsOrigins& origins)
 {
     switch (option.Kind) {
     case OptionKind::SettingsFile:
         Ini.IniFile = option.Value;
-        if (auto found = LocateFile(Ini.IniFile, wizardFolder)) ReadSettingsFile(FullPath(*found));
+        if (auto found = LocateFile(Ini.IniFile, wizardFolder)) {
+            const std::string path = FullPath(*found);
+            ReadSettingsFile(path);
+            SetAllOrigins(origins, "settings file " + path);
+        }
         break;
-    case OptionKind::AppName: Ini.AppName = option.Value; break;
-    case OptionKind::Version: Ini.Version = option.Value; break;
-    case OptionKind::PadFile: Ini.PadFile = option.Value; break;
-    case OptionKind::Remarks: Ini.Remarks = option.Value; break;
-    case OptionKind::Silent: Ini.Silent = true; break;
+    case OptionKind::AppName: Ini.AppName = option.Value; origins.AppName = "option -a:"; break;
+    case OptionKind::Version: Ini.Version = option.Value; origins.Version = "option -v:"; break;
+    case OptionKind::PadFile: Ini.PadFile = option.Value; origins.PadFile = "option -p:"; break;
+    case OptionKind::Remarks: Ini.Remarks = option.Value; origins.Remarks = "option -r:"; break;
+    case OptionKind::Silent: Ini.Silent = true; origins.Silent = "option -s"; break;
     }
 }
 
@@ -66,27 +75,35 @@ std::string SettingsFileBeside(const std::string& ownExecutable)
     return (hasExtension ? ownExecutable.substr(0, dot) : ownExecutable) + ".ini";
 }
 
-bool GatherSettings(const SettingsSources& sources)
+bool GatherSettings(const SettingsSources& sources, SettingsOrigins* origins)
 {
     const std::string wizardFolder = FolderOf(sources.OwnExecutable);
+    SettingsOrigins seen;
+    SetAllOrigins(seen, "not set");
 
     const std::string beside = sources.OwnExecutable.empty() ? std::string() : SettingsFileBeside(sources.OwnExecutable);
     if (NamesExistingFile(beside)) {
         ReadSettingsFile(beside);
+        SetAllOrigins(seen, "settings file " + beside);
     } else if (sources.Parameters.empty()) {
         // Run without any settings, the wizard checks for updates of itself.
         Ini.AppName = "Quilvern";
         Ini.Version = sources.OwnExecutable;
         Ini.PadFile = sources.SelfPadUrl;
         Ini.Remarks.clear();
+        SetAllOrigins(seen, "built-in self-check");
     }
 
     // In order, so a later option or named file overrides what came before.
     for (const auto& parameter : sources.Parameters) {
-        if (auto option = MatchOption(parameter)) ApplyOption(*option, wizardFolder);
+        if (auto option = MatchOption(parameter)) ApplyOption(*option, wizardFolder, seen);
     }
 
-    if (auto executable = LocateFile(Ini.Version, wizardFolder)) Ini.Version = GetFileVersionText(*executable);
+    if (auto executable = LocateFile(Ini.Version, wizardFolder)) {
+        Ini.Version = GetFileVersionText(*executable);
+        seen.Version += ", the file version of " + *executable;
+    }
+    if (origins) *origins = std::move(seen);
 
     return !Ini.AppName.empty() && !Ini.Version.empty() && !Ini.PadFile.empty();
 }

@@ -24,4 +24,9 @@ std::string GetFileVersionText(const std::string& path);
 // VersionDisplay. Relative names count from the current folder, then from
 // the wizard's folder. Returns whether AppName, Version and PadFile are all
 // non-empty.
-bool GatherSettings(const SettingsSources& sources);
+// Where each setting in force came from, for the diagnostic lines.
+struct SettingsOrigins {
+    std::string AppName, Version, PadFile, Remarks, Silent;
+};
+
+bool GatherSettings(const SettingsSources& sources, SettingsOrigins* origins = nullptr);

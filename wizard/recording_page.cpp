@@ -116,6 +116,7 @@ void RecordingPage::CloseWindow()
 void RecordingPage::ShowErrorBox(const std::string& text)
 {
     ErrorBoxes.push_back(text);
+    if (OnErrorBox) OnErrorBox(text);
 }
 
 std::string RecordingPage::ChooseFolder(const std::string& prompt)

@@ -49,6 +49,8 @@ public:
     std::function<void()> OnProcessMessages;
     // Called once the window was asked to show (after recording it).
     std::function<void()> OnShowWindow;
+    // Called with an error box's text (after recording it).
+    std::function<void(const std::string& text)> OnErrorBox;
 
     // The text of a label or button, "" when never set.
     std::string Text(Control control) const;

@@ -131,6 +131,14 @@ bool WizardCore::ReadPadFields()
     if (!fields.FileSizeK.empty()) ShowLabelText(Control::Label13, fields.FileSizeK + " KB");
     ShowLabelText(Control::Label10, fields.ChangeInfo);
     page_->SetRichText(Control::JvLinkLabel1, WebSiteLinkText(Ini.InfoUrl));
+    if (DiagnosticsEnabled())
+        Diagnose("PAD fields: Program_Version=" + QuotedValue(Ini.PadVersion) + ", Primary_Download_URL=" +
+                 QuotedValue(Ini.DownloadUrl) + " (file name " + QuotedValue(Ini.UpdateFileName) +
+                 "), Application_Info_URL or Company_WebSite_URL=" + QuotedValue(Ini.InfoUrl) +
+                 ", Support_Email=" + QuotedValue(Ini.SupportEmail) + ", release " + QuotedValue(fields.ReleaseYear) +
+                 "-" + QuotedValue(fields.ReleaseMonth) + "-" + QuotedValue(fields.ReleaseDay) + ", File_Size_K=" +
+                 QuotedValue(fields.FileSizeK) + ", Program_Change_Info of " + std::to_string(fields.ChangeInfo.size()) +
+                 " bytes");
     if (const auto date = ReleaseDate(fields)) ShowLabelText(Control::Label7, page_->ShortDate(*date));
     return !Ini.PadVersion.empty() && !Ini.DownloadUrl.empty();
 }
@@ -215,7 +223,15 @@ bool WizardCore::RunStep(int step)
 bool WizardCore::SettingsIntakeStep()
 {
     const SettingsSources sources{start_.OwnExecutable, start_.Parameters, quilvern::build::SelfPadUrl};
-    if (!GatherSettings(sources)) {
+    SettingsOrigins origins;
+    const bool complete = GatherSettings(sources, &origins);
+    if (DiagnosticsEnabled())
+        Diagnose("settings: AppName=" + QuotedValue(Ini.AppName) + " (" + origins.AppName + "), Version=" +
+                 QuotedValue(Ini.Version) + " (" + origins.Version + "), PadFile=" + QuotedValue(Ini.PadFile) + " (" +
+                 origins.PadFile + "), Remarks=" + QuotedValue(Ini.Remarks, 60) + " (" + origins.Remarks +
+                 "), Silent=" + (Ini.Silent ? "1" : "0") + " (" + origins.Silent + ")" +
+                 (complete ? "" : ": incomplete, nothing to check"));
+    if (!complete) {
         ExitCode = 0;
         EndProcessNow();
         return false;
@@ -287,7 +303,10 @@ bool WizardCore::CompareVersionsStep()
         return false;
     }
     page_->MarkStep(3);
-    if (IsNewerVersion(Ini.Version, Ini.PadVersion)) {
+    const bool newer = IsNewerVersion(Ini.Version, Ini.PadVersion);
+    Diagnose("versions: installed " + QuotedValue(Ini.Version) + ", PAD " + QuotedValue(Ini.PadVersion) + ": " +
+             (newer ? "the PAD version is newer" : "up to date"));
+    if (newer) {
         ShowLabelText(Control::Label17, "A new version of " + Ini.AppName + " is available!");
         ShowLabelText(Control::Label16, "To download the latest version, click Next.");
         WizardStep = 5;

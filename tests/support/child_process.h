@@ -23,6 +23,7 @@ public:
         std::vector<std::pair<std::string, std::optional<std::string>>> env;    // none: unset
         std::string workingFolder = ".";
         std::string stderrFile = "/dev/null";
+        std::string stdoutFile = "/dev/null";
     };
 
     // Everything the child needs is prepared before fork: the test process
@@ -57,11 +58,10 @@ public:
         if (pid_ != 0) return;
         const int err = open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err >= 0) dup2(err, 2);
-        const int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-        }
+        const int out = open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) dup2(out, 1);
+        const int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) dup2(null, 0);
         if (chdir(options.workingFolder.c_str()) != 0) _exit(127);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
