@@ -1,5 +1,7 @@
 #include "regular_file.h"
 
+#include "file_descriptor.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -7,22 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Owns the descriptor so that every way out of the reader closes it.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 FileRead Failure(FileReadError error, int systemError = 0)
 {

@@ -1,5 +1,7 @@
 #include "pad_fields.h"
 
+#include <cstdio>
+
 #include "integer_text.h"
 #include "tag_value.h"
 #include "text_routines.h"
@@ -54,4 +56,11 @@ std::optional<CalendarDate> ReleaseDate(const PadFieldValues& fields)
     if (year < 1 || year > 9999 || month < 1 || month > 12) return std::nullopt;
     if (day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
     return CalendarDate{year, month, day};
+}
+
+std::string IsoDateText(const CalendarDate& date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
+    return text;
 }

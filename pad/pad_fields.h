@@ -32,3 +32,6 @@ struct CalendarDate {
 // day first, then month, then year, and raises ConversionError for the first
 // text that is not an integer.
 std::optional<CalendarDate> ReleaseDate(const PadFieldValues& fields);
+
+// "yyyy-mm-dd", where no regional date format is at hand.
+std::string IsoDateText(const CalendarDate& date);

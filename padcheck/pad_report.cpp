@@ -7,19 +7,7 @@
 #include "tag_value.h"
 #include "value_checks.h"
 
-#include <cstdio>
 #include <map>
-
-namespace {
-
-std::string IsoDate(const CalendarDate& date)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
-    return text;
-}
-
-}  // namespace
 
 PadReport CheckPadText(std::string source, std::string_view padText, const std::optional<std::string>& installed)
 {
@@ -36,7 +24,7 @@ PadReport CheckPadText(std::string source, std::string_view padText, const std::
     // so a bad date shows its error box even then.
     bool dateFailed = false;
     try {
-        if (const auto date = ReleaseDate(fields)) report.DateShown = IsoDate(*date);
+        if (const auto date = ReleaseDate(fields)) report.DateShown = IsoDateText(*date);
     } catch (const ConversionError& error) {
         report.DateError = ErrorBoxText(error.what());
         dateFailed = true;

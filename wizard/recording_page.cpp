@@ -1,22 +1,10 @@
 #include "recording_page.h"
 
-#include <cstdio>
 #include <utility>
-
-namespace {
-
-std::string IsoDate(const CalendarDate& date)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
-    return text;
-}
-
-}  // namespace
 
 RecordingPage::RecordingPage(DateFormat formatDate) : formatDate_(std::move(formatDate))
 {
-    if (!formatDate_) formatDate_ = IsoDate;
+    if (!formatDate_) formatDate_ = IsoDateText;
 }
 
 std::string RecordingPage::Text(Control control) const
