@@ -86,7 +86,7 @@ std::string EscapeForTerminal(std::string_view text)
 std::string QuotedValue(std::string_view text, std::size_t maxBytes)
 {
     const bool cut = text.size() > maxBytes;
-    std::string quoted = "\"" + std::string(text.substr(0, maxBytes)) + "\"";
+    std::string quoted = std::string(1, '"').append(text.substr(0, maxBytes)).append(1, '"');
     if (cut) quoted += "... (" + std::to_string(text.size()) + " bytes)";
     return quoted;
 }

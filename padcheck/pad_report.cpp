@@ -9,7 +9,8 @@
 
 #include <map>
 
-PadReport CheckPadText(std::string source, std::string_view padText, const std::optional<std::string>& installed)
+PadReport CheckPadText(std::string source, std::string_view padText, const std::optional<std::string>& installed,
+                       const DownloadProbe& probe)
 {
     PadReport report;
     report.Source = std::move(source);
@@ -50,6 +51,15 @@ PadReport CheckPadText(std::string source, std::string_view padText, const std::
         return it == offsets.end() ? WarningSink::NoOffset : it->second;
     };
     CheckValues(fields, report.InfoUrlFrom.empty() ? "Application_Info_URL" : report.InfoUrlFrom, offsetOf, sink);
+    if (probe && !fields.DownloadUrl.empty()) {
+        report.Probe = probe(fields.DownloadUrl);
+        CheckProbeAnswer(*report.Probe, fields, ExtractTagValue(padText, "<File_Size_Bytes>", "</File_Size_Bytes>"),
+                         offsetOf("Primary_Download_URL"), sink);
+        if (!report.Probe->Reached && report.Status == WizardGoesOn) {
+            report.Status = WizardStopsOnPad;
+            report.Problem = DownloadFailed;
+        }
+    }
     if (padText.find('\0') != std::string_view::npos)
         sink.Add("not-text", "", WarningSink::NoOffset, "the file holds NUL bytes: it is not a text file");
     report.Found = sink.Finish();

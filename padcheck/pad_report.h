@@ -3,9 +3,11 @@
 // wizard extracts them, what it would show, its verdict, the warnings, and
 // the exit status.
 #include "pad_fields.h"
+#include "probe_check.h"
 #include "version_reason.h"
 #include "warning.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +29,17 @@ struct PadReport {
     std::string DateError;       // the wizard's error box text for a bad date
     std::optional<std::string> Installed;
     std::optional<VersionVerdict> Verdict;
+    std::optional<ProbeAnswer> Probe;  // the download address's answer, when it was asked
     Warnings Found;
 };
 
-PadReport CheckPadText(std::string source, std::string_view padText, const std::optional<std::string>& installed);
+// Asks a download address for its headers; empty: the address is not asked.
+using DownloadProbe = std::function<ProbeAnswer(const std::string& address)>;
+
+// A download address that fails makes the status 1 where it was 0: every
+// user the update is offered to would meet the wizard's download error.
+PadReport CheckPadText(std::string source, std::string_view padText, const std::optional<std::string>& installed,
+                       const DownloadProbe& probe = {});
 
 // A report for a source that gave no text; reason says why.
 PadReport UnreadablePad(std::string source, std::string reason);
@@ -38,3 +47,7 @@ PadReport UnreadablePad(std::string source, std::string reason);
 // The wizard's message for a PAD file without version or download address.
 inline constexpr const char* LacksEssentialInformation =
     "The PAD file with update information lacks essential information. Please contact the author.";
+
+// The wizard's message when the update file cannot be downloaded.
+inline constexpr const char* DownloadFailed =
+    "There was an error downloading the update file.\r\nPlease try again later of visit the website.";

@@ -1,5 +1,6 @@
 #include "probe_check.h"
 
+#include "address_probe.h"
 #include "quoted_text.h"
 
 #include <algorithm>
@@ -23,6 +24,16 @@ bool FarApart(std::uint64_t reported, std::uint64_t announced)
 }
 
 }  // namespace
+
+ProbeAnswer AskDownloadAddress(const std::string& address)
+{
+    ProbeResult probe = ProbeAddress(address, AddressUse::DownloadFromPad);
+    ProbeAnswer answer;
+    answer.Reached = static_cast<bool>(probe.Result);
+    if (!answer.Reached) answer.Reason = probe.Result.Describe();
+    answer.Size = probe.Size;
+    return answer;
+}
 
 void CheckProbeAnswer(const ProbeAnswer& answer, const PadFieldValues& fields, std::string_view fileSizeBytes,
                       std::size_t downloadOffset, WarningSink& sink)

@@ -17,5 +17,9 @@ struct ProbeAnswer {
 
 // fileSizeBytes: the PAD file's File_Size_Bytes value (the wizard does not
 // read it; authors fill both). Differences above 10 % are warned about.
+// The real question, through the wizard's transfer code and the address
+// rules for a download named by a PAD file.
+ProbeAnswer AskDownloadAddress(const std::string& address);
+
 void CheckProbeAnswer(const ProbeAnswer& answer, const PadFieldValues& fields, std::string_view fileSizeBytes,
                       std::size_t downloadOffset, WarningSink& sink);

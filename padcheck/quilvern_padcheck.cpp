@@ -3,6 +3,7 @@
 #include "pad_download_limits.h"
 #include "pad_report.h"
 #include "pad_source.h"
+#include "probe_check.h"
 #include "report_format.h"
 
 #include <cstdio>
@@ -15,15 +16,18 @@
 namespace {
 
 constexpr const char* Usage =
-    "Usage: quilvern-padcheck FILE-OR-ADDRESS [--installed VERSION] [--json]\n"
+    "Usage: quilvern-padcheck FILE-OR-ADDRESS [--installed VERSION] [--probe] [--json]\n"
     "Shows what the Quilvern update wizard reads from a PAD file and warns about\n"
-    "what would break an update. Exit status: 0 the wizard offers or confirms the\n"
-    "version, 1 it stops on the PAD file, 2 the file cannot be read or fetched.\n";
+    "what would break an update; --probe also asks the download address for its\n"
+    "headers. Exit status: 0 the wizard offers or confirms the version, 1 it stops\n"
+    "on the PAD file (or, with --probe, the download fails), 2 the file cannot be\n"
+    "read or fetched.\n";
 
 struct Options {
     std::string Source;
     std::optional<std::string> Installed;
     bool Json = false;
+    bool Probe = false;
     bool Help = false;
 };
 
@@ -35,6 +39,8 @@ std::optional<Options> ParseOptions(int argc, char** argv)
         const std::string_view argument = argv[i];
         if (argument == "--json") {
             options.Json = true;
+        } else if (argument == "--probe") {
+            options.Probe = true;
         } else if (argument == "--help" || argument == "-h") {
             options.Help = true;
         } else if (argument == "--installed") {
@@ -86,8 +92,10 @@ int main(int argc, char** argv)
     }
     try {
         PadSource source = ReadPadSource(options->Source, DownloadSeconds());
-        const PadReport report = source.Read ? CheckPadText(options->Source, source.Text, options->Installed)
-                                             : UnreadablePad(options->Source, source.Reason);
+        const DownloadProbe probe = options->Probe ? DownloadProbe(AskDownloadAddress) : DownloadProbe();
+        const PadReport report = source.Read
+                                     ? CheckPadText(options->Source, source.Text, options->Installed, probe)
+                                     : UnreadablePad(options->Source, source.Reason);
         Print(options->Json ? FormatJson(report) : FormatText(report));
         if (!source.Read) std::fprintf(stderr, "quilvern-padcheck: %s\n", source.Reason.c_str());
         return report.Status;

@@ -43,6 +43,11 @@ std::string FormatJson(const PadReport& report)
             }
             out["comparison"] = comparison;
         }
+        if (report.Probe) {
+            out["probe"] = {{"reached", report.Probe->Reached},
+                            {"reason", Shown(report.Probe->Reason)},
+                            {"size", report.Probe->Size ? nlohmann::ordered_json(*report.Probe->Size) : nullptr}};
+        }
         nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
         for (const Warning& warning : report.Found) {
             warnings.push_back({{"line", warning.Line},

@@ -12,6 +12,8 @@ std::string StatusLine(const PadReport& report)
     case WizardGoesOn:
         return "0 (the wizard offers the update or confirms the version)";
     case WizardStopsOnPad:
+        if (report.Probe && !report.Probe->Reached && report.Problem == DownloadFailed)
+            return "1 (the download of the update fails)";
         return "1 (the wizard stops on this PAD file)";
     default:
         return "2 (not read)";
@@ -67,6 +69,14 @@ std::string FormatText(const PadReport& report)
         for (const std::string& line : report.Verdict->Reason) out += "  " + line + "\n";
     } else if (report.Installed) {
         out += "\nInstalled " + Quoted(*report.Installed, 200) + ": no comparison, the wizard stops before it\n";
+    }
+
+    if (report.Probe) {
+        out += "\nDownload address asked: ";
+        if (!report.Probe->Reached) out += "fails: " + report.Probe->Reason;
+        else if (report.Probe->Size) out += "answers, " + std::to_string(*report.Probe->Size) + " bytes";
+        else out += "answers, no size given";
+        out += "\n";
     }
 
     out += "\nWarnings: " + std::to_string(report.Found.size()) + "\n";

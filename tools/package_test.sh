@@ -59,14 +59,23 @@ unpacked="$scratch/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 wizard="$unpacked/usr/bin/quilvern"
 padcheck="$unpacked/usr/bin/quilvern-padcheck"
-# TODO(lead): enable once the wizard has --version.
-# [ "$("$wizard" --version)" = "quilvern 1.0.0.0" ] || fail "quilvern --version"
-readelf -n "$wizard" | grep -q '"version":"1.0.0.0"' || fail "the unpacked quilvern carries no file version 1.0.0.0"
+# The project's version, as CPack wrote it into the package (no epoch, no
+# Debian revision is set); the binary must carry and print the same.
+version=$(dpkg-deb -f "$deb" Version)
+[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "package version $version is not four numbers"
+readelf -n "$wizard" | grep -qF "\"version\":\"$version\"" || fail "the unpacked quilvern carries no file version $version"
 
-version=$(readelf -n "$wizard" | sed -n 's/.*"version":"\([^"]*\)".*/\1/p')
-mkdir -p "$scratch/www" "$scratch/tmp" "$scratch/runtime"
-chmod 700 "$scratch/runtime"
-export XDG_RUNTIME_DIR="$scratch/runtime"
+# Neither a version query nor a silent check may need a display: they run the
+# way a cron job or a program's start-up would, with no display at all.
+headless=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+status=0
+"${headless[@]}" "$wizard" --version >"$scratch/version.out" 2>"$scratch/version.err" || status=$?
+[ "$status" -eq 0 ] || fail "quilvern --version ended with $status: $(cat "$scratch/version.err")"
+printf 'quilvern %s\n' "$version" | cmp -s - "$scratch/version.out" ||
+  fail "quilvern --version printed '$(cat "$scratch/version.out")', not 'quilvern $version'"
+[ ! -s "$scratch/version.err" ] || fail "quilvern --version wrote to stderr: $(cat "$scratch/version.err")"
+
+mkdir -p "$scratch/www" "$scratch/tmp"
 cat >"$scratch/www/pad.xml" <<PAD
 <XML_DIZ_INFO><Program_Info><Program_Version>$version</Program_Version></Program_Info>
 <Web_Info><Primary_Download_URL>http://127.0.0.1:9/quilvern.zip</Primary_Download_URL></Web_Info></XML_DIZ_INFO>
@@ -87,13 +96,13 @@ port=$(cat "$scratch/port")
 pad="http://127.0.0.1:$port/pad.xml"
 
 status=0
-out=$(cd "$scratch" && QT_QPA_PLATFORM=offscreen TMPDIR="$scratch/tmp" no_proxy='*' timeout 60 "$wizard" -a:Quilvern "-v:$version" "-p:$pad" -s 2>&1) || status=$?
+out=$(cd "$scratch" && TMPDIR="$scratch/tmp" no_proxy='*' timeout 60 "${headless[@]}" "$wizard" -a:Quilvern "-v:$version" "-p:$pad" -s 2>&1) || status=$?
 [ "$status" -eq 0 ] || fail "silent up-to-date check ended with $status"
 [ -z "$out" ] || fail "silent check printed: $out"
 # The same check without a PAD file and without probes to reach: it really
 # checked (254, no connection), it did not just end for lack of settings.
 status=0
-(cd "$scratch" && QT_QPA_PLATFORM=offscreen TMPDIR="$scratch/tmp" no_proxy='*' timeout 60 "$wizard" -a:Quilvern "-v:$version" \
+(cd "$scratch" && TMPDIR="$scratch/tmp" no_proxy='*' timeout 60 "${headless[@]}" "$wizard" -a:Quilvern "-v:$version" \
   "-p:http://127.0.0.1:$port/missing.xml" -s >/dev/null 2>&1) || status=$?
 [ "$status" -eq 254 ] || fail "silent check without a PAD file ended with $status, not 254"
 
@@ -101,4 +110,9 @@ status=0
 no_proxy='*' TMPDIR="$scratch/tmp" "$padcheck" "$pad" --installed "$version" >"$scratch/padcheck.txt" || status=$?
 [ "$status" -eq 0 ] || fail "quilvern-padcheck ended with $status"
 grep -q 'not newer: up to date' "$scratch/padcheck.txt" || fail "quilvern-padcheck gave no verdict"
+# The PAD file's download address is a closed loopback port: --probe says so.
+status=0
+no_proxy='*' TMPDIR="$scratch/tmp" "$padcheck" "$pad" --probe --json >"$scratch/probe.json" || status=$?
+[ "$status" -eq 1 ] || fail "quilvern-padcheck --probe ended with $status, not 1"
+grep -q '"kind": "download-fails"' "$scratch/probe.json" || fail "quilvern-padcheck --probe gave no download-fails warning"
 echo "package test: $(basename "$deb") (file version $version) built, linted and run"

@@ -319,4 +319,60 @@ TEST(PadCheckReport, ProbeAnswers)
     EXPECT_NE(found[0].Message.find("the connection was refused"), std::string::npos);
 }
 
+// The check with the download address asked: the answer reaches the report,
+// its warnings point at the download address's line, a failing address turns
+// 0 into 1 without hiding an earlier problem, and nothing is asked without
+// an address.
+TEST(PadCheckReport, ProbedDownloadAddress)
+{
+    std::vector<std::string> asked;
+    const auto answering = [&asked](ProbeAnswer answer) {
+        return DownloadProbe([&asked, answer](const std::string& address) {
+            asked.push_back(address);
+            return answer;
+        });
+    };
+    auto lines = Base();
+    lines.insert(lines.begin() + 1, "<File_Size_Bytes>2201600</File_Size_Bytes>");
+    const std::string text = Join(lines);  // Primary_Download_URL now on line 4
+
+    PadReport report = CheckPadText("pad.xml", text, std::string("1.0"), answering({true, "", 2201600}));
+    EXPECT_EQ(asked, std::vector<std::string>{"https://dl.example.test/tool-2.0.zip"});
+    EXPECT_EQ(report.Status, WizardGoesOn);
+    ASSERT_TRUE(report.Probe);
+    EXPECT_EQ(report.Probe->Size, 2201600u);
+    EXPECT_EQ(KindsAndLines(report), Found{});
+
+    report = CheckPadText("pad.xml", text, std::nullopt, answering({true, "", 3000000}));
+    EXPECT_EQ(report.Status, WizardGoesOn);
+    EXPECT_EQ(KindsAndLines(report), (Found{{"size-differs", 4}, {"size-differs", 4}}));
+    EXPECT_EQ(report.Found[0].Element, "File_Size_Bytes");
+    EXPECT_EQ(report.Found[1].Element, "File_Size_K");
+
+    // Also when the installed version is current: users of older ones meet it.
+    report = CheckPadText("pad.xml", text, std::string("2.0"), answering({false, "HTTP status 404", std::nullopt}));
+    EXPECT_EQ(report.Status, WizardStopsOnPad);
+    EXPECT_EQ(report.Problem, DownloadFailed);
+    EXPECT_EQ(KindsAndLines(report), (Found{{"download-fails", 4}}));
+    EXPECT_NE(FormatText(report).find("Status: 1 (the download of the update fails)"), std::string::npos);
+    EXPECT_NE(FormatText(report).find("Download address asked: fails: HTTP status 404"), std::string::npos);
+
+    // The date's error box comes first in the wizard, so it stays the problem.
+    report = CheckPadText("pad.xml", WithLine(8, "<Program_Release_Day>1st</Program_Release_Day>"), std::nullopt,
+                          answering({false, "HTTP status 404", std::nullopt}));
+    EXPECT_EQ(report.Status, WizardStopsOnPad);
+    EXPECT_NE(report.Problem, DownloadFailed);
+
+    asked.clear();
+    report = CheckPadText("pad.xml", WithLine(3, "<Primary_Download_URL></Primary_Download_URL>"), std::nullopt,
+                          answering({false, "never asked", std::nullopt}));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(report.Probe);
+    EXPECT_EQ(report.Problem, LacksEssentialInformation);
+
+    report = CheckPadText("pad.xml", text, std::nullopt);
+    EXPECT_FALSE(report.Probe);
+    EXPECT_TRUE(asked.empty());
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -238,10 +239,115 @@ TEST_F(PadCheckTool, HundredThousandRepeatedElements)
     EXPECT_NE(run.Out.find("99990 more warnings of this kind"), std::string::npos) << run.Out;
 }
 
+// --probe asks the download address the way the wizard would fetch it; the
+// server here answers HEAD, refuses it for a script that serves only GET,
+// and lacks a file.
+TEST_F(PadCheckTool, ProbeAsksTheDownloadAddress)
+{
+    LoopbackServer server;
+    std::vector<std::string> methods;
+    std::mutex methodsMutex;
+    const std::string body(204800, 'z');  // 200 KB
+    server.Http().Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(methodsMutex);
+            methods.push_back(request.method + " " + request.path +
+                              (request.has_header("Range") ? " " + request.get_header_value("Range") : ""));
+        }
+        if (request.path == "/get-only.zip" && request.method == "HEAD") {
+            response.status = 405;
+            return;
+        }
+        if (request.path == "/missing.zip") {
+            response.status = 404;
+            return;
+        }
+        response.set_content(body, "application/zip");
+    });
+    ASSERT_TRUE(server.Start());
+    const auto pad = [&](const std::string& path, const std::string& sizeK) {
+        return scratch.Write("probe.xml", "<XML_DIZ_INFO>\n<Program_Version>2.0</Program_Version>\n<File_Size_K>" +
+                                              sizeK + "</File_Size_K>\n<Primary_Download_URL>" + server.Url(path) +
+                                              "</Primary_Download_URL>\n</XML_DIZ_INFO>\n");
+    };
+    const auto probeWarnings = [](const std::string& out) {
+        std::vector<std::string> found;
+        std::size_t at = 0;
+        while ((at = out.find("\n  line ", at)) != std::string::npos) {
+            const std::size_t end = out.find('\n', at + 1);
+            const std::string line = out.substr(at + 3, end - at - 3);
+            if (line.find("download-fails") != std::string::npos || line.find("size-differs") != std::string::npos)
+                found.push_back(line);
+            at = end;
+        }
+        return found;
+    };
+
+    const struct {
+        const char* Path;
+        const char* SizeK;
+        int Status;
+        std::vector<std::string> Requests;
+        std::vector<std::string> Warnings;
+    } cases[] = {
+        {"/tool.zip", "200", 0, {"HEAD /tool.zip"}, {}},
+        {"/tool.zip", "150",
+         0,
+         {"HEAD /tool.zip"},
+         {"line 4: size-differs (File_Size_K): the server reports 204800 bytes (200 KB), File_Size_K says 150"}},
+        {"/get-only.zip", "200", 0, {"HEAD /get-only.zip", "GET /get-only.zip bytes=0-0"}, {}},
+        {"/missing.zip",
+         "200",
+         1,
+         {"HEAD /missing.zip", "GET /missing.zip bytes=0-0"},
+         {"line 4: download-fails (Primary_Download_URL): the download address \"" + server.Url("/missing.zip") +
+          "\" fails: HTTP status 404"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        methods.clear();
+        const ToolRun run = Tool({pad(c.Path, c.SizeK), "--probe"});
+        EXPECT_EQ(run.Status, c.Status) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(methods, c.Requests);
+        EXPECT_EQ(probeWarnings(run.Out), c.Warnings) << run.Out;
+    }
+
+    // Without --probe the address is not asked.
+    methods.clear();
+    ToolRun run = Tool({pad("/missing.zip", "200")});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(methods.empty());
+
+    run = Tool({pad("/missing.zip", "150"), "--json", "--probe"});
+    EXPECT_EQ(run.Status, 1);
+    const auto json = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(json["status"], 1);
+    EXPECT_EQ(json["problem"],
+              "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
+    EXPECT_EQ(json["probe"]["reached"], false);
+    EXPECT_EQ(json["probe"]["reason"], "HTTP status 404");
+    EXPECT_TRUE(json["probe"]["size"].is_null());
+    ASSERT_GE(json["warnings"].size(), 1u);
+    EXPECT_EQ(json["warnings"][0]["kind"], "download-fails");
+    EXPECT_EQ(json["warnings"][0]["line"], 4);
+    EXPECT_EQ(json["warnings"][0]["element"], "Primary_Download_URL");
+    EXPECT_NE(json["warnings"][0]["message"].get<std::string>().find("404"), std::string::npos);
+
+    run = Tool({pad("/get-only.zip", "150"), "--probe", "--json"});
+    EXPECT_EQ(run.Status, 0);
+    const auto sized = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(sized["probe"]["reached"], true);
+    EXPECT_EQ(sized["probe"]["size"], 204800);
+    ASSERT_GE(sized["warnings"].size(), 1u);
+    EXPECT_EQ(sized["warnings"][0]["kind"], "size-differs");
+    EXPECT_EQ(sized["warnings"][0]["element"], "File_Size_K");
+}
+
 TEST_F(PadCheckTool, UsageErrors)
 {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"a.xml", "b.xml"}, {"a.xml", "--installed"}, {"a.xml", "--probe"}}) {
+         {std::vector<std::string>{}, {"a.xml", "b.xml"}, {"a.xml", "--installed"}, {"a.xml", "--probe=yes"}}) {
         const ToolRun run = Tool(arguments);
         EXPECT_EQ(run.Status, 2);
         EXPECT_TRUE(run.Err.starts_with("Usage: quilvern-padcheck FILE-OR-ADDRESS")) << run.Err;
