@@ -1,5 +1,6 @@
 #include "pad_source.h"
 
+#include "address_policy.h"
 #include "download.h"
 #include "pad_download_limits.h"
 #include "regular_file.h"
@@ -84,14 +85,9 @@ PadSource FetchAddress(const std::string& address, long totalSeconds)
 
 bool IsAddress(const std::string& fileOrAddress)
 {
-    const std::size_t end = fileOrAddress.find("://");
-    if (end == std::string::npos || end == 0) return false;
-    for (std::size_t i = 0; i < end; ++i) {
-        const char c = fileOrAddress[i];
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
-    }
-    return true;
+    // A scheme and "://"; anything else names a local file.
+    const std::string scheme = AddressScheme(fileOrAddress);
+    return !scheme.empty() && fileOrAddress.compare(scheme.size(), 3, "://") == 0;
 }
 
 PadSource ReadPadSource(const std::string& fileOrAddress, long totalSeconds)

@@ -1,5 +1,7 @@
 #include "link_markup.h"
 
+#include "text_routines.h"
+
 #include <optional>
 #include <stdexcept>
 
@@ -26,11 +28,8 @@ std::string WithoutCrLfPairs(std::string_view markup)
 bool NameIs(std::string_view name, std::string_view lowerName)
 {
     if (name.size() != lowerName.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerName[i]) return false;
-    }
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (LowerCaseAscii(name[i]) != lowerName[i]) return false;
     return true;
 }
 
