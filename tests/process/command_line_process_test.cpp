@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <sys/mount.h>
 #include <string>
 #include <vector>
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
@@ -179,6 +182,21 @@ TEST_F(CommandLineProcessTest, DiagnosticsNameWhatWasFetchedAndDecided)
     const auto refused = Run({"-a:A", "-v:1", "-p:" + server.Url("/missing.xml"), "-s"}, {{"QUILVERN_DEBUG", "1"}});
     EXPECT_EQ(refused.Status, 254);
     EXPECT_NE(refused.Err.find("404"), std::string::npos) << refused.Err;
+}
+
+// The flow stays as it is (a download that cannot be written is a failed
+// download), but the diagnostics say that the fault was local.
+TEST_F(CommandLineProcessTest, DiagnosticsNameALocalFaultAsSuch)
+{
+    ServePad("1.0");
+    const std::string full = root + "/full";
+    fs::create_directories(full);
+    if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    WriteWholeFile(full + "/filler", std::string(128 * 1024, 'f'));  // fills it, up to the last block
+    const auto outcome = Run(Check({"-s"}), {{"QUILVERN_DEBUG", "1"}, {"TMPDIR", full}});
+    umount(full.c_str());
+    EXPECT_EQ(outcome.Status, 254);
+    EXPECT_NE(outcome.Err.find("write failed: No space left on device"), std::string::npos) << outcome.Err;
 }
 
 TEST_F(CommandLineProcessTest, OddParametersNeitherCrashNorHang)
