@@ -1,24 +1,20 @@
 // Quilvern: checks a program's published PAD file for a newer version and
 // guides the user through downloading and saving the update.
-#include "Unit1.h"
 #include "diagnostics.h"
 #include "display_probe.h"
 #include "own_executable.h"
 #include "process_end.h"
-#include "qt_messages.h"
 #include "recording_page.h"
 #include "run_record.h"
 #include "temp_folder.h"
 #include "usage_text.h"
+#include "window_loader.h"
 #include "wizard_core.h"
-
-#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
 
@@ -65,7 +61,8 @@ void KeepQtRuntimeFolderPrivate()
 int main(int argc, char** argv)
 {
     // The parameters are the wizard's own; Qt sees only the program name, so
-    // that it acts on none of them (-style, -reverse, ...).
+    // that it acts on none of them (-style, -reverse, ...). Qt is loaded with
+    // the window only, and filters its own messages from then on.
     StartInfo start;
     start.OwnExecutable = OwnExecutable(argc > 0 ? argv[0] : nullptr);
     for (int i = 1; i < argc; ++i) start.Parameters.emplace_back(argv[i]);
@@ -77,16 +74,16 @@ int main(int argc, char** argv)
     case StartRequest::ShowVersion: Print(stdout, VersionText()); return 0;
     case StartRequest::RunWizard: break;
     }
-    InstallQtMessageFilter();
 
     // The first steps, and in silent mode the whole check, run before any
     // window exists: the window and the toolkit are made only when the
-    // window must appear, and then show what the steps left.
-    RecordingPage recorder(ShortDateText);
+    // window must appear, and then show what the steps left (the window
+    // writes the recorded dates in the user's format).
+    RecordingPage recorder;
     WizardCore core(recorder, std::move(start));
-    std::optional<QApplication> application;
-    std::unique_ptr<TForm1> form;
-    bool noDisplay = false;  // the window was due, but there is nothing to show it on
+    std::unique_ptr<WizardWindow> form;
+    bool noDisplay = false;    // the window was due, but there is nothing to show it on
+    bool noModule = false;     // ... or the window module could not be loaded
     auto openWindow = [&] {
         if (form || noDisplay) return;
         if (!DisplayAvailable(CurrentDisplayEnvironment())) {
@@ -100,10 +97,18 @@ int main(int argc, char** argv)
             return;
         }
         KeepQtRuntimeFolderPrivate();
-        application.emplace(qtArgc, qtArgv);
-        QApplication::setApplicationName(QStringLiteral("Quilvern"));
-        form = std::make_unique<TForm1>(core, recorder);
-        core.SetPage(*form);
+        LoadedWindow loaded = OpenWindowModule(qtArgc, qtArgv, core, recorder);
+        if (!loaded.Window) {
+            // As without a display, and the loader says why.
+            noDisplay = noModule = true;
+            Report("the wizard's window cannot be loaded: " + loaded.Problem);
+            if (!Ini.Silent) {
+                ExitCode = 2;
+                EndProcessNow();
+            }
+            return;
+        }
+        form = std::move(loaded.Window);
     };
     recorder.OnShowWindow = openWindow;
     // A silent check without a display tells the script what the error box
@@ -122,15 +127,13 @@ int main(int argc, char** argv)
         if (WizardStep == 5)
             Report(Ini.AppName + ": version " + Ini.PadVersion + " is available (installed: " + Ini.Version +
                    "), download: " + Ini.DownloadUrl);
-        else
+        else if (!noModule)
             Report("the wizard's window is due, but there is no display to show it on");
         ExitCode = 1;
         Diagnose("exit code 1");
         return ExitCode;
     }
-    form->show();
-    form->FocusDefaultButton();
-    QApplication::exec();
+    form->Run();
     Diagnose("exit code " + std::to_string(ExitCode));
     return ExitCode;
 }

@@ -10,6 +10,9 @@ set(QUILVERN_PACKAGE_MAINTAINER "The Quilvern developers <quilvern@users.noreply
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/quilvern)
 
 install(TARGETS quilvern quilvern-padcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window module, where the wizard looks for it relative to itself
+# (a private folder: no other program links it).
+install(TARGETS quilvern-window LIBRARY DESTINATION ${QUILVERN_WINDOW_MODULE_DIR})
 
 # Debian wants manual pages and change logs compressed, reproducibly (-n).
 find_program(GZIP_PROGRAM gzip REQUIRED)

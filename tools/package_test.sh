@@ -33,6 +33,7 @@ for file in bin/quilvern bin/quilvern-padcheck share/man/man1/quilvern.1.gz shar
             share/doc/quilvern/LICENSE share/doc/quilvern/LICENSE.font share/doc/quilvern/copyright; do
   [ -e "$prefix/$file" ] || fail "cmake --install did not install $file"
 done
+find "$prefix/lib" -path '*/quilvern/quilvern-window.so' | grep -q . || fail "cmake --install did not install the window module"
 
 echo "package test: cpack -G DEB"
 (cd "$build" && rm -f quilvern_*.deb && cpack -G DEB >/dev/null) || fail "cpack failed"
@@ -105,6 +106,16 @@ status=0
 (cd "$scratch" && TMPDIR="$scratch/tmp" no_proxy='*' timeout 60 "${headless[@]}" "$wizard" -a:Quilvern "-v:$version" \
   "-p:http://127.0.0.1:$port/missing.xml" -s >/dev/null 2>&1) || status=$?
 [ "$status" -eq 254 ] || fail "silent check without a PAD file ended with $status, not 254"
+
+# An update: the window appears, from the unpacked window module (the wizard
+# then waits for the user until the timeout ends it).
+sed "s/<Program_Version>$version</<Program_Version>$version.1</" "$scratch/www/pad.xml" >"$scratch/www/newer.xml"
+status=0
+(cd "$scratch" && QT_QPA_PLATFORM=offscreen TMPDIR="$scratch/tmp" no_proxy='*' LD_DEBUG=libs LD_DEBUG_OUTPUT="$scratch/ld" \
+  timeout 5 "$wizard" -a:Quilvern "-v:$version" "-p:http://127.0.0.1:$port/newer.xml" -s >/dev/null 2>&1) || status=$?
+[ "$status" -eq 124 ] || fail "silent check finding an update ended with $status instead of showing the window"
+grep -q "calling init: $unpacked/usr/bin/../lib/.*quilvern-window.so" "$scratch"/ld.* ||
+  fail "the window did not come from the unpacked module"
 
 status=0
 no_proxy='*' TMPDIR="$scratch/tmp" "$padcheck" "$pad" --installed "$version" >"$scratch/padcheck.txt" || status=$?

@@ -296,6 +296,8 @@ void TForm1::Apply(const RecordingPage& state)
     for (const auto& [control, text] : state.Texts) {
         if (qobject_cast<QPushButton*>(Widget(control)))
             SetButtonCaption(control, text);
+        else if (const auto date = state.Dates.find(control); date != state.Dates.end())
+            SetLabelText(control, ShortDate(date->second));
         else
             SetLabelText(control, text);
     }

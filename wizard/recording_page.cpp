@@ -41,6 +41,12 @@ void RecordingPage::SetCaption(const std::string& caption)
 void RecordingPage::SetLabelText(Control label, const std::string& text)
 {
     Texts[label] = text;
+    // The steps show a date right after writing it.
+    if (lastDate_ && lastDate_->second == text)
+        Dates[label] = lastDate_->first;
+    else
+        Dates.erase(label);
+    lastDate_.reset();
 }
 
 void RecordingPage::SetButtonCaption(Control button, const std::string& caption)
@@ -87,7 +93,9 @@ void RecordingPage::SetProgress(int maximum, int position)
 
 std::string RecordingPage::ShortDate(const CalendarDate& date)
 {
-    return formatDate_(date);
+    std::string text = formatDate_(date);
+    lastDate_.emplace(date, text);
+    return text;
 }
 
 void RecordingPage::ShowWindow()

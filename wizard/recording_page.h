@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     // What the steps left; a control the steps never touched has no entry.
     std::optional<std::string> Caption;
     std::map<Control, std::string> Texts;  // labels and button captions
+    // Labels whose text is a date the steps had written by ShortDate, so
+    // that a window shown later writes it in its own format.
+    std::map<Control, CalendarDate> Dates;
     std::map<Control, bool> Visible;
     std::map<Control, bool> Enabled;
     std::set<int> Marks;
@@ -77,4 +81,5 @@ public:
 
 private:
     DateFormat formatDate_;
+    std::optional<std::pair<CalendarDate, std::string>> lastDate_;  // written, not yet shown
 };

@@ -161,6 +161,13 @@ TEST_F(OnXvfb, APadChosenNameNeverReplacesTheWizardsOwnFiles)
         SCOPED_TRACE(name);
         fs::copy_file(TestedBinary(), binary, fs::copy_options::overwrite_existing);
         fs::permissions(binary, fs::perms::owner_all);
+        // The window is a module at the same place relative to the wizard.
+        const fs::path module = fs::path(TestedBinary()).parent_path() / QUILVERN_WINDOW_MODULE;
+        if (fs::exists(module)) {
+            const fs::path copy = fs::path(binary).parent_path() / QUILVERN_WINDOW_MODULE;
+            fs::create_directories(copy.parent_path());
+            fs::copy_file(module, copy, fs::copy_options::overwrite_existing);
+        }
         const std::string settings = "[Quilvern]\nAppName=Sample App\nVersion=1.0\nPadFile=" + server.Url("/pad.xml") +
                                      "\nSilent=1\n";
         WriteWholeFile(app + "/quilvern.ini", settings);

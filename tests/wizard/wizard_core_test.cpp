@@ -96,6 +96,9 @@ TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
         EXPECT_EQ(Text(control), text);
         EXPECT_EQ(Visible(control), true);
     }
+    // The date itself is kept for a window made later, and only for its label.
+    ASSERT_EQ(page.Dates.size(), 1u);
+    EXPECT_EQ(page.Dates.at(Control::Label7), (CalendarDate{2026, 2, 9}));
     EXPECT_EQ(page.Rich.at(Control::JvLinkLabel1).Text, "<link>http://127.0.0.1:9/info.html</link>");
     EXPECT_FALSE(fs::exists(Ini.TempFolder + "quilvern.xml"));
     EXPECT_TRUE(ended.empty());

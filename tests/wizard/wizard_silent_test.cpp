@@ -91,7 +91,9 @@ namespace {
 TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
 {
     ServePad({});
-    RecordingPage recorder(ShortDateText);
+    // As the wizard runs it: the recorder writes dates its own way, and the
+    // window writes them in the user's format.
+    RecordingPage recorder;
     WizardCore core(recorder, Started({"-s"}));
     recorder.OnShowWindow = [&] {
         form = std::make_unique<TForm1>(core, recorder);

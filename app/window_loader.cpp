@@ -1,0 +1,38 @@
+#include "window_loader.h"
+
+#include "own_executable.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+// Where the module lies relative to the executable's folder; the build sets
+// it so that the build tree and the installed tree agree.
+#ifndef QUILVERN_WINDOW_MODULE
+#error "QUILVERN_WINDOW_MODULE must name the window module relative to the executable"
+#endif
+constexpr const char* ModuleRelativePath = QUILVERN_WINDOW_MODULE;
+
+std::string LoaderError(const std::string& fallback)
+{
+    const char* text = dlerror();
+    return text ? text : fallback;
+}
+
+}  // namespace
+
+LoadedWindow OpenWindowModule(int& argc, char** argv, WizardCore& core, const RecordingPage& state)
+{
+    const std::string folder = FolderOf(OwnExecutablePath());
+    if (folder.empty()) return {nullptr, "the wizard's own folder is unknown, so its window module cannot be found"};
+    const std::string path = folder + ModuleRelativePath;
+    // Every symbol now: a module that does not fit fails here, not later
+    // in the middle of a step.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) return {nullptr, LoaderError("cannot load " + path)};
+    dlerror();
+    void* entry = dlsym(module, OpenWindowSymbol);
+    if (!entry) return {nullptr, LoaderError(std::string(OpenWindowSymbol) + " is missing in " + path)};
+    const auto open = reinterpret_cast<OpenWindowFunction>(entry);
+    return {std::unique_ptr<WizardWindow>(open(argc, argv, core, state)), {}};
+}

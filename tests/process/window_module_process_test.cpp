@@ -1,0 +1,159 @@
+// The toolkit is loaded with the wizard's window only: which libraries the
+// real binary loads, seen through the dynamic loader's own log, and what it
+// does when its window module is missing.
+#include "child_process.h"
+#include "loopback_server.h"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+class WindowModuleProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Listening()); }
+
+    void ServePad(const std::string& version)
+    {
+        server.Put("/pad.xml", "<XML_DIZ_INFO><Program_Version>" + version +
+                                   "</Program_Version><Primary_Download_URL>" + server.Url("/files/app-2.0.zip") +
+                                   "</Primary_Download_URL></XML_DIZ_INFO>");
+    }
+
+    std::vector<std::string> Check(const std::string& program, bool silent) const
+    {
+        std::vector<std::string> argv = {program, "-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")};
+        if (silent) argv.emplace_back("-s");
+        return argv;
+    }
+
+    ChildProcess::Options Options(std::vector<std::string> argv) const
+    {
+        ChildProcess::Options options;
+        options.argv = std::move(argv);
+        options.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"TMPDIR", root}, {"XDG_RUNTIME_DIR", root},
+                       {"QUILVERN_DEBUG", std::nullopt}, {"LD_DEBUG", std::nullopt}};
+        options.workingFolder = root;
+        options.stdoutFile = root + "/out.txt";
+        options.stderrFile = root + "/err.txt";
+        return options;
+    }
+
+    // The dynamic loader writes every library it loads, at start and by
+    // dlopen, to <prefix>.<pid>.
+    static void LogLibraries(ChildProcess::Options& options, const std::string& prefix)
+    {
+        options.env.push_back({"LD_DEBUG", "libs"});
+        options.env.push_back({"LD_DEBUG_OUTPUT", prefix});
+    }
+
+    // Whether the loader ran the initialisation of a library whose path ends in `name`.
+    static bool Initialized(const std::string& log, const std::string& name)
+    {
+        for (std::size_t at = log.find("calling init: "); at != std::string::npos;
+             at = log.find("calling init: ", at + 1)) {
+            const std::string line = log.substr(at, log.find('\n', at) - at);
+            if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    FileServer server;
+    ScratchFolder scratch{"quilvern-module"};
+    const std::string root = scratch.Path();
+};
+
+TEST_F(WindowModuleProcessTest, OnlyAWindowThatAppearsLoadsTheToolkit)
+{
+    // Up to date: the whole check runs, and no Qt library is ever loaded.
+    ServePad("1.0");
+    auto options = Options(Check(QUILVERN_BINARY, true));
+    LogLibraries(options, root + "/silent");
+    std::string log;
+    {
+        ChildProcess child(options);
+        EXPECT_EQ(child.Wait(20s), 0);
+        log = ReadWholeFile(root + "/silent." + std::to_string(child.Pid()));
+    }
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
+    // The log is real: the transfer library is in it.
+    EXPECT_NE(log.find("libcurl"), std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(log.find("libQt6"), std::string::npos) << "a silent up-to-date check loaded Qt";
+    EXPECT_EQ(log.find("quilvern-window"), std::string::npos);
+
+    // An update: the window appears, and with it the module and Qt.
+    ServePad("2.0");
+    options = Options(Check(QUILVERN_BINARY, true));
+    LogLibraries(options, root + "/window");
+    {
+        ChildProcess child(options);
+        const std::string path = root + "/window." + std::to_string(child.Pid());
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        std::optional<int> status;
+        do {
+            std::this_thread::sleep_for(50ms);
+            log = fs::exists(path) ? ReadWholeFile(path) : std::string();
+            status = child.Wait(0ms);
+        } while (!status && !Initialized(log, "/quilvern-window.so") && std::chrono::steady_clock::now() < until);
+        EXPECT_FALSE(status) << "the window is due: the wizard waits for the user";
+    }
+    EXPECT_TRUE(Initialized(log, "/quilvern-window.so")) << log.substr(0, 2000);
+    EXPECT_TRUE(Initialized(log, "/libQt6Widgets.so.6"));
+}
+
+TEST_F(WindowModuleProcessTest, WithoutItsWindowModuleTheWizardActsAsWithoutADisplay)
+{
+    // A copy of the executable without the module beside it.
+    fs::create_directories(root + "/bin");
+    const std::string copy = root + "/bin/quilvern";
+    fs::copy_file(QUILVERN_BINARY, copy);
+    struct Case {
+        const char* name;
+        bool silent;
+        const char* version;
+        int status;
+        std::vector<std::string> said;
+        int padFetches;
+    };
+    const Case cases[] = {
+        {"up to date, silent", true, "1.0", 0, {}, 1},
+        {"update, silent", true, "2.0", 1, {"cannot be loaded", "version 2.0 is available"}, 1},
+        {"window", false, "1.0", 2, {"cannot be loaded"}, 0},
+    };
+    int fetches = 0;
+    for (const Case& c : cases) {
+        ServePad(c.version);
+        const auto options = Options(Check(copy, c.silent));
+        std::optional<int> status;
+        {
+            ChildProcess child(options);
+            status = child.Wait(20s);
+        }
+        const std::string err = ReadWholeFile(options.stderrFile);
+        EXPECT_EQ(status, c.status) << c.name << ": " << err;
+        EXPECT_EQ(ReadWholeFile(options.stdoutFile), "") << c.name;
+        for (const auto& part : c.said) EXPECT_NE(err.find(part), std::string::npos) << c.name << ": " << err;
+        if (!c.said.empty()) {
+            // The loader's own reason, naming where the module was looked for.
+            EXPECT_NE(err.find(std::string("/bin/") + QUILVERN_WINDOW_MODULE), std::string::npos) << c.name << ": " << err;
+            EXPECT_NE(err.find("No such file"), std::string::npos) << c.name << ": " << err;
+        } else {
+            EXPECT_EQ(err, "") << c.name;
+        }
+        fetches += c.padFetches;
+        EXPECT_EQ(server.Hits("/pad.xml"), fetches) << c.name;
+    }
+}
+
+}  // namespace
