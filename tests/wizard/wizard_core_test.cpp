@@ -150,6 +150,27 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
     EXPECT_EQ(ExitCode, 0);
 }
 
+// Addresses with a raw space are sent as a browser would send them; the file
+// keeps its name as the PAD file writes it.
+TEST_F(StepCore, AddressesWithSpacesAreFetched)
+{
+    PadContent pad;
+    pad.DownloadPath = "/files/my update.zip";
+    server.Put("/files/my update.zip", update);
+    server.Put("/my pad.xml", PadText(pad, server.Url(pad.DownloadPath)));
+    core = std::make_unique<WizardCore>(
+        page, StartInfo{root + "/app/quilvern", {"-a:Sample App", "-v:1.0", "-p:" + server.Url("/my pad.xml")}});
+    core->FormCreate();
+    Next();
+    EXPECT_EQ(server.Hits("/my pad.xml"), 1);
+    EXPECT_EQ(WizardStep, 5);
+    page.FolderAnswers = {root + "/saved"};
+    Next();
+    EXPECT_EQ(server.Hits("/files/my update.zip"), 1);
+    EXPECT_EQ(ReadWholeFile(root + "/saved/my update.zip"), update);
+    EXPECT_EQ(WizardStep, 11);
+}
+
 // Step 4 "same" waits; step 7 goes on to 8.
 TEST_F(StepCore, UpToDateWaitsThenThankYouAndFinish)
 {
