@@ -56,6 +56,78 @@ void KeepQtRuntimeFolderPrivate()
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
+// Makes the window when the steps first ask for it. Where it cannot be
+// shown (no display, or the window module will not load), a silent check
+// tells the script on stderr instead; an interactive run ends with 2.
+class WindowOnDemand {
+public:
+    WindowOnDemand(int& argc, char** argv, WizardCore& core, RecordingPage& recorder)
+        : argc_(argc), argv_(argv), core_(core), recorder_(recorder)
+    {
+    }
+
+    void Open()
+    {
+        if (window_ || cannotShow_) return;
+        if (!DisplayAvailable(CurrentDisplayEnvironment())) {
+            CannotShow("no display to show the wizard on (DISPLAY and WAYLAND_DISPLAY are not set or cannot be "
+                       "reached); use -s for a check without a window",
+                       !Ini.Silent);
+            return;
+        }
+        KeepQtRuntimeFolderPrivate();
+        LoadedWindow loaded = OpenWindowModule(argc_, argv_, core_, recorder_);
+        if (!loaded.Window) {
+            moduleMissing_ = true;
+            CannotShow("the wizard's window cannot be loaded: " + loaded.Problem, true);
+            return;
+        }
+        window_ = std::move(loaded.Window);
+    }
+
+    // What the error box would have said, when there is no window for it.
+    void ErrorBoxDue(const std::string& text)
+    {
+        if (!cannotShow_) return;
+        Report(text);
+        ExitCode = 1;
+        EndProcessNow();
+    }
+
+    WizardWindow* Window() const { return window_.get(); }
+
+    // The steps left a window due that cannot be shown: what a script is told.
+    int EndWithoutWindow() const
+    {
+        if (WizardStep == 5)
+            Report(Ini.AppName + ": version " + Ini.PadVersion + " is available (installed: " + Ini.Version +
+                   "), download: " + Ini.DownloadUrl);
+        else if (!moduleMissing_)
+            Report("the wizard's window is due, but there is no display to show it on");
+        ExitCode = 1;
+        Diagnose("exit code 1");
+        return ExitCode;
+    }
+
+private:
+    void CannotShow(const std::string& why, bool say)
+    {
+        cannotShow_ = true;
+        if (say) Report(why);
+        if (Ini.Silent) return;
+        ExitCode = 2;
+        EndProcessNow();
+    }
+
+    int& argc_;
+    char** argv_;
+    WizardCore& core_;
+    RecordingPage& recorder_;
+    std::unique_ptr<WizardWindow> window_;
+    bool cannotShow_ = false;
+    bool moduleMissing_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -81,59 +153,15 @@ int main(int argc, char** argv)
     // writes the recorded dates in the user's format).
     RecordingPage recorder;
     WizardCore core(recorder, std::move(start));
-    std::unique_ptr<WizardWindow> form;
-    bool noDisplay = false;    // the window was due, but there is nothing to show it on
-    bool noModule = false;     // ... or the window module could not be loaded
-    auto openWindow = [&] {
-        if (form || noDisplay) return;
-        if (!DisplayAvailable(CurrentDisplayEnvironment())) {
-            noDisplay = true;
-            if (!Ini.Silent) {
-                Report("no display to show the wizard on (DISPLAY and WAYLAND_DISPLAY are not set or cannot be "
-                       "reached); use -s for a check without a window");
-                ExitCode = 2;
-                EndProcessNow();
-            }
-            return;
-        }
-        KeepQtRuntimeFolderPrivate();
-        LoadedWindow loaded = OpenWindowModule(qtArgc, qtArgv, core, recorder);
-        if (!loaded.Window) {
-            // As without a display, and the loader says why.
-            noDisplay = noModule = true;
-            Report("the wizard's window cannot be loaded: " + loaded.Problem);
-            if (!Ini.Silent) {
-                ExitCode = 2;
-                EndProcessNow();
-            }
-            return;
-        }
-        form = std::move(loaded.Window);
-    };
-    recorder.OnShowWindow = openWindow;
-    // A silent check without a display tells the script what the error box
-    // would have said.
-    recorder.OnErrorBox = [&](const std::string& text) {
-        if (!noDisplay) return;
-        Report(text);
-        ExitCode = 1;
-        EndProcessNow();
-    };
+    WindowOnDemand window(qtArgc, qtArgv, core, recorder);
+    recorder.OnShowWindow = [&window] { window.Open(); };
+    recorder.OnErrorBox = [&window](const std::string& text) { window.ErrorBoxDue(text); };
 
     core.FormCreate();
     // Once creation is done, the window is shown in any case.
-    openWindow();
-    if (!form) {
-        if (WizardStep == 5)
-            Report(Ini.AppName + ": version " + Ini.PadVersion + " is available (installed: " + Ini.Version +
-                   "), download: " + Ini.DownloadUrl);
-        else if (!noModule)
-            Report("the wizard's window is due, but there is no display to show it on");
-        ExitCode = 1;
-        Diagnose("exit code 1");
-        return ExitCode;
-    }
-    form->Run();
+    window.Open();
+    if (!window.Window()) return window.EndWithoutWindow();
+    window.Window()->Run();
     Diagnose("exit code " + std::to_string(ExitCode));
     return ExitCode;
 }
