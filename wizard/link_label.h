@@ -51,10 +51,11 @@ public:
     // laid out, and one more when the text goes on past them.
     int TextHeight() const;
 
-    // What is shown, line by line joined with "\n" (for tests and checks).
+    // What is laid out (see TextHeight), line by line joined with "\n" (for
+    // tests and checks): a text that fits, whole.
     std::string ShownText() const;
-    // The text as a reader hears it: wrapped lines run on, <br> is one line
-    // break and <p> two.
+    // The text as a reader hears it, whole: wrapped lines run on, <br> is one
+    // line break and <p> two. Links past the lines laid out have no place.
     std::string PlainText() const;
     // Where link number n is drawn (its first piece), in widget coordinates.
     std::optional<QRect> LinkRect(int linkNumber) const;
