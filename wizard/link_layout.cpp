@@ -9,7 +9,7 @@ namespace {
 // A run without spaces puts at most this many bytes on one line: text of no
 // width (controls, marks) could otherwise fill a line without end. Far more
 // than a line of visible characters holds.
-constexpr std::size_t LineByteLimit = 64 * 1024;
+constexpr std::size_t LineByteLimit = std::size_t{64} * 1024;
 
 // Texts longer than this are measured from their start in growing pieces,
 // only as far as it takes to know they are wider than a line.
