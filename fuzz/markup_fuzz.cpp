@@ -7,6 +7,7 @@
 // - a line wider than the width is a single run without spaces; pieces of a
 //   line touch and add up to its width;
 // - the layout drops nothing but spaces;
+// - laying out only the first lines gives exactly those lines of the whole;
 // - link numbers of pieces exist, and each link's text holds its pieces' text
 //   in order;
 // - the text converted for display reads into the same structure (the label
@@ -103,6 +104,22 @@ void CheckSameStructure(const LinkMarkupDocument& a, const LinkMarkupDocument& b
     }
 }
 
+// Laying out only the first lines gives exactly those lines of the whole.
+void CheckFirstLines(const LinkMarkupDocument& document, const LinkLayout& whole, int width, const MeasureText& measure,
+                     std::size_t lines)
+{
+    const LinkLayout first = LayOutElements(document.Elements(), width, measure, whole.lineHeight, lines);
+    Check(first.lines.size() == std::min(lines, whole.lines.size()));
+    for (std::size_t i = 0; i < first.lines.size(); ++i) {
+        const LaidOutLine& a = first.lines[i];
+        const LaidOutLine& b = whole.lines[i];
+        Check(a.width == b.width && a.pieces.size() == b.pieces.size());
+        for (std::size_t j = 0; j < a.pieces.size(); ++j)
+            Check(a.pieces[j].text == b.pieces[j].text && a.pieces[j].x == b.pieces[j].x &&
+                  a.pieces[j].link == b.pieces[j].link && a.pieces[j].style == b.pieces[j].style);
+    }
+}
+
 std::vector<std::string_view> Lines(std::string_view text)
 {
     std::vector<std::string_view> lines;
@@ -177,6 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const LinkLayout layout = LayOutElements(document.Elements(), width, measure, 1 + measurer % 16);
     CheckLayout(document, layout, width);
+    CheckFirstLines(document, layout, width, measure, 1 + (measurer >> 4) % 8);
     CheckLinkTexts(document);
     for (int n = 0; n < document.LinkCount(); ++n) {
         if (const auto box = layout.LinkBox(n)) Check(layout.LinkAt(box->x, box->y) == n || box->width == 0);

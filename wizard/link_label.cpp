@@ -25,6 +25,9 @@
 namespace {
 
 const QColor LinkColor(0, 0, 255);
+
+// A tooltip shows at most a screenful of the text.
+constexpr std::size_t ToolTipBytes = 4096;
 const QColor PressedLinkColor(255, 0, 0);
 
 int StyleIndex(TextStyle style) { return (style.bold ? 1 : 0) | (style.italic ? 2 : 0) | (style.underline ? 4 : 0); }
@@ -51,7 +54,6 @@ struct TJvLinkLabel::Layout {
 TJvLinkLabel::TJvLinkLabel(QWidget* parent)
     : QWidget(parent),
       document_(std::make_unique<LinkMarkupDocument>()),
-      displayDocument_(std::make_unique<LinkMarkupDocument>()),
       layout_(std::make_unique<Layout>())
 {
     InstallLinkLabelAccessibility();
@@ -63,11 +65,16 @@ TJvLinkLabel::TJvLinkLabel(QWidget* parent)
 
 TJvLinkLabel::~TJvLinkLabel() = default;
 
+const LinkMarkupDocument& TJvLinkLabel::Display() const { return displayDocument_ ? *displayDocument_ : *document_; }
+
 void TJvLinkLabel::SetCaption(const std::string& markup)
 {
     caption_ = markup;
     document_->SetMarkup(markup);
-    displayDocument_->SetMarkup(DisplayUtf8(markup));
+    if (IsValidUtf8(markup))
+        displayDocument_.reset();
+    else
+        displayDocument_ = std::make_unique<LinkMarkupDocument>(DisplayUtf8(markup));
     pressedLink_ = -1;
     focusedLink_ = -1;
     Relayout();
@@ -76,7 +83,11 @@ void TJvLinkLabel::SetCaption(const std::string& markup)
 void TJvLinkLabel::UpdateDynamicTag(int number, const std::string& markup)
 {
     document_->UpdateDynamicTag(number, markup);  // throws before anything changes
-    displayDocument_->UpdateDynamicTag(number, DisplayUtf8(markup));
+    if (!displayDocument_ && !IsValidUtf8(markup)) {
+        // Everything so far reads the same for display; this does not.
+        displayDocument_ = std::make_unique<LinkMarkupDocument>(*document_);
+    }
+    if (displayDocument_) displayDocument_->UpdateDynamicTag(number, DisplayUtf8(markup));
     pressedLink_ = -1;
     focusedLink_ = -1;
     Relayout();
@@ -92,14 +103,23 @@ void TJvLinkLabel::SetAutoHeight(bool autoHeight, int maxLines)
 
 std::string TJvLinkLabel::ShownText() const { return layout_->lines.ShownText(); }
 
-std::string TJvLinkLabel::PlainText() const
+std::string TJvLinkLabel::PlainText() const { return PlainTextStart(std::string::npos); }
+
+std::string TJvLinkLabel::PlainTextStart(std::size_t maxBytes) const
 {
     std::string text;
-    for (const ShownElement& element : displayDocument_->Elements()) {
+    for (const ShownElement& element : Display().Elements()) {
         if (element.kind == ShownElement::Kind::Text)
-            text += element.text;
+            text += std::string_view(element.text).substr(0, maxBytes - std::min(maxBytes, text.size()));
         else
             text += element.kind == ShownElement::Kind::LineBreak ? "\n" : "\n\n";
+        if (text.size() >= maxBytes) {
+            // Cut at a character: the display text is UTF-8.
+            std::size_t end = maxBytes;
+            while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+            text.resize(end);
+            return text + "\u2026";
+        }
     }
     return text;
 }
@@ -123,8 +143,8 @@ int TJvLinkLabel::LinkCount() const { return document_->LinkCount(); }
 
 std::string TJvLinkLabel::LinkDisplayText(int linkNumber) const
 {
-    if (linkNumber < 0 || linkNumber >= displayDocument_->LinkCount()) return {};
-    return displayDocument_->LinkText(linkNumber);
+    if (linkNumber < 0 || linkNumber >= Display().LinkCount()) return {};
+    return Display().LinkText(linkNumber);
 }
 
 int TJvLinkLabel::TextHeight() const { return layout_->lines.Height(); }
@@ -159,8 +179,16 @@ void TJvLinkLabel::Relayout()
         if (!metric) metric.emplace(StyledFont(font(), style));
         return metric->horizontalAdvance(ToQString(text));
     };
+    // Only the lines that show are laid out, and one more to tell whether
+    // the text goes on: a 16 MiB text costs no more than a short one.
+    const int lineHeight = QFontMetrics(font()).height();
+    std::size_t lines = AllLines;
+    if (autoHeight_ && maxLines_ > 0)
+        lines = static_cast<std::size_t>(maxLines_) + 1;
+    else if (!autoHeight_)
+        lines = static_cast<std::size_t>((std::max(0, height()) + lineHeight - 1) / std::max(1, lineHeight)) + 1;
     auto layout = std::make_unique<Layout>();
-    layout->lines = LayOutElements(displayDocument_->Elements(), width(), measure, QFontMetrics(font()).height());
+    layout->lines = LayOutElements(Display().Elements(), width(), measure, lineHeight, lines);
     layout->texts.reserve(layout->lines.lines.size());
     for (const LaidOutLine& line : layout->lines.lines) {
         auto& texts = layout->texts.emplace_back();
@@ -173,7 +201,7 @@ void TJvLinkLabel::Relayout()
         const int shownHeight =
             maxLines_ > 0 ? std::min(textHeight, maxLines_ * layout_->lines.lineHeight) : textHeight;
         if (height() != shownHeight) resize(width(), shownHeight);
-        setToolTip(shownHeight < textHeight ? PlainToolTip(ToQString(PlainText())) : QString());
+        setToolTip(shownHeight < textHeight ? PlainToolTip(ToQString(PlainTextStart(ToolTipBytes))) : QString());
     }
     // Only a label with links shown takes the keyboard focus.
     const std::vector<int> reachable = ReachableLinks();

@@ -31,7 +31,8 @@ public:
 
     // Takes the height of its text after each layout (JvLinkLabel1), up to
     // `maxLines` lines when that is above 0: a value row grows no further
-    // over the rows below; what is cut shows whole as the tooltip.
+    // over the rows below; what is cut shows as the tooltip (whole, or its
+    // first 4 KiB, a screenful, with "…").
     void SetAutoHeight(bool autoHeight, int maxLines = 0);
 
     // Raised on release of any mouse button over link text, or on Enter or
@@ -46,13 +47,15 @@ public:
     std::vector<QRect> LinkRects(int linkNumber) const;
     int FocusedLink() const { return hasFocus() ? focusedLink_ : -1; }
     void ActivateLink(int linkNumber);
-    // Height the whole laid-out text takes (may exceed the label's height).
+    // Height the laid-out text takes: only the lines the label can show are
+    // laid out, and one more when the text goes on past them.
     int TextHeight() const;
 
-    // What is shown, line by line joined with "\n" (for tests and checks).
+    // What is laid out (see TextHeight), line by line joined with "\n" (for
+    // tests and checks): a text that fits, whole.
     std::string ShownText() const;
-    // The text as a reader hears it: wrapped lines run on, <br> is one line
-    // break and <p> two.
+    // The text as a reader hears it, whole: wrapped lines run on, <br> is one
+    // line break and <p> two. Links past the lines laid out have no place.
     std::string PlainText() const;
     // Where link number n is drawn (its first piece), in widget coordinates.
     std::optional<QRect> LinkRect(int linkNumber) const;
@@ -73,6 +76,8 @@ protected:
 
 private:
     void Relayout();
+    // PlainText, cut after maxBytes bytes with an ellipsis.
+    std::string PlainTextStart(std::size_t maxBytes) const;
     int LinkAt(const QPoint& point) const;
     // Links with a piece inside the label, in order: the ones Tab reaches.
     std::vector<int> ReachableLinks() const;
@@ -81,7 +86,9 @@ private:
     std::string caption_;
     // The text as given, for link texts, and as converted for display, for
     // what is laid out; the conversion keeps every ASCII byte, so both read
-    // into the same elements and link numbers.
+    // into the same elements and link numbers. Text that is UTF-8 already
+    // reads the same for display, and has no second copy.
+    const LinkMarkupDocument& Display() const;
     std::unique_ptr<LinkMarkupDocument> document_;
     std::unique_ptr<LinkMarkupDocument> displayDocument_;
     struct Layout;

@@ -2,13 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
+
+// A run without spaces puts at most this many bytes on one line: text of no
+// width (controls, marks) could otherwise fill a line without end. Far more
+// than a line of visible characters holds.
+constexpr std::size_t LineByteLimit = std::size_t{64} * 1024;
+
+// Texts longer than this are measured from their start in growing pieces,
+// only as far as it takes to know they are wider than a line.
+constexpr std::size_t FirstMeasuredBytes = 256;
 
 struct Part {
     std::string_view text;
     const ShownElement* element;
-    double width;
+    double width;  // exact where it fits a line; else only known to be wider
 };
 
 // A run of spaces, a run without spaces (which may change style or link
@@ -19,36 +29,6 @@ struct Chunk {
     std::vector<Part> parts;
     double width = 0;
 };
-
-std::vector<Chunk> SplitIntoChunks(const std::vector<ShownElement>& elements, const MeasureText& measure)
-{
-    std::vector<Chunk> chunks;
-    for (const ShownElement& element : elements) {
-        if (element.kind != ShownElement::Kind::Text) {
-            chunks.push_back({element.kind == ShownElement::Kind::LineBreak ? Chunk::Kind::LineBreak
-                                                                             : Chunk::Kind::ParagraphBreak,
-                              {},
-                              0});
-            continue;
-        }
-        const std::string_view text = element.text;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            const bool spaces = text[start] == ' ';
-            std::size_t end = start;
-            while (end < text.size() && (text[end] == ' ') == spaces) ++end;
-            const std::string_view run = text.substr(start, end - start);
-            const double width = std::max(0.0, measure(run, element.style));
-            const Chunk::Kind kind = spaces ? Chunk::Kind::Spaces : Chunk::Kind::Word;
-            // A run goes on across elements: "<b>up</b>date" is one word.
-            if (chunks.empty() || chunks.back().kind != kind) chunks.push_back({kind, {}, 0});
-            chunks.back().parts.push_back({run, &element, width});
-            chunks.back().width += width;
-            start = end;
-        }
-    }
-    return chunks;
-}
 
 // The text is UTF-8: a line never breaks inside a character.
 bool StartsCharacter(std::string_view text, std::size_t at)
@@ -69,6 +49,126 @@ std::size_t CharacterStartAtOrBefore(std::string_view text, std::size_t at)
     return at;
 }
 
+// Measures against one line's width: a text that fits gets its exact width;
+// of a longer one only enough is measured to show that it does not fit (a
+// text is never narrower than its start), so a 16 MiB run costs a few
+// measurements of short texts.
+class LineMeasure {
+public:
+    LineMeasure(double width, const MeasureText& measure) : width_(width), measure_(measure) {}
+
+    double Exact(std::string_view text, TextStyle style) const { return std::max(0.0, measure_(text, style)); }
+
+    double Bounded(std::string_view text, TextStyle style) const
+    {
+        std::size_t bytes = std::min(text.size(), FirstMeasuredBytes);
+        std::size_t measured = 0;
+        for (;;) {
+            if (bytes < text.size()) {
+                bytes = CharacterStartAtOrBefore(text, bytes);
+                if (bytes <= measured) bytes = NextCharacter(text, measured);
+            }
+            const double width = Exact(text.substr(0, bytes), style);
+            if (bytes >= text.size() || width > width_) return width;
+            if (bytes >= LineByteLimit) return TooWide();
+            measured = bytes;
+            bytes = std::min(text.size(), bytes * 2);
+        }
+    }
+
+    bool Fits(double width) const { return width <= width_; }
+    double LineWidth() const { return width_; }
+
+private:
+    double TooWide() const { return width_ + 1; }
+
+    double width_;
+    const MeasureText& measure_;
+};
+
+// Gives the parts from `from` on their widths, as far as the parts together
+// fit a line; the others keep 0: the run is too wide already, and a cut
+// measures what it keeps. Returns the run's width, or more than a line.
+double MeasureRun(std::vector<Part>& parts, std::size_t from, const LineMeasure& measure)
+{
+    double used = 0;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i >= from)
+            parts[i].width = measure.Fits(used) && bytes < LineByteLimit
+                                 ? measure.Bounded(parts[i].text, parts[i].element->style)
+                                 : 0;
+        used += parts[i].width;
+        bytes += parts[i].text.size();
+    }
+    return bytes > LineByteLimit ? std::max(used, measure.LineWidth() + 1) : used;
+}
+
+// Reads the elements into chunks one at a time, so that the layout reads no
+// further than the lines it lays out.
+class ChunkReader {
+public:
+    ChunkReader(const std::vector<ShownElement>& elements, const LineMeasure& measure)
+        : elements_(elements), measure_(measure)
+    {
+    }
+
+    // The next chunk, or false at the end.
+    bool Next(Chunk& chunk)
+    {
+        chunk.parts.clear();
+        chunk.width = 0;
+        SkipEmpty();
+        if (element_ >= elements_.size()) return false;
+        const ShownElement& first = elements_[element_];
+        if (first.kind != ShownElement::Kind::Text) {
+            chunk.kind = first.kind == ShownElement::Kind::LineBreak ? Chunk::Kind::LineBreak
+                                                                      : Chunk::Kind::ParagraphBreak;
+            ++element_;
+            return true;
+        }
+        const bool spaces = first.text[offset_] == ' ';
+        chunk.kind = spaces ? Chunk::Kind::Spaces : Chunk::Kind::Word;
+        // A run goes on across elements: "<b>up</b>date" is one word.
+        while (true) {
+            SkipEmpty();
+            if (element_ >= elements_.size()) break;
+            const ShownElement& element = elements_[element_];
+            if (element.kind != ShownElement::Kind::Text || (element.text[offset_] == ' ') != spaces) break;
+            const std::string_view text = element.text;
+            std::size_t end = offset_;
+            if (spaces) {
+                end = text.find_first_not_of(' ', offset_);
+            } else {
+                const void* space = std::memchr(text.data() + offset_, ' ', text.size() - offset_);
+                end = space ? static_cast<std::size_t>(static_cast<const char*>(space) - text.data()) : text.size();
+            }
+            if (end == std::string_view::npos) end = text.size();
+            chunk.parts.push_back({text.substr(offset_, end - offset_), &element, 0});
+            offset_ = end;
+            if (end < text.size()) break;
+        }
+        chunk.width = MeasureRun(chunk.parts, 0, measure_);
+        return true;
+    }
+
+private:
+    // Past the end of a text element and past empty ones.
+    void SkipEmpty()
+    {
+        while (element_ < elements_.size() && elements_[element_].kind == ShownElement::Kind::Text &&
+               offset_ >= elements_[element_].text.size()) {
+            ++element_;
+            offset_ = 0;
+        }
+    }
+
+    const std::vector<ShownElement>& elements_;
+    const LineMeasure& measure_;
+    std::size_t element_ = 0;
+    std::size_t offset_ = 0;
+};
+
 // Where a word is cut: part index and bytes of that part before the cut.
 struct Cut {
     std::size_t part = 0;
@@ -77,17 +177,23 @@ struct Cut {
 
 class LineFiller {
 public:
-    LineFiller(double width, int lineHeight, const MeasureText& measure) : width_(width), measure_(measure)
+    LineFiller(const LineMeasure& measure, int lineHeight, std::size_t maxLines)
+        : measure_(measure), maxLines_(std::max<std::size_t>(1, maxLines))
     {
         layout_.lineHeight = lineHeight;
         layout_.lines.emplace_back();
     }
 
+    // True once the lines asked for are laid out: nothing more is added.
+    bool Full() const { return full_; }
+
     void Add(const Chunk& chunk)
     {
+        if (full_) return;
         switch (chunk.kind) {
         case Chunk::Kind::Spaces:
-            pending_ = &chunk;
+            pending_ = chunk;
+            hasPending_ = true;
             break;
         case Chunk::Kind::Word:
             AddWord(chunk);
@@ -106,32 +212,40 @@ public:
 
     LinkLayout Finish()
     {
-        PlaceTrailingSpaces();
-        MeasureAsDrawn(layout_.lines.back());
+        if (!full_) {
+            PlaceTrailingSpaces();
+            MeasureAsDrawn(layout_.lines.back());
+        }
         return std::move(layout_);
     }
 
 private:
-    bool Fits(double width) const { return width <= width_; }
+    bool Fits(double width) const { return measure_.Fits(width); }
 
     void NewLine()
     {
+        if (full_) return;
         MeasureAsDrawn(layout_.lines.back());
+        if (layout_.lines.size() >= maxLines_) {
+            full_ = true;
+            return;
+        }
         layout_.lines.emplace_back();
     }
 
     void AddWord(const Chunk& word)
     {
         const LaidOutLine& line = layout_.lines.back();
-        const double spaces = pending_ ? pending_->width : 0;
+        const double spaces = hasPending_ ? pending_.width : 0;
         if (!line.pieces.empty() && !Fits(line.width + spaces + word.width)) {
             NewLine();  // wraps here; the spaces vanish
         } else if (line.pieces.empty() && !Fits(spaces + word.width)) {
             // Leading spaces would push the word over; drop them, not the line.
-        } else if (pending_) {
-            Place(pending_->parts);
+        } else if (hasPending_) {
+            Place(pending_.parts);
         }
-        pending_ = nullptr;
+        hasPending_ = false;
+        if (full_) return;
         if (Fits(word.width) || !layout_.lines.back().pieces.empty())
             Place(word.parts);
         else
@@ -141,7 +255,7 @@ private:
     // A word wider than a whole line, placed on lines of its own.
     void PlaceBrokenInside(std::vector<Part> rest)
     {
-        for (;;) {
+        while (!full_) {
             const Cut cut = FindCut(rest);
             if (cut.part >= rest.size()) {
                 Place(rest);
@@ -151,11 +265,14 @@ private:
             Part& cutPart = rest[cut.part];
             if (cut.bytes > 0) {
                 const std::string_view before = cutPart.text.substr(0, cut.bytes);
-                const double width = measure_(before, cutPart.element->style);
-                head.push_back({before, cutPart.element, width});
-                cutPart = {cutPart.text.substr(cut.bytes), cutPart.element, std::max(0.0, cutPart.width - width)};
+                head.push_back({before, cutPart.element, measure_.Exact(before, cutPart.element->style)});
+                const std::string_view after = cutPart.text.substr(cut.bytes);
+                cutPart = {after, cutPart.element, measure_.Bounded(after, cutPart.element->style)};
             }
             rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(cut.part));
+            // What follows the cut had no width of its own while the word
+            // was too wide; on the next line it may fit.
+            MeasureRun(rest, cut.bytes > 0 ? 1 : 0, measure_);
             Place(head);
             NewLine();
         }
@@ -168,9 +285,13 @@ private:
     {
         double used = 0;
         std::size_t index = 0;
-        while (index < parts.size() && Fits(used + parts[index].width)) used += parts[index++].width;
+        std::size_t bytes = 0;
+        while (index < parts.size() && Fits(used + parts[index].width) && bytes + parts[index].text.size() <= LineByteLimit) {
+            bytes += parts[index].text.size();
+            used += parts[index++].width;
+        }
         if (index == parts.size()) return {index, 0};
-        Cut cut{index, FittingBytes(parts[index], width_ - used)};
+        Cut cut{index, FittingBytes(parts[index], measure_.LineWidth() - used, LineByteLimit - bytes)};
         if (cut.part == 0 && cut.bytes == 0) cut.bytes = NextCharacter(parts[0].text, 0);
         if (cut.bytes == parts[cut.part].text.size()) return {cut.part + 1, 0};
         // The last slash before the cut, in this part or an earlier one.
@@ -186,25 +307,30 @@ private:
         return cut;
     }
 
-    // How many bytes of the part's text fit into `room`, cut at a character.
-    // Searched by doubling and then halving, so that a long run costs few
-    // measurements of short texts.
-    std::size_t FittingBytes(const Part& part, double room) const
+    // How many bytes of the part's text fit into `room` (and at most
+    // `maxBytes`), cut at a character. Searched by doubling and then
+    // halving, so that a long run costs few measurements of short texts.
+    std::size_t FittingBytes(const Part& part, double room, std::size_t maxBytes) const
     {
         const auto fits = [&](std::size_t bytes) {
-            return measure_(part.text.substr(0, bytes), part.element->style) <= room;
+            return measure_.Exact(part.text.substr(0, bytes), part.element->style) <= room;
         };
         std::size_t good = 0;
-        std::size_t bad = part.text.size();
+        // The whole part is known not to fit; at the byte limit it may.
+        const bool limited = part.text.size() > maxBytes;
+        std::size_t bad = limited ? CharacterStartAtOrBefore(part.text, maxBytes) : part.text.size();
+        bool badFits = limited;
         for (std::size_t step = 8; step < bad; step *= 2) {
             const std::size_t at = CharacterStartAtOrBefore(part.text, step);
             if (at <= good) continue;
             if (!fits(at)) {
                 bad = at;
+                badFits = false;
                 break;
             }
             good = at;
         }
+        if (badFits && fits(bad)) return bad;  // only the byte limit stops it
         while (true) {
             std::size_t middle = CharacterStartAtOrBefore(part.text, good + (bad - good) / 2);
             if (middle <= good) middle = NextCharacter(part.text, good);
@@ -218,8 +344,8 @@ private:
 
     void PlaceTrailingSpaces()
     {
-        if (pending_ && Fits(layout_.lines.back().width + pending_->width)) Place(pending_->parts);
-        pending_ = nullptr;
+        if (hasPending_ && Fits(layout_.lines.back().width + pending_.width)) Place(pending_.parts);
+        hasPending_ = false;
     }
 
     void Place(const std::vector<Part>& parts)
@@ -245,16 +371,18 @@ private:
         double x = 0;
         for (LaidOutPiece& piece : line.pieces) {
             piece.x = x;
-            piece.width = std::max(0.0, measure_(piece.text, piece.style));
+            piece.width = measure_.Exact(piece.text, piece.style);
             x += piece.width;
         }
         line.width = x;
     }
 
-    double width_;
-    const MeasureText& measure_;
+    const LineMeasure& measure_;
+    std::size_t maxLines_;
     LinkLayout layout_;
-    const Chunk* pending_ = nullptr;  // spaces not yet placed
+    Chunk pending_{Chunk::Kind::Spaces, {}, 0};  // spaces not yet placed
+    bool hasPending_ = false;
+    bool full_ = false;
 };
 
 LayoutBox BoxAround(const LaidOutPiece& piece, int top, int height)
@@ -267,11 +395,13 @@ LayoutBox BoxAround(const LaidOutPiece& piece, int top, int height)
 }  // namespace
 
 LinkLayout LayOutElements(const std::vector<ShownElement>& elements, int width, const MeasureText& measure,
-                          int lineHeight)
+                          int lineHeight, std::size_t maxLines)
 {
-    const std::vector<Chunk> chunks = SplitIntoChunks(elements, measure);
-    LineFiller filler(width, lineHeight, measure);
-    for (const Chunk& chunk : chunks) filler.Add(chunk);
+    const LineMeasure lineMeasure(width, measure);
+    ChunkReader reader(elements, lineMeasure);
+    LineFiller filler(lineMeasure, lineHeight, maxLines);
+    Chunk chunk{Chunk::Kind::Word, {}, 0};
+    while (!filler.Full() && reader.Next(chunk)) filler.Add(chunk);
     return filler.Finish();
 }
 

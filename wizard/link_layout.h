@@ -9,15 +9,21 @@
 //   wider than the width starts a line of its own and breaks inside: after
 //   its last "/" that fits (paths and addresses stay readable), else after
 //   its last character that fits, so that nothing runs past the edge. A line
-//   holds at least one character, whatever the width.
+//   holds at least one character, whatever the width, and at most 64 KiB of
+//   one run (characters of no width could fill it without end).
 // - The spaces where a line wraps are not shown. Spaces at the start of a line
 //   stay unless the run after them would then not fit; spaces before a break
 //   or at the end stay when they fit.
 // - Each piece of a line is placed at the width its whole text measures, the
 //   way it is drawn: measuring word by word would add up rounding.
 // - No inner margins: the first line starts at 0,0.
+// - Only as many lines as asked for are laid out: they are the first lines
+//   of the whole text's layout, and their cost does not grow with the text
+//   after them. A text longer than a line is measured only as far as it
+//   takes to know that it does not fit.
 #include "link_markup.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,6 +55,8 @@ struct LayoutBox {
     friend bool operator==(const LayoutBox&, const LayoutBox&) = default;
 };
 
+constexpr std::size_t AllLines = static_cast<std::size_t>(-1);
+
 struct LinkLayout {
     std::vector<LaidOutLine> lines;  // at least one, the first at top 0
     int lineHeight = 0;
@@ -64,5 +72,6 @@ struct LinkLayout {
     std::vector<LayoutBox> LinkBoxes(int number) const;
 };
 
+// Lays out at most `maxLines` lines (at least one).
 LinkLayout LayOutElements(const std::vector<ShownElement>& elements, int width, const MeasureText& measure,
-                          int lineHeight);
+                          int lineHeight, std::size_t maxLines = AllLines);

@@ -2,6 +2,7 @@
 
 #include "text_routines.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -15,13 +16,14 @@ std::string WithoutCrLfPairs(std::string_view markup)
 {
     std::string out;
     out.reserve(markup.size());
-    for (std::size_t i = 0; i < markup.size(); ++i) {
-        if (markup[i] == '\r' && i + 1 < markup.size() && markup[i + 1] == '\n') {
-            ++i;
-            continue;
-        }
-        out += markup[i];
+    std::size_t from = 0;
+    for (std::size_t cr = markup.find('\r'); cr != std::string_view::npos; cr = markup.find('\r', cr + 1)) {
+        if (cr + 1 >= markup.size() || markup[cr + 1] != '\n') continue;
+        out.append(markup.substr(from, cr - from));
+        from = cr + 2;
+        cr = from - 1;
     }
+    out.append(markup.substr(from));
     return out;
 }
 
@@ -65,6 +67,8 @@ std::vector<Token> ReadMarkupTokens(std::string_view markup)
     // Kept from one "<" to the next so that many "<" before one ">" stay linear.
     std::size_t nextClose = 0;
     std::size_t nextOpen = 0;
+    std::size_t nextLess = 0;
+    std::size_t nextAmpersand = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -88,8 +92,12 @@ std::vector<Token> ReadMarkupTokens(std::string_view markup)
             pending += '>';
             i += 4;
         } else {
-            pending += c;
-            ++i;
+            // Plain text up to the next "<" or "&", in one piece.
+            if (nextLess != std::string::npos && nextLess <= i) nextLess = text.find('<', i + 1);
+            if (nextAmpersand != std::string::npos && nextAmpersand <= i) nextAmpersand = text.find('&', i + 1);
+            const std::size_t end = std::min({nextLess, nextAmpersand, text.size()});
+            pending.append(text, i, end - i);
+            i = end;
         }
     }
     flush();
@@ -239,13 +247,17 @@ std::string EscapeMarkup(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char c : text) {
-        if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else
-            escaped += c;
+    // Each next bracket is searched for once, so many brackets stay linear.
+    std::size_t nextLess = text.find('<');
+    std::size_t nextGreater = text.find('>');
+    for (std::size_t from = 0; from < text.size();) {
+        if (nextLess < from) nextLess = text.find('<', from);
+        if (nextGreater < from) nextGreater = text.find('>', from);
+        const std::size_t end = std::min({nextLess, nextGreater, text.size()});
+        escaped.append(text.substr(from, end - from));
+        if (end == text.size()) break;
+        escaped += text[end] == '<' ? "&lt;" : "&gt;";
+        from = end + 1;
     }
     return escaped;
 }

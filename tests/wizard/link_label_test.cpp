@@ -182,13 +182,50 @@ TEST_F(LinkLabel, FixedHeightStaysAndCutsOffTextBelow)
 {
     label_->setGeometry(10, 10, 60, 20);
     label_->SetCaption("one two three four five six seven eight nine ten <link>last</link>");
-    EXPECT_GT(QString::fromStdString(label_->ShownText()).count('\n'), 2);
     EXPECT_EQ(label_->height(), 20);
-    // the cut-off link cannot be clicked
+    // Laid out are the lines that show, and one more to tell that the text
+    // goes on; the link further down is not laid out, so nothing opens it.
+    const int shownLines = (20 + LineHeight() - 1) / LineHeight();
+    EXPECT_EQ(QString::fromStdString(label_->ShownText()).count('\n'), shownLines);
+    EXPECT_GT(label_->TextHeight(), 20);
+    EXPECT_FALSE(label_->LinkRect(0));
+    for (int y = 0; y < 20; y += 2)
+        for (int x = 0; x < 60; x += 4) QTest::mouseClick(label_, Qt::LeftButton, {}, QPoint(x, y));
+    // the cut-off link on the line below cannot be clicked
+    std::string lines;
+    for (int i = 0; i < shownLines; ++i) lines += "line<br>";
+    label_->SetCaption(lines + "<link>last</link>");
     const QRect link = *label_->LinkRect(0);
     ASSERT_GE(link.top(), 20);
     QTest::mouseClick(label_, Qt::LeftButton, {}, link.center());
     EXPECT_TRUE(clicks_.empty());
+}
+
+TEST_F(LinkLabel, AHugeTextIsLaidOutOnlyAsFarAsItShows)
+{
+    // A 16 MiB address in the web site row: one line and the one after it,
+    // a tooltip of a screenful, and the link opens the whole address.
+    const std::string address = "http://127.0.0.1/" + std::string(16 * 1024 * 1024, 'a');
+    label_->setGeometry(10, 10, 249, 13);
+    label_->SetAutoHeight(true, 1);
+    label_->SetCaption("<link>" + address + "</link>");
+    EXPECT_EQ(label_->height(), LineHeight());
+    EXPECT_EQ(label_->TextHeight(), 2 * LineHeight());
+    EXPECT_LT(label_->ShownText().size(), 1000u);
+    EXPECT_LT(label_->toolTip().size(), 4200);
+    EXPECT_TRUE(label_->toolTip().contains(QString(QChar(0x2026))));
+    label_->ActivateLink(0);
+    ASSERT_EQ(clicks_.size(), 1u);
+    EXPECT_TRUE(clicks_[0].second == address);
+    // A fixed height: the lines it holds.
+    label_->SetAutoHeight(false);
+    label_->setGeometry(10, 10, 321, 153);
+    std::string words;
+    while (words.size() < 16 * 1024 * 1024) words += "word" + std::to_string(words.size() % 89) + " ";
+    label_->SetCaption(words);
+    const int shownLines = (153 + LineHeight() - 1) / LineHeight();
+    EXPECT_EQ(QString::fromStdString(label_->ShownText()).count('\n'), shownLines);
+    EXPECT_EQ(label_->PlainText().size(), words.size());  // the reader's text stays whole
 }
 
 TEST_F(LinkLabel, FillsItselfWithTheParentsBackground)

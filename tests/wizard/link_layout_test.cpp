@@ -226,3 +226,105 @@ TEST(Layout, FindsLinksByPosition)
 }
 
 }  // namespace
+
+namespace {
+
+// Counts what the layout measures.
+struct MeasureCount {
+    std::size_t calls = 0;
+    std::size_t bytes = 0;
+    MeasureText Measure(int (*width)(char))
+    {
+        return [this, width](std::string_view text, TextStyle) {
+            ++calls;
+            bytes += text.size();
+            int total = 0;
+            for (const char c : text) total += width(c);
+            return total;
+        };
+    }
+};
+
+int OneEach(char) { return 1; }
+int NoWidthForControls(char c) { return static_cast<unsigned char>(c) < 0x20 ? 0 : 1; }
+
+TEST(Layout, AskedForLinesAreTheFirstLinesOfTheWhole)
+{
+    std::string text = "<b>Title</b><p>";
+    for (int i = 0; i < 200; ++i) text += "word" + std::to_string(i) + (i % 13 ? " " : "<br>");
+    text += "<link>/a/long/path/" + std::string(300, 'x') + "</link>  end  ";
+    const LinkMarkupDocument document(text);
+    const LinkLayout whole = LayOut(document, 37);
+    ASSERT_GT(whole.lines.size(), 40u);
+    for (const std::size_t lines : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{40}, whole.lines.size(),
+                                    whole.lines.size() + 5}) {
+        const LinkLayout first = LayOutElements(document.Elements(), 37, OneUnitEach, LineHeight, lines);
+        ASSERT_EQ(first.lines.size(), std::min(lines, whole.lines.size())) << lines;
+        for (std::size_t i = 0; i < first.lines.size(); ++i) {
+            ASSERT_EQ(first.lines[i].pieces.size(), whole.lines[i].pieces.size()) << lines << " line " << i;
+            EXPECT_EQ(first.lines[i].width, whole.lines[i].width) << lines << " line " << i;
+            for (std::size_t j = 0; j < first.lines[i].pieces.size(); ++j) {
+                EXPECT_EQ(first.lines[i].pieces[j].text, whole.lines[i].pieces[j].text);
+                EXPECT_EQ(first.lines[i].pieces[j].x, whole.lines[i].pieces[j].x);
+                EXPECT_EQ(first.lines[i].pieces[j].link, whole.lines[i].pieces[j].link);
+            }
+        }
+    }
+}
+
+// The work for the lines asked for does not grow with the text after them:
+// a 16 MiB value is measured as much as a 64 KiB one.
+TEST(Layout, WorkForTheShownLinesDoesNotGrowWithTheText)
+{
+    struct Case {
+        const char* name;
+        std::string (*make)(std::size_t size);
+        int (*width)(char);
+    };
+    const Case cases[] = {
+        {"one run", [](std::size_t size) { return "http://127.0.0.1/" + std::string(size, 'a'); }, OneEach},
+        {"words",
+         [](std::size_t size) {
+             std::string words;
+             while (words.size() < size) words += "word" + std::to_string(words.size() % 89) + " ";
+             return words;
+         },
+         OneEach},
+        {"spaces", [](std::size_t size) { return "a" + std::string(size, ' ') + "b"; }, OneEach},
+        {"characters of no width", [](std::size_t size) { return std::string(size, '\x01') + "end"; },
+         NoWidthForControls},
+        {"a break far away", [](std::size_t size) { return "short<br>" + std::string(size, 'z') + "<br>x"; }, OneEach},
+    };
+    for (const Case& c : cases) {
+        std::size_t calls[2] = {};
+        std::size_t bytes[2] = {};
+        std::string shown[2];
+        const std::size_t sizes[2] = {1024 * 1024, 16 * 1024 * 1024};
+        for (int i = 0; i < 2; ++i) {
+            const LinkMarkupDocument document(c.make(sizes[i]));
+            MeasureCount count;
+            const LinkLayout layout = LayOutElements(document.Elements(), 249, count.Measure(c.width), LineHeight, 2);
+            calls[i] = count.calls;
+            bytes[i] = count.bytes;
+            shown[i] = layout.ShownText();
+            EXPECT_LE(layout.lines.size(), 2u) << c.name;
+        }
+        EXPECT_EQ(calls[1], calls[0]) << c.name;
+        EXPECT_EQ(bytes[1], bytes[0]) << c.name;
+        EXPECT_LE(bytes[1], 4u * 1024u * 1024u) << c.name;
+        EXPECT_TRUE(shown[1] == shown[0]) << c.name;
+    }
+}
+
+TEST(Layout, ARunOfNoWidthBreaksAfterSixtyFourKibibytes)
+{
+    const std::string run(200 * 1024, '\x01');
+    const LinkMarkupDocument document(run);
+    MeasureCount count;
+    const LinkLayout layout = LayOutElements(document.Elements(), 10, count.Measure(NoWidthForControls), LineHeight);
+    ASSERT_EQ(layout.lines.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(layout.lines[i].pieces.at(0).text.size(), 64u * 1024u) << i;
+    EXPECT_EQ(layout.lines[3].pieces.at(0).text.size(), 8u * 1024u);
+}
+
+}  // namespace

@@ -2,10 +2,14 @@
 
 #include "display_text.h"
 #include "error_message.h"
+#include "wizard_texts.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <QScreen>
 #include <QStandardPaths>
@@ -108,21 +112,27 @@ TEST_F(WizardTest, LongValuesLookTheSameAsWhole)
     std::string accented;
     for (int i = 0; i < 3000; ++i) accented += "e\xCC\x81\xC3\xA4";
     const std::string latin1(5000, '\xE4');
+    std::string paragraph;
+    for (int i = 0; i < 3000; ++i) paragraph += "word" + std::to_string(i) + " ";
+    // Whatever the alignment, a label shows lines from the start of a text
+    // too tall for it (the message line, aligned to the bottom, too).
     struct Case {
         const char* name;
         QLabel* label;
         std::string value;
-        bool cut;  // false: the label shows the end of its text, which is kept whole
     };
     const Case cases[] = {
-        {"change notes, words and breaks", form->Label10, words, true},
-        {"change notes, one long word", form->Label10, std::string(20000, 'i'), true},
-        {"change notes, combining marks", form->Label10, accented, true},
-        {"version row, long line", form->Label4, std::string(20000, 'l'), true},
-        {"version row, lines", form->Label4, words, false},
-        {"file name row, Windows-1252", form->Label22, latin1, true},
-        {"message line, long", form->Label17, words, false},
-        {"title, grows with its text", form->Label3, words, true},
+        {"change notes, words and breaks", form->Label10, words},
+        {"change notes, one long word", form->Label10, std::string(20000, 'i')},
+        {"change notes, combining marks", form->Label10, accented},
+        {"version row, long line", form->Label4, std::string(20000, 'l')},
+        {"version row, lines", form->Label4, words},
+        {"file name row, Windows-1252", form->Label22, latin1},
+        {"message line, long", form->Label17, words},
+        {"message line, one paragraph", form->Label17, paragraph},
+        {"message line, long file name", form->Label17, "Downloading file: " + std::string(20000, 'a')},
+        {"message line, combining marks", form->Label17, accented},
+        {"title, grows with its text", form->Label3, words},
     };
     for (const auto& c : cases) {
         // A label that grows with its text shows what its panel lets it.
@@ -130,15 +140,91 @@ TEST_F(WizardTest, LongValuesLookTheSameAsWhole)
         QWidget* seen = sized && sized->AutoSize ? c.label->parentWidget() : c.label;
         form->ShowLabelText(c.label, c.value);
         const QImage cut = seen->grab().toImage();
-        if (c.cut) {
-            EXPECT_LT(c.label->text().size(), 12000) << c.name;
-        }
+        EXPECT_LT(c.label->text().size(), 12000) << c.name;
         std::string whole = DisplayUtf8(c.value);
         for (std::size_t at = whole.find("\r\n"); at != std::string::npos; at = whole.find("\r\n", at))
             whole.erase(at, 1);
         c.label->setText(QString::fromStdString(whole));
         if (seen != c.label) c.label->adjustSize();
         EXPECT_EQ(seen->grab().toImage(), cut) << c.name;
+    }
+}
+
+// The sanitizers slow the copies of the whole value that the page keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto FillTimeLimit = std::chrono::milliseconds(1500);
+#else
+constexpr auto FillTimeLimit = std::chrono::milliseconds(300);
+#endif
+
+// A 16 MiB PAD value in any place it reaches the screen: each fills in at
+// once (shown and painted), the label is given only what it can show, and
+// a link still opens the whole value.
+TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
+{
+    ServePad({});
+    Start();
+    form->show();
+    const std::size_t size = 16 * 1024 * 1024;
+    const std::string run(size, 'a');
+    std::string words;
+    words.reserve(size + 8);
+    while (words.size() < size) words += "word" + std::to_string(words.size() % 97) + " ";
+    std::vector<std::string> clicked;
+    for (TJvLinkLabel* rich : {form->JvLinkLabel1, form->JvLinkLabel2})
+        rich->OnLinkClick = [&clicked](int, const std::string& text) { clicked.push_back(text); };
+    const auto rich = [this](Control label, int height, const std::string& markup) {
+        if (height > 0) form->SetRichHeight(label, height);
+        form->SetRichText(label, "<dynamic>");
+        form->UpdateDynamicTag(label, 0, markup);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> fill;
+        QWidget* shown;
+        std::string link;  // what the first link opens; empty: no link
+    };
+    const Case cases[] = {
+        {"web site address",
+         [&] { form->SetRichText(Control::JvLinkLabel1, WebSiteLinkText("http://127.0.0.1/" + run)); },
+         form->JvLinkLabel1, "http://127.0.0.1/" + run},
+        {"support address", [&] { rich(Control::JvLinkLabel2, 153, ThankYouText("Sample Notes", run)); },
+         form->JvLinkLabel2, "mailto:" + run},
+        {"saved path", [&] { rich(Control::JvLinkLabel2, 153, InstructionsText("", "/tmp/saved", run, "Sample Notes")); },
+         form->JvLinkLabel2, "/tmp/saved/" + run},
+        {"remarks of words",
+         [&] { rich(Control::JvLinkLabel2, 153, InstructionsText(words, "/tmp/saved", "a.zip", "Sample Notes")); },
+         form->JvLinkLabel2, ""},
+        {"remarks of one run",
+         [&] { rich(Control::JvLinkLabel2, 153, InstructionsText(run, "/tmp/saved", "a.zip", "Sample Notes")); },
+         form->JvLinkLabel2, ""},
+        {"message line, file name", [&] { form->ShowLabelText(form->Label17, "Downloading file: " + run); },
+         form->Label17, ""},
+        {"message line, words", [&] { form->ShowLabelText(form->Label17, words); }, form->Label17, ""},
+    };
+    for (const Case& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        c.fill();
+        (void)c.shown->grab();
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (std::getenv("QUILVERN_SHOW_TIMES"))
+            std::printf("%-26s %8.1f ms\n", c.name, std::chrono::duration<double, std::milli>(took).count());
+        EXPECT_LT(took, FillTimeLimit) << c.name;
+        // Given, laid out and drawn is what shows, not the value.
+        if (auto* label = qobject_cast<QLabel*>(c.shown)) {
+            EXPECT_LT(label->text().size(), 12000) << c.name;
+            continue;
+        }
+        auto* richLabel = static_cast<TJvLinkLabel*>(c.shown);
+        const int lineHeight = QFontMetrics(richLabel->font()).height();
+        EXPECT_LE(richLabel->TextHeight(), (richLabel->height() + lineHeight - 1) / lineHeight * lineHeight + lineHeight)
+            << c.name;
+        EXPECT_LT(richLabel->ShownText().size(), 12000u) << c.name;
+        if (c.link.empty()) continue;
+        clicked.clear();
+        static_cast<TJvLinkLabel*>(c.shown)->ActivateLink(0);
+        ASSERT_EQ(clicked.size(), 1u) << c.name;
+        EXPECT_TRUE(clicked[0] == c.link) << c.name;
     }
 }
 
