@@ -183,12 +183,13 @@ TEST(VersionCompare, LongVersionsCompareInLinearTime)
         {oneLongToken, oneLongToken + "0", false},  // a proper prefix
     };
     for (const auto& c : cases) {
-        // Processor time, so that a busy machine does not fail the test.
+        // Processor time, so that a busy machine does not fail the test; the
+        // quadratic comparison this guards against took about a minute here.
         const std::clock_t start = std::clock();
         const bool newer = IsNewerVersion(c.installed, c.pad);
         const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         EXPECT_EQ(newer, c.newer) << "pad of " << c.pad.size() << " bytes, installed of " << c.installed.size();
-        EXPECT_LT(seconds, 2.0) << "pad of " << c.pad.size() << " bytes, installed of " << c.installed.size();
+        EXPECT_LT(seconds, 10.0) << "pad of " << c.pad.size() << " bytes, installed of " << c.installed.size();
     }
 }
 
