@@ -155,8 +155,8 @@ std::optional<std::string_view> FindInSegments(Elf* elf)
         GElf_Phdr header;
         if (gelf_getphdr(elf, static_cast<int>(i), &header) == nullptr || header.p_type != PT_NOTE) continue;
         const Elf_Type type = header.p_align == 8 ? ELF_T_NHDR8 : ELF_T_NHDR;
-        if (const auto note = FindPackageNote(elf_getdata_rawchunk(elf, static_cast<int64_t>(header.p_offset),
-                                                                   header.p_filesz, type)))
+        if (const auto note = FindPackageNote(
+                elf_getdata_rawchunk(elf, static_cast<int64_t>(header.p_offset), header.p_filesz, type)))
             return note;
     }
     return std::nullopt;

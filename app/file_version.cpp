@@ -26,7 +26,9 @@ std::optional<FileVersion> ReadFileVersion(std::span<const std::byte> image)
         return true;
     };
     if (startsWith("MZ")) return ReadPeFileVersion(image);
-    if (startsWith("\x7f" "ELF")) return ReadElfFileVersion(image);
+    if (startsWith("\x7f"
+                   "ELF"))
+        return ReadElfFileVersion(image);
     return std::nullopt;
 }
 
@@ -40,8 +42,8 @@ std::optional<FileVersion> ReadFileVersionOfFile(const std::string& path)
 FileVersionText FormatFileVersion(const FileVersion& version)
 {
     FileVersionText result;
-    result.Text = std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." +
-                  std::to_string(version.Release);
+    result.Text =
+        std::to_string(version.Major) + "." + std::to_string(version.Minor) + "." + std::to_string(version.Release);
     if (version.Build != 0) {
         const std::string build = std::to_string(version.Build);
         result.Display = result.Text + " (build " + build + ")";

@@ -214,10 +214,9 @@ std::optional<FileVersion> ReadFixedFileInfo(Bytes block)
 
     const std::uint32_t mostSignificant = *Read32(*fixed, 8);
     const std::uint32_t leastSignificant = *Read32(*fixed, 12);
-    return FileVersion{static_cast<std::uint16_t>(mostSignificant >> 16),
-                       static_cast<std::uint16_t>(mostSignificant & 0xFFFF),
-                       static_cast<std::uint16_t>(leastSignificant >> 16),
-                       static_cast<std::uint16_t>(leastSignificant & 0xFFFF)};
+    return FileVersion{
+        static_cast<std::uint16_t>(mostSignificant >> 16), static_cast<std::uint16_t>(mostSignificant & 0xFFFF),
+        static_cast<std::uint16_t>(leastSignificant >> 16), static_cast<std::uint16_t>(leastSignificant & 0xFFFF)};
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ enum class FileReadError {
 };
 
 struct FileRead {
-    std::string Text;             // what was read; "" on any error
+    std::string Text;  // what was read; "" on any error
     FileReadError Error = FileReadError::None;
-    int SystemError = 0;          // errno for CannotOpen and Failed
-    bool IsFolder = false;        // for NotRegular
-    std::size_t StatedSize = 0;   // the size the file had when opened
+    int SystemError = 0;         // errno for CannotOpen and Failed
+    bool IsFolder = false;       // for NotRegular
+    std::size_t StatedSize = 0;  // the size the file had when opened
 };
 
 // Reads to the end of the file: one that shrank since it was opened gives

@@ -50,11 +50,26 @@ void ApplyOption(const Option& option, const std::string& wizardFolder, Settings
             SetAllOrigins(origins, "settings file " + path);
         }
         break;
-    case OptionKind::AppName: Ini.AppName = option.Value; origins.AppName = "option -a:"; break;
-    case OptionKind::Version: Ini.Version = option.Value; origins.Version = "option -v:"; break;
-    case OptionKind::PadFile: Ini.PadFile = option.Value; origins.PadFile = "option -p:"; break;
-    case OptionKind::Remarks: Ini.Remarks = option.Value; origins.Remarks = "option -r:"; break;
-    case OptionKind::Silent: Ini.Silent = true; origins.Silent = "option -s"; break;
+    case OptionKind::AppName:
+        Ini.AppName = option.Value;
+        origins.AppName = "option -a:";
+        break;
+    case OptionKind::Version:
+        Ini.Version = option.Value;
+        origins.Version = "option -v:";
+        break;
+    case OptionKind::PadFile:
+        Ini.PadFile = option.Value;
+        origins.PadFile = "option -p:";
+        break;
+    case OptionKind::Remarks:
+        Ini.Remarks = option.Value;
+        origins.Remarks = "option -r:";
+        break;
+    case OptionKind::Silent:
+        Ini.Silent = true;
+        origins.Silent = "option -s";
+        break;
     }
 }
 
@@ -81,7 +96,8 @@ bool GatherSettings(const SettingsSources& sources, SettingsOrigins* origins)
     SettingsOrigins seen;
     SetAllOrigins(seen, "not set");
 
-    const std::string beside = sources.OwnExecutable.empty() ? std::string() : SettingsFileBeside(sources.OwnExecutable);
+    const std::string beside =
+        sources.OwnExecutable.empty() ? std::string() : SettingsFileBeside(sources.OwnExecutable);
     if (NamesExistingFile(beside)) {
         ReadSettingsFile(beside);
         SetAllOrigins(seen, "settings file " + beside);

@@ -6,9 +6,9 @@
 #include <vector>
 
 struct SettingsSources {
-    std::string OwnExecutable;             // the wizard's full path
-    std::vector<std::string> Parameters;   // argv without the program name
-    std::string SelfPadUrl;                // the wizard's own PAD file
+    std::string OwnExecutable;            // the wizard's full path
+    std::vector<std::string> Parameters;  // argv without the program name
+    std::string SelfPadUrl;               // the wizard's own PAD file
 };
 
 // The settings file beside the program: its path with the last extension

@@ -41,9 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!version) return 0;
     if (size >= 2 && data[0] == 'M' && data[1] == 'Z') {
         if (!HoldsFixedInfo(data, size, *version)) __builtin_trap();
-    } else if (size >= 4 && std::memcmp(data, "\x7f" "ELF", 4) == 0) {
+    } else if (size >= 4 && std::memcmp(data,
+                                        "\x7f"
+                                        "ELF",
+                                        4) == 0) {
         // Big-endian notes store the owner the same way, so this holds for both.
-        if (!Contains(data, size, std::string_view("FDO\0", 4)) || !Contains(data, size, "\"version\"")) __builtin_trap();
+        if (!Contains(data, size, std::string_view("FDO\0", 4)) || !Contains(data, size, "\"version\""))
+            __builtin_trap();
     } else {
         __builtin_trap();  // no other format has versions
     }

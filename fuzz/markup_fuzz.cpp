@@ -175,8 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckDisplayBound(parts[0], measurer % 5, static_cast<std::size_t>(width));
     const int count = document.PlaceholderCount();
     for (int n = 0; n < count; ++n) {
-        const std::string_view content = parts.size() > 1 ? parts[1 + static_cast<std::size_t>(n) % (parts.size() - 1)]
-                                                           : std::string_view();
+        const std::string_view content =
+            parts.size() > 1 ? parts[1 + static_cast<std::size_t>(n) % (parts.size() - 1)] : std::string_view();
         document.UpdateDynamicTag(n, content);
         display.UpdateDynamicTag(n, DisplayUtf8(content));
     }

@@ -51,16 +51,18 @@ void CheckTextAfterLast(std::string_view text, char character)
     Check(part.size() <= text.size());
     Check(text.substr(text.size() - part.size()) == part);
     Check(part.find(character) == std::string::npos);
-    if (part.size() < text.size()) Check(text[text.size() - part.size() - 1] == character);
-    else Check(text.find(character) == std::string_view::npos);
+    if (part.size() < text.size())
+        Check(text[text.size() - part.size() - 1] == character);
+    else
+        Check(text.find(character) == std::string_view::npos);
 }
 
 void CheckPadFields(std::string_view text)
 {
     const PadFieldValues fields = ExtractPadFields(text);
-    for (const std::string* value : {&fields.ProgramVersion, &fields.DownloadUrl, &fields.InfoUrl, &fields.CompanyUrl,
-                                     &fields.SupportEmail, &fields.ReleaseYear, &fields.ReleaseMonth,
-                                     &fields.ReleaseDay, &fields.FileSizeK, &fields.ChangeInfo}) {
+    for (const std::string* value :
+         {&fields.ProgramVersion, &fields.DownloadUrl, &fields.InfoUrl, &fields.CompanyUrl, &fields.SupportEmail,
+          &fields.ReleaseYear, &fields.ReleaseMonth, &fields.ReleaseDay, &fields.FileSizeK, &fields.ChangeInfo}) {
         Check(IsTrimmed(*value));
     }
     const std::string infoUrl = ExtractTagValue(text, "<Application_Info_URL>", "</Application_Info_URL>");
@@ -91,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view openTag = text.substr(1, openLength);
         const std::string_view afterOpen = text.substr(1 + openLength);
         const std::size_t closeLength =
-            afterOpen.empty() ? 0 : std::min<std::size_t>(static_cast<unsigned char>(afterOpen[0]) % 24,
-                                                          afterOpen.size() - 1);
+            afterOpen.empty()
+                ? 0
+                : std::min<std::size_t>(static_cast<unsigned char>(afterOpen[0]) % 24, afterOpen.size() - 1);
         const std::string_view closeTag = afterOpen.empty() ? std::string_view() : afterOpen.substr(1, closeLength);
         CheckTagValue(text, openTag, closeTag);
         CheckTagValue(text.substr(1), openTag, openTag);

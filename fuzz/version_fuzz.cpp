@@ -86,8 +86,10 @@ bool IsNewer(std::string installed, std::string pad)
         NextToken(installed, b);
         if (a == b) continue;
         const int order = CompareTokens(a, b);
-        if (order > 0) newer = true;
-        else if (order < 0) break;
+        if (order > 0)
+            newer = true;
+        else if (order < 0)
+            break;
     }
     return newer;
 }
@@ -110,8 +112,10 @@ void CheckTokens(const std::string& text)
         Check(tokenView == token && restView == rest);
         Check(reference::NextToken(referenceRest, referenceToken) == found);
         Check(referenceToken == token && referenceRest == rest);
-        if (before > 0) Check(rest.size() < before);
-        else Check(!found && rest.empty());
+        if (before > 0)
+            Check(rest.size() < before);
+        else
+            Check(!found && rest.empty());
         Check(found == !token.empty());
         Check(token.find_first_of(kDelimiters) == std::string::npos);
         if (!found) break;

@@ -5,17 +5,17 @@
 #include <string_view>
 
 struct PadFieldValues {
-    std::string ProgramVersion;   // Program_Version
-    std::string DownloadUrl;      // Primary_Download_URL
-    std::string InfoUrl;          // Application_Info_URL, else Company_WebSite_URL
-    std::string CompanyUrl;       // Company_WebSite_URL
-    std::string SupportEmail;     // Support_Email
-    std::string ReleaseYear;      // Program_Release_Year
-    std::string ReleaseMonth;     // Program_Release_Month
-    std::string ReleaseDay;       // Program_Release_Day
-    std::string FileSizeK;        // File_Size_K
-    std::string ChangeInfo;       // Program_Change_Info
-    std::string UpdateFileName;   // the part of DownloadUrl after its last "/"
+    std::string ProgramVersion;  // Program_Version
+    std::string DownloadUrl;     // Primary_Download_URL
+    std::string InfoUrl;         // Application_Info_URL, else Company_WebSite_URL
+    std::string CompanyUrl;      // Company_WebSite_URL
+    std::string SupportEmail;    // Support_Email
+    std::string ReleaseYear;     // Program_Release_Year
+    std::string ReleaseMonth;    // Program_Release_Month
+    std::string ReleaseDay;      // Program_Release_Day
+    std::string FileSizeK;       // File_Size_K
+    std::string ChangeInfo;      // Program_Change_Info
+    std::string UpdateFileName;  // the part of DownloadUrl after its last "/"
 };
 
 PadFieldValues ExtractPadFields(std::string_view padText);

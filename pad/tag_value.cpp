@@ -49,8 +49,10 @@ std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view tag)
             return at;
         }
         if (nextLower == at) nextLower = Next(text, at + 1, lower);
-        if (lower == upper) nextUpper = nextLower;
-        else if (nextUpper == at) nextUpper = Next(text, at + 1, upper);
+        if (lower == upper)
+            nextUpper = nextLower;
+        else if (nextUpper == at)
+            nextUpper = Next(text, at + 1, upper);
     }
 }
 

@@ -43,10 +43,11 @@ void ReportUnseenTag(std::string_view text, std::size_t at, std::string_view nam
     const bool selfClosing = end != npos && end > at && text[end - 1] == '/';
     sink.AddMade("tag-not-recognised", std::string(name), at, [&] {
         const std::string literal = std::string("<").append(name).append(">");
-        return selfClosing ? "self-closing tag " + Quoted(tag, 60) + ": the wizard looks only for " + literal +
-                                 " and reads no value here"
-                           : "tag " + Quoted(tag, 60) + " has white space or attributes inside: the wizard looks only for " +
-                                 literal + " and does not see this element";
+        return selfClosing
+                   ? "self-closing tag " + Quoted(tag, 60) + ": the wizard looks only for " + literal +
+                         " and reads no value here"
+                   : "tag " + Quoted(tag, 60) + " has white space or attributes inside: the wizard looks only for " +
+                         literal + " and does not see this element";
     });
 }
 
@@ -65,7 +66,8 @@ void ReportFirstValue(std::string_view text, std::size_t at, std::string_view na
     if (raw->find('<') != npos) {
         sink.Add("missing-closing-tag", element, at,
                  "the value runs on over other markup up to the next " + closeTag +
-                     ": a closing tag is probably missing or mistyped; the wizard reads " + Quoted(TrimControl(*raw), 60));
+                     ": a closing tag is probably missing or mistyped; the wizard reads " +
+                     Quoted(TrimControl(*raw), 60));
     }
     const std::string_view trimmed = TrimControl(*raw);
     if (trimmed.empty()) {
@@ -104,8 +106,8 @@ std::size_t ScanElement(std::string_view text, std::string_view name, WarningSin
     if (seen.empty()) return WarningSink::NoOffset;
 
     ReportFirstValue(text, seen.front(), name, sink);
-    const std::string_view first = TrimControl(ValueBefore(text, seen.front() + openTag.size(), text.size(), closeTag)
-                                                   .value_or(std::string_view()));
+    const std::string_view first = TrimControl(
+        ValueBefore(text, seen.front() + openTag.size(), text.size(), closeTag).value_or(std::string_view()));
     // A later element's value ends at its own closing tag or at the next
     // opening tag, whichever comes first: the search stays linear.
     for (std::size_t i = 1; i < seen.size(); ++i) {

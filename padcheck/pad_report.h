@@ -13,20 +13,20 @@
 #include <string_view>
 
 enum PadCheckStatus : int {
-    WizardGoesOn = 0,        // the wizard offers the update or confirms the version
-    WizardStopsOnPad = 1,    // lacks essential information, or an error box
-    PadUnreadable = 2,       // the file cannot be read or fetched
+    WizardGoesOn = 0,      // the wizard offers the update or confirms the version
+    WizardStopsOnPad = 1,  // lacks essential information, or an error box
+    PadUnreadable = 2,     // the file cannot be read or fetched
 };
 
 struct PadReport {
-    std::string Source;          // the file or address as given
+    std::string Source;  // the file or address as given
     int Status = WizardGoesOn;
-    std::string Problem;         // what the wizard (or the check) says when Status is not 0
-    PadFieldValues Fields;       // exactly as the wizard extracts them
-    std::string InfoUrlFrom;     // the element InfoUrl came from, "" when empty
-    std::string SizeShown;       // the file size row, "" when it stays empty
-    std::string DateShown;       // the release date as year-month-day, "" when none
-    std::string DateError;       // the wizard's error box text for a bad date
+    std::string Problem;      // what the wizard (or the check) says when Status is not 0
+    PadFieldValues Fields;    // exactly as the wizard extracts them
+    std::string InfoUrlFrom;  // the element InfoUrl came from, "" when empty
+    std::string SizeShown;    // the file size row, "" when it stays empty
+    std::string DateShown;    // the release date as year-month-day, "" when none
+    std::string DateError;    // the wizard's error box text for a bad date
     std::optional<std::string> Installed;
     std::optional<VersionVerdict> Verdict;
     std::optional<ProbeAnswer> Probe;  // the download address's answer, when it was asked

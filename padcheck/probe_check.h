@@ -11,8 +11,8 @@
 
 struct ProbeAnswer {
     bool Reached = false;
-    std::string Reason;                    // why not, when not reached
-    std::optional<std::uint64_t> Size;     // the size the server reports, if any
+    std::string Reason;                 // why not, when not reached
+    std::optional<std::uint64_t> Size;  // the size the server reports, if any
 };
 
 // fileSizeBytes: the PAD file's File_Size_Bytes value (the wizard does not

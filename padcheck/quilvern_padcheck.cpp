@@ -15,13 +15,12 @@
 
 namespace {
 
-constexpr const char* Usage =
-    "Usage: quilvern-padcheck FILE-OR-ADDRESS [--installed VERSION] [--probe] [--json]\n"
-    "Shows what the Quilvern update wizard reads from a PAD file and warns about\n"
-    "what would break an update; --probe also asks the download address for its\n"
-    "headers. Exit status: 0 the wizard offers or confirms the version, 1 it stops\n"
-    "on the PAD file (or, with --probe, the download fails), 2 the file cannot be\n"
-    "read or fetched.\n";
+constexpr const char* Usage = "Usage: quilvern-padcheck FILE-OR-ADDRESS [--installed VERSION] [--probe] [--json]\n"
+                              "Shows what the Quilvern update wizard reads from a PAD file and warns about\n"
+                              "what would break an update; --probe also asks the download address for its\n"
+                              "headers. Exit status: 0 the wizard offers or confirms the version, 1 it stops\n"
+                              "on the PAD file (or, with --probe, the download fails), 2 the file cannot be\n"
+                              "read or fetched.\n";
 
 struct Options {
     std::string Source;
@@ -93,9 +92,8 @@ int main(int argc, char** argv)
     try {
         PadSource source = ReadPadSource(options->Source, DownloadSeconds());
         const DownloadProbe probe = options->Probe ? DownloadProbe(AskDownloadAddress) : DownloadProbe();
-        const PadReport report = source.Read
-                                     ? CheckPadText(options->Source, source.Text, options->Installed, probe)
-                                     : UnreadablePad(options->Source, source.Reason);
+        const PadReport report = source.Read ? CheckPadText(options->Source, source.Text, options->Installed, probe)
+                                             : UnreadablePad(options->Source, source.Reason);
         Print(options->Json ? FormatJson(report) : FormatText(report));
         if (!source.Read) std::fprintf(stderr, "quilvern-padcheck: %s\n", source.Reason.c_str());
         return report.Status;

@@ -9,14 +9,12 @@ constexpr std::size_t LongestShownValue = 2000;
 std::string StatusLine(const PadReport& report)
 {
     switch (report.Status) {
-    case WizardGoesOn:
-        return "0 (the wizard offers the update or confirms the version)";
+    case WizardGoesOn: return "0 (the wizard offers the update or confirms the version)";
     case WizardStopsOnPad:
         if (report.Probe && !report.Probe->Reached && report.Problem == DownloadFailed)
             return "1 (the download of the update fails)";
         return "1 (the wizard stops on this PAD file)";
-    default:
-        return "2 (not read)";
+    default: return "2 (not read)";
     }
 }
 
@@ -32,8 +30,10 @@ std::string FormatText(const PadReport& report)
 {
     std::string out = "PAD file: " + report.Source + "\n";
     out += "Status: " + StatusLine(report) + "\n";
-    if (report.Status == PadUnreadable) out += "Not read: " + report.Problem + "\n";
-    else if (!report.Problem.empty()) out += "The wizard says: " + Quoted(report.Problem, LongestShownValue) + "\n";
+    if (report.Status == PadUnreadable)
+        out += "Not read: " + report.Problem + "\n";
+    else if (!report.Problem.empty())
+        out += "The wizard says: " + Quoted(report.Problem, LongestShownValue) + "\n";
     if (report.Status == PadUnreadable) return out;
 
     // Application_Info_URL shows the wizard's InfoUrl; its own value is
@@ -73,9 +73,12 @@ std::string FormatText(const PadReport& report)
 
     if (report.Probe) {
         out += "\nDownload address asked: ";
-        if (!report.Probe->Reached) out += "fails: " + report.Probe->Reason;
-        else if (report.Probe->Size) out += "answers, " + std::to_string(*report.Probe->Size) + " bytes";
-        else out += "answers, no size given";
+        if (!report.Probe->Reached)
+            out += "fails: " + report.Probe->Reason;
+        else if (report.Probe->Size)
+            out += "answers, " + std::to_string(*report.Probe->Size) + " bytes";
+        else
+            out += "answers, no size given";
         out += "\n";
     }
 

@@ -39,8 +39,9 @@ void CheckEntities(const std::string& address, const std::string& element, std::
 {
     if (address.find("&amp;") == std::string::npos && address.find("&#") == std::string::npos) return;
     sink.Add("entity-in-address", element, at,
-             "the address " + Quoted(address) + " holds an XML entity or character reference: the wizard uses it "
-             "as written, undecoded");
+             "the address " + Quoted(address) +
+                 " holds an XML entity or character reference: the wizard uses it "
+                 "as written, undecoded");
 }
 
 void CheckUpdateFileName(const PadFieldValues& fields, std::size_t at, WarningSink& sink)
@@ -80,8 +81,9 @@ void CheckSupportEmail(const PadFieldValues& fields, std::size_t at, WarningSink
     const std::string& email = fields.SupportEmail;
     if (email.empty()) return;
     if (LowerCaseAscii(email).starts_with("mailto:")) {
-        sink.Add("address-not-opened", "Support_Email", at,
-                 "Support_Email starts with \"mailto:\": the wizard adds its own, the link opens \"mailto:mailto:...\"");
+        sink.Add(
+            "address-not-opened", "Support_Email", at,
+            "Support_Email starts with \"mailto:\": the wizard adds its own, the link opens \"mailto:mailto:...\"");
     } else if (email.find('@') == std::string::npos) {
         sink.Add("address-not-opened", "Support_Email", at,
                  "Support_Email " + Quoted(email) + " is not an e-mail address: its mail link does not work");
@@ -153,8 +155,9 @@ void CheckValues(const PadFieldValues& fields, std::string_view infoElement, con
         sink.Add("essential-missing", "Program_Version", offsetOf("Program_Version"),
                  "no value for <Program_Version>: the wizard reports that the PAD file lacks essential information");
     if (fields.DownloadUrl.empty())
-        sink.Add("essential-missing", "Primary_Download_URL", offsetOf("Primary_Download_URL"),
-                 "no value for <Primary_Download_URL>: the wizard reports that the PAD file lacks essential information");
+        sink.Add(
+            "essential-missing", "Primary_Download_URL", offsetOf("Primary_Download_URL"),
+            "no value for <Primary_Download_URL>: the wizard reports that the PAD file lacks essential information");
     const std::size_t download = offsetOf("Primary_Download_URL");
     CheckDownloadAddress(fields, download, sink);
     CheckUpdateFileName(fields, download, sink);

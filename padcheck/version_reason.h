@@ -6,8 +6,8 @@
 #include <vector>
 
 struct VersionVerdict {
-    bool Newer = false;                // IsNewerVersion(installed, pad)
-    std::vector<std::string> Reason;   // one line per token looked at
+    bool Newer = false;               // IsNewerVersion(installed, pad)
+    std::vector<std::string> Reason;  // one line per token looked at
 };
 
 VersionVerdict ExplainVersion(const std::string& installed, const std::string& pad);

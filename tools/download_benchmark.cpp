@@ -47,7 +47,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,8 +58,7 @@ int main(int argc, char** argv)
     }
 
     std::string chunk(256 * 1024, '\0');
-    for (std::size_t i = 0; i < chunk.size(); ++i)
-        chunk[i] = static_cast<char>(i * 131 % 251);
+    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 131 % 251);
 
     httplib::Server server;
     server.Get("/big.bin", [&](const httplib::Request&, httplib::Response& response) {
@@ -80,8 +79,7 @@ int main(int argc, char** argv)
         finished = true;
     });
     // stop() is lost on a server whose loop has not started yet.
-    while (!server.is_running() && !finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server.is_running() && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
 
     int status = 0;

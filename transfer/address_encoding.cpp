@@ -4,7 +4,7 @@ namespace {
 
 bool MustEncode(unsigned char c)
 {
-    if (c <= 0x20 || c >= 0x7f) return true; // controls, space, DEL, 8-bit bytes
+    if (c <= 0x20 || c >= 0x7f) return true;  // controls, space, DEL, 8-bit bytes
     switch (c) {
     case '"':
     case '<':
@@ -19,7 +19,7 @@ bool MustEncode(unsigned char c)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string EncodeAddress(std::string_view address)
 {

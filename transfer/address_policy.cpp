@@ -58,13 +58,12 @@ std::string NetworkScheme(std::string_view address)
 {
     if (address.empty() || !IsAsciiLetter(address[0])) return {};
     std::size_t end = 1;
-    while (end < address.size() && IsSchemeCharacter(address[end]))
-        ++end;
+    while (end < address.size() && IsSchemeCharacter(address[end])) ++end;
     if (address.substr(end, 2) != ":/") return {};
     return LowerCaseAscii(address.substr(0, end));
 }
 
-} // namespace
+}  // namespace
 
 std::string AddressScheme(std::string_view address)
 {

@@ -5,11 +5,11 @@
 #include <string_view>
 
 enum class AddressUse {
-    OpenFromPad,          // a page named by the downloaded PAD file (the web site row and button)
-    OpenFromSettings,     // a link in a text the wizard or the user's settings composed
-    DownloadFromSettings, // the PAD address from the settings, the build's probe addresses
-    DownloadFromPad,      // the update file named by the downloaded PAD file
-    Redirect,             // where a server sends any download
+    OpenFromPad,           // a page named by the downloaded PAD file (the web site row and button)
+    OpenFromSettings,      // a link in a text the wizard or the user's settings composed
+    DownloadFromSettings,  // the PAD address from the settings, the build's probe addresses
+    DownloadFromPad,       // the update file named by the downloaded PAD file
+    Redirect,              // where a server sends any download
 };
 
 // The scheme before the first ":", lower-cased; empty when the address has

@@ -41,8 +41,7 @@ struct Headers {
         if (colon == std::string_view::npos) return;
         const std::string name = LowerCaseAscii(line.substr(0, colon));
         std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && value.front() == ' ')
-            value.remove_prefix(1);
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
         if (name == "content-length") {
             ContentLength = NumberAt(value);
         } else if (name == "content-range") {
@@ -74,7 +73,7 @@ ProbeResult Ask(const std::string& address, AddressUse use, bool head)
     return probe;
 }
 
-} // namespace
+}  // namespace
 
 ProbeResult ProbeAddress(const std::string& address, AddressUse use)
 {

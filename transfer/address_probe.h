@@ -9,7 +9,7 @@
 
 struct ProbeResult {
     DownloadResult Result;
-    std::optional<std::uint64_t> Size; // what the server reports, when it does
+    std::optional<std::uint64_t> Size;  // what the server reports, when it does
 };
 
 // A HEAD request; where the server refuses HEAD (405, 501 or another error

@@ -140,8 +140,8 @@ bool Configure(CURL* easy, const TransferSetup& setup, const std::string& addres
     set(CURLOPT_LOW_SPEED_TIME, setup.LowSpeedSeconds);
     set(CURLOPT_TIMEOUT, setup.TotalTimeoutSeconds);
     set(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-    if (setup.AcceptCompressed) set(CURLOPT_ACCEPT_ENCODING, ""); // every encoding this libcurl decodes
-    if (proxy) set(CURLOPT_PROXY, proxy->c_str());                // "": a direct connection
+    if (setup.AcceptCompressed) set(CURLOPT_ACCEPT_ENCODING, "");  // every encoding this libcurl decodes
+    if (proxy) set(CURLOPT_PROXY, proxy->c_str());                 // "": a direct connection
     if (setup.MaxBytes > 0) {
         // Refuses early when the server announces the size; the write
         // callback enforces the cap when it does not.
@@ -158,7 +158,7 @@ bool Configure(CURL* easy, const TransferSetup& setup, const std::string& addres
     }
     set(CURLOPT_WRITEFUNCTION, &TakeBody);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&state));
-    set(CURLOPT_NOPROGRESS, 1L); // progress is reported by the loop below
+    set(CURLOPT_NOPROGRESS, 1L);  // progress is reported by the loop below
     return ok;
 }
 
@@ -217,7 +217,7 @@ std::uint64_t WireBytes(CURL* easy)
     return NonNegative(bytes);
 }
 
-} // namespace
+}  // namespace
 
 DownloadResult CheckAddress(const std::string& address, AddressUse use)
 {

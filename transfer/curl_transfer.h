@@ -21,7 +21,7 @@ public:
 };
 
 struct TransferSetup {
-    std::string Address; // as written; encoded the way a browser sends it
+    std::string Address;  // as written; encoded the way a browser sends it
     AddressUse Use = AddressUse::DownloadFromPad;
     std::uint64_t MaxBytes = 0;
     const DownloadProgressHandler* Progress = nullptr;
@@ -29,8 +29,8 @@ struct TransferSetup {
     long TotalTimeoutSeconds = 0;
     bool AcceptCompressed = false;
     bool HeadOnly = false;
-    const char* Range = nullptr;                           // e.g. "0-0"
-    std::function<void(std::string_view header)> OnHeader; // each header line of each answer
+    const char* Range = nullptr;                            // e.g. "0-0"
+    std::function<void(std::string_view header)> OnHeader;  // each header line of each answer
 };
 
 // Address checks (empty, NUL, policy) come first: a refused address makes no

@@ -45,7 +45,7 @@ pxProxyFactory* Factory()
     return factory.get();
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> DesktopProxyFor(const std::string& address)
 {
@@ -55,8 +55,7 @@ std::optional<std::string> DesktopProxyFor(const std::string& address)
     char** proxies = px_proxy_factory_get_proxies(factory, address.c_str());
     if (proxies == nullptr) return std::nullopt;
     std::vector<std::string> listed;
-    for (char** at = proxies; *at != nullptr; ++at)
-        listed.emplace_back(*at);
+    for (char** at = proxies; *at != nullptr; ++at) listed.emplace_back(*at);
     px_proxy_factory_free_proxies(proxies);
     return FirstUsableProxy(listed);
 }

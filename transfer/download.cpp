@@ -108,7 +108,7 @@ DownloadResult IntoDevice(const DownloadRequest& request)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 DownloadResult DownloadToFile(const DownloadRequest& request)
 {
@@ -131,5 +131,5 @@ DownloadResult DownloadToFile(const DownloadRequest& request)
     DownloadResult result = Transfer(request, file.Fd());
     // The temporary folder needs no sync: a crash loses nothing of value.
     if (result && !file.Commit(destination, false)) return WriteFailure(std::strerror(file.Error()));
-    return result; // a failure removes the .part with the ReplacingFile
+    return result;  // a failure removes the .part with the ReplacingFile
 }

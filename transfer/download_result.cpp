@@ -8,7 +8,7 @@ std::string WithDetail(std::string text, const std::string& detail)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 std::string DownloadResult::Describe() const
 {

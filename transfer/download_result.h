@@ -6,21 +6,21 @@
 struct DownloadResult {
     enum class Reason {
         Done,
-        Cancelled,        // the progress handler asked to stop (or threw)
-        HttpStatus,       // an answer outside 200..299; Status holds it
-        TooLarge,         // more bytes than the request's cap
-        TimedOut,         // the connect or the whole-transfer limit ran out
-        Stalled,          // the low-speed limit: no bytes for too long
-        WriteFailed,      // the destination could not be made, written or put in place
-        RefusedAddress,   // a scheme the address policy does not allow, also after a redirect
-        MalformedAddress, // empty, holding a NUL, or not an address libcurl can read
-        NetworkError,     // anything else libcurl reports; Detail holds its text
+        Cancelled,         // the progress handler asked to stop (or threw)
+        HttpStatus,        // an answer outside 200..299; Status holds it
+        TooLarge,          // more bytes than the request's cap
+        TimedOut,          // the connect or the whole-transfer limit ran out
+        Stalled,           // the low-speed limit: no bytes for too long
+        WriteFailed,       // the destination could not be made, written or put in place
+        RefusedAddress,    // a scheme the address policy does not allow, also after a redirect
+        MalformedAddress,  // empty, holding a NUL, or not an address libcurl can read
+        NetworkError,      // anything else libcurl reports; Detail holds its text
     };
 
     Reason Why = Reason::Done;
-    long Status = 0;         // the last HTTP status seen, 0 when none
-    std::string Detail;      // libcurl's own error text, or the system's for a write
-    std::uint64_t Bytes = 0; // body bytes as they came over the wire (before decoding)
+    long Status = 0;          // the last HTTP status seen, 0 when none
+    std::string Detail;       // libcurl's own error text, or the system's for a write
+    std::uint64_t Bytes = 0;  // body bytes as they came over the wire (before decoding)
 
     explicit operator bool() const { return Why == Reason::Done; }
 

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-constexpr mode_t kNewFileMode = 0666; // less the umask, as for any new file
+constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
 
 std::string FolderOf(const std::string& path)
 {
@@ -28,7 +28,7 @@ void SyncFolder(const std::string& folder)
     if (fd.Valid()) ::fsync(fd.Get());
 }
 
-} // namespace
+}  // namespace
 
 ReplacingFile::~ReplacingFile()
 {
@@ -59,8 +59,7 @@ bool ReplacingFile::CreateIn(const std::string& folder)
     const char* const digits = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = folder + "/.quilvern-";
-        for (int i = 0; i < 10; ++i)
-            name += digits[random() % 36];
+        for (int i = 0; i < 10; ++i) name += digits[random() % 36];
         name += ".tmp";
         if (Create(name)) return true;
         if (errno != EEXIST) return false;

@@ -51,7 +51,7 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-} // namespace
+}  // namespace
 
 bool IsSafeUpdateFileName(const std::string& name)
 {
@@ -87,6 +87,6 @@ bool CopyUpdateFile(const std::string& tempFolder, const std::string& saveFolder
         }
         return target.Commit(destination, true);
     } catch (...) {
-        return false; // only allocation can throw here; still just a failed copy
+        return false;  // only allocation can throw here; still just a failed copy
     }
 }

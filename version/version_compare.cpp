@@ -21,10 +21,8 @@ bool IsVersionDelimiter(char c)
     case ',':
     case '.':
     case ':':
-    case ';':
-        return true;
-    default:
-        return false;
+    case ';': return true;
+    default: return false;
     }
 }
 
@@ -115,8 +113,10 @@ bool IsNewerVersion(const std::string& installed, const std::string& pad)
         NextVersionToken(installedRest, b);
         if (a == b) continue;
         const int order = CompareTokens(a, b);
-        if (order > 0) newer = true;
-        else if (order < 0) break;
+        if (order > 0)
+            newer = true;
+        else if (order < 0)
+            break;
     }
     return newer;
 }

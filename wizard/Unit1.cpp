@@ -150,8 +150,7 @@ std::string ShortDateText(const CalendarDate& date)
 
 TForm1::TForm1(StartInfo start, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ownCore_(std::make_unique<WizardCore>(*this, std::move(start))),
-      core_(ownCore_.get())
+      ownCore_(std::make_unique<WizardCore>(*this, std::move(start))), core_(ownCore_.get())
 {
     RegisterWizardResources();
     BuildControls();

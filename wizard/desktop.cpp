@@ -34,7 +34,8 @@ void RealErrorBox(QWidget* owner, const std::string& text)
 
 void RealOpenAddress(const std::string& address)
 {
-    const QUrl url = !AddressScheme(address).empty() ? QUrl(ToQString(address)) : QUrl::fromLocalFile(ToQString(address));
+    const QUrl url =
+        !AddressScheme(address).empty() ? QUrl(ToQString(address)) : QUrl::fromLocalFile(ToQString(address));
     QDesktopServices::openUrl(url);  // the answer is ignored, as nothing is reported
 }
 
@@ -74,11 +75,11 @@ void ShowPromptAboveTheView(QFileDialog& dialog, const QString& prompt, int widt
     int columns = 1;
     for (const Placed& placed : items) columns = std::max(columns, placed.column + placed.columns);
     grid->addWidget(label, 0, 0, 1, columns);
-    for (const Placed& placed : items) grid->addItem(placed.item, placed.row + 1, placed.column, placed.rows, placed.columns);
+    for (const Placed& placed : items)
+        grid->addItem(placed.item, placed.row + 1, placed.column, placed.rows, placed.columns);
 }
 
-std::string RealChooseFolder(QWidget* owner, const std::string& prompt,
-                             const std::function<QPoint(int, int)>& placeAt)
+std::string RealChooseFolder(QWidget* owner, const std::string& prompt, const std::function<QPoint(int, int)>& placeAt)
 {
     // Not wider than a dialog should be, whatever the file's name.
     constexpr int DialogWidth = 560;

@@ -30,7 +30,10 @@ const QColor LinkColor(0, 0, 255);
 constexpr std::size_t ToolTipBytes = 4096;
 const QColor PressedLinkColor(255, 0, 0);
 
-int StyleIndex(TextStyle style) { return (style.bold ? 1 : 0) | (style.italic ? 2 : 0) | (style.underline ? 4 : 0); }
+int StyleIndex(TextStyle style)
+{
+    return (style.bold ? 1 : 0) | (style.italic ? 2 : 0) | (style.underline ? 4 : 0);
+}
 
 // The label's font with the styles of the enclosing tags added; a style the
 // font has already is kept.
@@ -42,7 +45,10 @@ QFont StyledFont(QFont font, TextStyle style)
     return font;
 }
 
-QString ToQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString ToQString(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 }  // namespace
 
@@ -52,9 +58,7 @@ struct TJvLinkLabel::Layout {
 };
 
 TJvLinkLabel::TJvLinkLabel(QWidget* parent)
-    : QWidget(parent),
-      document_(std::make_unique<LinkMarkupDocument>()),
-      layout_(std::make_unique<Layout>())
+    : QWidget(parent), document_(std::make_unique<LinkMarkupDocument>()), layout_(std::make_unique<Layout>())
 {
     InstallLinkLabelAccessibility();
     setMouseTracking(true);
@@ -65,7 +69,10 @@ TJvLinkLabel::TJvLinkLabel(QWidget* parent)
 
 TJvLinkLabel::~TJvLinkLabel() = default;
 
-const LinkMarkupDocument& TJvLinkLabel::Display() const { return displayDocument_ ? *displayDocument_ : *document_; }
+const LinkMarkupDocument& TJvLinkLabel::Display() const
+{
+    return displayDocument_ ? *displayDocument_ : *document_;
+}
 
 void TJvLinkLabel::SetCaption(const std::string& markup)
 {
@@ -101,9 +108,15 @@ void TJvLinkLabel::SetAutoHeight(bool autoHeight, int maxLines)
     Relayout();
 }
 
-std::string TJvLinkLabel::ShownText() const { return layout_->lines.ShownText(); }
+std::string TJvLinkLabel::ShownText() const
+{
+    return layout_->lines.ShownText();
+}
 
-std::string TJvLinkLabel::PlainText() const { return PlainTextStart(std::string::npos); }
+std::string TJvLinkLabel::PlainText() const
+{
+    return PlainTextStart(std::string::npos);
+}
 
 std::string TJvLinkLabel::PlainTextStart(std::size_t maxBytes) const
 {
@@ -139,7 +152,10 @@ std::vector<QRect> TJvLinkLabel::LinkRects(int linkNumber) const
     return rects;
 }
 
-int TJvLinkLabel::LinkCount() const { return document_->LinkCount(); }
+int TJvLinkLabel::LinkCount() const
+{
+    return document_->LinkCount();
+}
 
 std::string TJvLinkLabel::LinkDisplayText(int linkNumber) const
 {
@@ -147,7 +163,10 @@ std::string TJvLinkLabel::LinkDisplayText(int linkNumber) const
     return Display().LinkText(linkNumber);
 }
 
-int TJvLinkLabel::TextHeight() const { return layout_->lines.Height(); }
+int TJvLinkLabel::TextHeight() const
+{
+    return layout_->lines.Height();
+}
 
 void TJvLinkLabel::ActivateLink(int linkNumber)
 {

@@ -11,7 +11,10 @@
 
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 class LinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -91,7 +94,9 @@ public:
         if (index < 0 || index >= childCount()) return nullptr;
         auto found = children_.find(index);
         if (found == children_.end())
-            found = children_.emplace(index, QAccessible::registerAccessibleInterface(new LinkAccessible(Label(), index))).first;
+            found =
+                children_.emplace(index, QAccessible::registerAccessibleInterface(new LinkAccessible(Label(), index)))
+                    .first;
         return QAccessible::accessibleInterface(found->second);
     }
     int indexOfChild(const QAccessibleInterface* child) const override

@@ -122,8 +122,8 @@ public:
         if (element_ >= elements_.size()) return false;
         const ShownElement& first = elements_[element_];
         if (first.kind != ShownElement::Kind::Text) {
-            chunk.kind = first.kind == ShownElement::Kind::LineBreak ? Chunk::Kind::LineBreak
-                                                                      : Chunk::Kind::ParagraphBreak;
+            chunk.kind =
+                first.kind == ShownElement::Kind::LineBreak ? Chunk::Kind::LineBreak : Chunk::Kind::ParagraphBreak;
             ++element_;
             return true;
         }
@@ -195,9 +195,7 @@ public:
             pending_ = chunk;
             hasPending_ = true;
             break;
-        case Chunk::Kind::Word:
-            AddWord(chunk);
-            break;
+        case Chunk::Kind::Word: AddWord(chunk); break;
         case Chunk::Kind::LineBreak:
             PlaceTrailingSpaces();
             NewLine();
@@ -286,7 +284,8 @@ private:
         double used = 0;
         std::size_t index = 0;
         std::size_t bytes = 0;
-        while (index < parts.size() && Fits(used + parts[index].width) && bytes + parts[index].text.size() <= LineByteLimit) {
+        while (index < parts.size() && Fits(used + parts[index].width) &&
+               bytes + parts[index].text.size() <= LineByteLimit) {
             bytes += parts[index].text.size();
             used += parts[index++].width;
         }

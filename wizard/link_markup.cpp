@@ -41,10 +41,10 @@ std::optional<TokenKind> TagKind(std::string_view name)
         std::string_view name;
         TokenKind kind;
     } Tags[] = {
-        {"b", TokenKind::Bold},         {"i", TokenKind::Italic},     {"u", TokenKind::Underline},
-        {"link", TokenKind::Link},      {"br", TokenKind::LineBreak}, {"p", TokenKind::ParagraphBreak},
+        {"b", TokenKind::Bold},          {"i", TokenKind::Italic},     {"u", TokenKind::Underline},
+        {"link", TokenKind::Link},       {"br", TokenKind::LineBreak}, {"p", TokenKind::ParagraphBreak},
         {"dynamic", TokenKind::Dynamic}, {"/b", TokenKind::Close},     {"/i", TokenKind::Close},
-        {"/u", TokenKind::Close},       {"/link", TokenKind::Close},
+        {"/u", TokenKind::Close},        {"/link", TokenKind::Close},
     };
     for (const auto& tag : Tags)
         if (NameIs(name, tag.name)) return tag.kind;
@@ -116,14 +116,10 @@ public:
         int placeholder = 0;
         for (const Token& token : tokens) {
             switch (token.kind) {
-            case TokenKind::Text:
-                AddText(token.text);
-                break;
+            case TokenKind::Text: AddText(token.text); break;
             case TokenKind::Bold:
             case TokenKind::Italic:
-            case TokenKind::Underline:
-                Open(token.kind, -1);
-                break;
+            case TokenKind::Underline: Open(token.kind, -1); break;
             case TokenKind::Link:
                 Open(TokenKind::Link, static_cast<int>(document_.links_.size()));
                 document_.links_.push_back({document_.allText_.size(), std::string::npos});
@@ -187,8 +183,8 @@ private:
         const TextStyle style{bold_ > 0, italic_ > 0, underline_ > 0};
         const int link = openLinks_.empty() ? -1 : openLinks_.back();
         auto& elements = document_.elements_;
-        if (!elements.empty() && elements.back().kind == ShownElement::Kind::Text &&
-            elements.back().style == style && elements.back().link == link) {
+        if (!elements.empty() && elements.back().kind == ShownElement::Kind::Text && elements.back().style == style &&
+            elements.back().link == link) {
             elements.back().text += text;
             return;
         }
@@ -208,7 +204,10 @@ private:
     int linkDepth_ = 0;
 };
 
-LinkMarkupDocument::LinkMarkupDocument(std::string_view markup) { SetMarkup(markup); }
+LinkMarkupDocument::LinkMarkupDocument(std::string_view markup)
+{
+    SetMarkup(markup);
+}
 
 void LinkMarkupDocument::SetMarkup(std::string_view markup)
 {

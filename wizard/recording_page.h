@@ -20,8 +20,8 @@ public:
     explicit RecordingPage(DateFormat formatDate = {});
 
     struct RichText {
-        std::optional<std::string> Text;      // set when the text was replaced
-        std::map<int, std::string> Dynamic;   // place holder contents by number
+        std::optional<std::string> Text;     // set when the text was replaced
+        std::map<int, std::string> Dynamic;  // place holder contents by number
         std::optional<int> Height;
     };
     struct Progress {

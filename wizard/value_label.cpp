@@ -48,8 +48,7 @@ bool TValueLabel::IsCut()
 void TValueLabel::Refresh()
 {
     const QString value = text();
-    if (value == laidOutText_ && size() == laidOutSize_ && font() == laidOutFont_ && wordWrap() == laidOutWrap_)
-        return;
+    if (value == laidOutText_ && size() == laidOutSize_ && font() == laidOutFont_ && wordWrap() == laidOutWrap_) return;
     laidOutText_ = value;
     laidOutSize_ = size();
     laidOutFont_ = font();

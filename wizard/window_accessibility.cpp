@@ -12,9 +12,7 @@ const char* const EntryProperty = "quilvernStepEntry";
 
 class StepMarkAccessible : public QAccessibleWidget {
 public:
-    StepMarkAccessible(QLabel* mark, QLabel* entry) : QAccessibleWidget(mark, QAccessible::Graphic), entry_(entry)
-    {
-    }
+    StepMarkAccessible(QLabel* mark, QLabel* entry) : QAccessibleWidget(mark, QAccessible::Graphic), entry_(entry) {}
 
     QString text(QAccessible::Text kind) const override
     {

@@ -12,8 +12,7 @@ namespace {
 
 class QtWizardWindow final : public WizardWindow {
 public:
-    QtWizardWindow(int& argc, char** argv, WizardCore& core, const RecordingPage& state)
-        : application_(argc, argv)
+    QtWizardWindow(int& argc, char** argv, WizardCore& core, const RecordingPage& state) : application_(argc, argv)
     {
         QApplication::setApplicationName(QStringLiteral("Quilvern"));
         form_ = std::make_unique<TForm1>(core, state);

@@ -136,9 +136,9 @@ bool WizardCore::ReadPadFields()
                  QuotedValue(Ini.DownloadUrl) + " (file name " + QuotedValue(Ini.UpdateFileName) +
                  "), Application_Info_URL or Company_WebSite_URL=" + QuotedValue(Ini.InfoUrl) +
                  ", Support_Email=" + QuotedValue(Ini.SupportEmail) + ", release " + QuotedValue(fields.ReleaseYear) +
-                 "-" + QuotedValue(fields.ReleaseMonth) + "-" + QuotedValue(fields.ReleaseDay) + ", File_Size_K=" +
-                 QuotedValue(fields.FileSizeK) + ", Program_Change_Info of " + std::to_string(fields.ChangeInfo.size()) +
-                 " bytes");
+                 "-" + QuotedValue(fields.ReleaseMonth) + "-" + QuotedValue(fields.ReleaseDay) +
+                 ", File_Size_K=" + QuotedValue(fields.FileSizeK) + ", Program_Change_Info of " +
+                 std::to_string(fields.ChangeInfo.size()) + " bytes");
     if (const auto date = ReleaseDate(fields)) ShowLabelText(Control::Label7, page_->ShortDate(*date));
     return !Ini.PadVersion.empty() && !Ini.DownloadUrl.empty();
 }
@@ -337,8 +337,9 @@ bool WizardCore::DownloadUpdateStep()
     page_->SetVisible(Control::ProgressBar1, false);
     page_->SetEnabled(Control::Button2, true);
     if (!downloaded) {
-        ShowLabelText(Control::Label17,
-                      "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
+        ShowLabelText(
+            Control::Label17,
+            "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
         WizardStep = 8;
         return true;
     }

@@ -52,8 +52,8 @@ public:
     std::string BrowseForFolder(const std::string& title, int flags);
 
 private:
-    bool DownloadFile(const std::string& address, const std::string& destination, bool withProgress,
-                      AddressUse use, std::uint64_t maxBytes);
+    bool DownloadFile(const std::string& address, const std::string& destination, bool withProgress, AddressUse use,
+                      std::uint64_t maxBytes);
     bool VerifyConnection();
     void ShowError(const std::exception& error);
 

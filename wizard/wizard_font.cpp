@@ -23,7 +23,8 @@ QString LoadFamily()
     QString family;
     for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
                              "LiberationSans-BoldItalic.ttf"}) {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/quilvern/fonts/") + QString::fromLatin1(file));
+        const int id =
+            QFontDatabase::addApplicationFont(QStringLiteral(":/quilvern/fonts/") + QString::fromLatin1(file));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (family.isEmpty() && !families.isEmpty()) family = families.first();
     }

@@ -8,19 +8,19 @@
 
 // The controls the steps touch, named as the window names them.
 enum class Control {
-    Label1,   // step headline
-    Label3,   // title line
-    Label4,   // PAD version
-    Label7,   // release date
-    Label9,   // installed version
-    Label10,  // change notes
-    Label13,  // file size
-    Label16,  // hint line
-    Label17,  // message line
-    Label18,  // step list entry 3
-    Label19,  // step list entry 4
-    Label20,  // step list entry 5
-    Label22,  // update file name
+    Label1,        // step headline
+    Label3,        // title line
+    Label4,        // PAD version
+    Label7,        // release date
+    Label9,        // installed version
+    Label10,       // change notes
+    Label13,       // file size
+    Label16,       // hint line
+    Label17,       // message line
+    Label18,       // step list entry 3
+    Label19,       // step list entry 4
+    Label20,       // step list entry 5
+    Label22,       // update file name
     JvLinkLabel1,  // web site link
     JvLinkLabel2,  // welcome, instructions and thank-you texts
     ProgressBar1,
@@ -33,8 +33,8 @@ class WizardPage {
 public:
     virtual ~WizardPage() = default;
 
-    virtual void SetCaption(const std::string& caption) = 0;                 // the window's
-    virtual void SetLabelText(Control label, const std::string& text) = 0;   // changes only the text
+    virtual void SetCaption(const std::string& caption) = 0;                // the window's
+    virtual void SetLabelText(Control label, const std::string& text) = 0;  // changes only the text
     virtual void SetButtonCaption(Control button, const std::string& caption) = 0;
     virtual void SetVisible(Control control, bool visible) = 0;
     virtual void SetEnabled(Control control, bool enabled) = 0;

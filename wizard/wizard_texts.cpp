@@ -36,6 +36,8 @@ std::string InstructionsText(std::string_view remarks, std::string_view saveFold
     // real path and its link opens the file.
     const std::string savedPath = EscapeMarkup(std::string(saveFolder) + "/" + std::string(updateFileName));
     const std::string name(appName);
+    // The texts stay laid out as they are composed.
+    // clang-format off
     if (remarks.empty()) {
         return "<b>Download completed successfully</b><p>"
                "The update has been saved to:<br><link>" + savedPath + "</link>.<p>"
@@ -56,6 +58,7 @@ std::string ThankYouText(std::string_view appName, std::string_view supportEmail
                        "If you have any problems or if you have any comments or suggestions "
                        "regarding " + name + ", please do contact the author."
                        "<p>";
+    // clang-format on
     if (!supportEmail.empty()) text += "Support address: <link>mailto:" + EscapeMarkup(supportEmail) + "</link><br>";
     return text;
 }

@@ -9,7 +9,10 @@
 
 namespace {
 
-std::span<const std::byte> View(const ByteVector& bytes) { return bytes; }
+std::span<const std::byte> View(const ByteVector& bytes)
+{
+    return bytes;
+}
 
 constexpr std::string_view kNotedJson =
     R"({"type":"test","name":"quilvern-fileversion-fixture-with-room-for-patches","version":"3.1.4.27"})";

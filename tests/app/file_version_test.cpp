@@ -14,7 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::span<const std::byte> View(const ByteVector& bytes) { return bytes; }
+std::span<const std::byte> View(const ByteVector& bytes)
+{
+    return bytes;
+}
 
 ByteVector Text(std::string_view text)
 {
@@ -35,7 +38,11 @@ TEST(ReadFileVersion, ChoosesTheReaderByMagic)
     auto elfWithoutMagic = elf;
     elfWithoutMagic[3] = std::byte{'f'};
     for (const ByteVector& bytes : {peWithoutMagic, elfWithoutMagic, Text(""), Text("M"), Text("MZ"),
-                                    Text("\x7f" "EL"), Text("\x7f" "ELF"), Text("#!/bin/sh\necho 1.2.3.4\n")}) {
+                                    Text("\x7f"
+                                         "EL"),
+                                    Text("\x7f"
+                                         "ELF"),
+                                    Text("#!/bin/sh\necho 1.2.3.4\n")}) {
         EXPECT_EQ(ReadFileVersion(View(bytes)), std::nullopt);
     }
 }

@@ -16,9 +16,15 @@ ByteVector ReadBytes(const std::string& path)
     return bytes;
 }
 
-std::string FixturePath(const std::string& name) { return std::string(QUILVERN_TEST_DATA) + "/fixtures/" + name; }
+std::string FixturePath(const std::string& name)
+{
+    return std::string(QUILVERN_TEST_DATA) + "/fixtures/" + name;
+}
 
-ByteVector ReadFixture(const std::string& name) { return ReadBytes(FixturePath(name)); }
+ByteVector ReadFixture(const std::string& name)
+{
+    return ReadBytes(FixturePath(name));
+}
 
 void WriteBytes(const std::string& path, const ByteVector& bytes)
 {

@@ -46,6 +46,8 @@ protected:
 TEST_F(SettingsFile, ReadsTheFiveKeysOfItsSection)
 {
     const std::string remarks(3000, 'r');
+    // The file reads line by line.
+    // clang-format off
     const auto path = folder.Write("full.ini",
                                    "; written by hand\r\n"
                                    "[Other]\r\nAppName=Wrong\r\n"
@@ -55,6 +57,7 @@ TEST_F(SettingsFile, ReadsTheFiveKeysOfItsSection)
                                    "PadFile=http://127.0.0.1/pad.xml\r\n"
                                    "Remarks=" + remarks + "\r\n"
                                    "Silent=1");
+    // clang-format on
     ReadSettingsFile(path);
     EXPECT_EQ(Ini.AppName, "Text Tool");
     EXPECT_EQ(Ini.Version, "2.0.1");
@@ -81,9 +84,9 @@ TEST_F(SettingsFile, SilentIsAnyValidIntegerButZero)
         const char* value;
         bool silent;
     } cases[] = {
-        {"1", true},      {"0x1", true}, {"0X1F", true}, {"$10", true},   {"\" 7\"", true}, {"-1", true},
-        {"0", false},     {"", false},   {"yes", false}, {"true", false}, {"0x0", false},   {"1.0", false},
-        {"1 2", false},   {"0x", false}, {"99999999999", false},
+        {"1", true},    {"0x1", true},  {"0X1F", true}, {"$10", true},  {"\" 7\"", true},
+        {"-1", true},   {"0", false},   {"", false},    {"yes", false}, {"true", false},
+        {"0x0", false}, {"1.0", false}, {"1 2", false}, {"0x", false},  {"99999999999", false},
     };
     for (const auto& c : cases) {
         const auto path = folder.Write("silent.ini", std::string("[Quilvern]\nSilent=") + c.value + "\n");
@@ -124,9 +127,9 @@ TEST_F(SettingsFile, FilesOverOneMebibyteCountAsUnreadable)
         {std::uintmax_t{64} << 30, false},
     };
     for (const auto& c : cases) {
-        const auto path = folder.Write("sized.ini",
-                                       "[Quilvern]\nAppName=Tool\nVersion=1.0\nPadFile=http://127.0.0.1/pad.xml\n"
-                                       "Remarks=Read me\nSilent=1\n");
+        const auto path =
+            folder.Write("sized.ini", "[Quilvern]\nAppName=Tool\nVersion=1.0\nPadFile=http://127.0.0.1/pad.xml\n"
+                                      "Remarks=Read me\nSilent=1\n");
         std::error_code error;
         std::filesystem::resize_file(path, c.size, error);
         if (error) {

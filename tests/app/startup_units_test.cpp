@@ -25,12 +25,16 @@ TEST(EscapeForTerminal, ControlsAndInvalidBytesBecomeEscapes)
         {"line\r\nnext\t", "line\\x0d\\x0anext\\x09"},
         {"del\x7f", "del\\x7f"},
         {"back\\slash", "back\\x5cslash"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},              // valid UTF-8 stays
-        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},          // C1 CSI in UTF-8 form
-        {"\x9b" "31m", "\\x9b31m"},                   // raw C1 byte
-        {"caf\xe9", "caf\\xe9"},                      // Windows-1252, not UTF-8
-        {"\xe2\x82", "\\xe2\\x82"},                   // cut sequence
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},          // surrogate
+        {"caf\xc3\xa9", "caf\xc3\xa9"},  // valid UTF-8 stays
+        {"\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},  // C1 CSI in UTF-8 form
+        {"\x9b"
+         "31m",
+         "\\x9b31m"},                         // raw C1 byte
+        {"caf\xe9", "caf\\xe9"},              // Windows-1252, not UTF-8
+        {"\xe2\x82", "\\xe2\\x82"},           // cut sequence
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // surrogate
         {std::string("nul\0end", 7), "nul\\x00end"},
     };
     for (const auto& c : cases) EXPECT_EQ(EscapeForTerminal(c.in), c.out) << c.in;
@@ -107,8 +111,8 @@ TEST(DisplayAvailable, FollowsThePlatformAndTheDisplaysThatAnswer)
     };
     for (const auto& c : cases) {
         const auto& e = c.environment;
-        EXPECT_EQ(DisplayAvailable(e), c.available)
-            << "QT_QPA_PLATFORM=" << e.QtPlatform << " DISPLAY=" << e.X11Display << " WAYLAND_DISPLAY=" << e.WaylandDisplay;
+        EXPECT_EQ(DisplayAvailable(e), c.available) << "QT_QPA_PLATFORM=" << e.QtPlatform << " DISPLAY=" << e.X11Display
+                                                    << " WAYLAND_DISPLAY=" << e.WaylandDisplay;
     }
 }
 

@@ -108,7 +108,8 @@ TEST_F(StepDriver, ReachingTenLeavesTheWindowOpenAndTheNextClickCloses)
 TEST_F(StepDriver, NegativeExitCodeEndsTheProcessOnceTheLoopStops)
 {
     ScriptedSteps steps;
-    steps.script = {{3, [] {
+    steps.script = {{3,
+                     [] {
                          ExitCode = -3;
                          WizardStep = 8;
                          return true;

@@ -96,8 +96,8 @@ TEST_F(TempFolder, AcceptsOnlyParentsNobodyElseCanRenameIn)
         mode_t mode;
         bool accepted;
     };
-    for (const Case& c : {Case{0700, true}, Case{0755, true}, Case{0777, false}, Case{0770, false},
-                          Case{01777, true}, Case{01770, true}}) {
+    for (const Case& c : {Case{0700, true}, Case{0755, true}, Case{0777, false}, Case{0770, false}, Case{01777, true},
+                          Case{01770, true}}) {
         fs::remove_all(parent + "/quilvern-" + std::to_string(geteuid()));
         ASSERT_EQ(chmod(parent.c_str(), c.mode), 0);
         const std::string folder = GetTempFolder({parent, fallback});
@@ -133,14 +133,18 @@ public:
     {
         const char* old = std::getenv(name);
         saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~EnvironmentScope()
     {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-            else unsetenv(it->first.c_str());
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
         }
     }
 

@@ -1,2 +1,5 @@
 // Only its package metadata note (or the lack of one) matters.
-int main() { return 0; }
+int main()
+{
+    return 0;
+}

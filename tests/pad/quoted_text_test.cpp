@@ -25,7 +25,8 @@ TEST(QuoteOutsideText, ShortTextsStayWholeLongOnesAreCutAt200Bytes)
         {std::string(199, 'a') + e2 + "zz", std::string(199, 'a') + Ellipsis},
         {std::string(198, 'a') + e2 + "zz", std::string(198, 'a') + e2 + Ellipsis},
         // Windows-1252 text ends with that encoding's ellipsis.
-        {std::string(150, 'a') + "\xE9" + std::string(100, 'b'), std::string(150, 'a') + "\xE9" + std::string(49, 'b') + "\x85"},
+        {std::string(150, 'a') + "\xE9" + std::string(100, 'b'),
+         std::string(150, 'a') + "\xE9" + std::string(49, 'b') + "\x85"},
     };
     for (const auto& c : cases) EXPECT_EQ(QuoteOutsideText(c.text), c.quoted) << c.text.size();
 }

@@ -17,7 +17,10 @@ TEST(TextRoutines, LowerCaseTouchesOnlyAsciiLetters)
 TEST(TextRoutines, TrimRemovesCodesUpToSpace)
 {
     EXPECT_EQ(TrimControl(std::string_view("\r\n\t\f \x01value with  spaces\x1f \r\n")), "value with  spaces");
-    EXPECT_EQ(TrimControl(std::string_view("\x7f" "x\xA0")), "\x7f" "x\xA0");
+    EXPECT_EQ(TrimControl(std::string_view("\x7f"
+                                           "x\xA0")),
+              "\x7f"
+              "x\xA0");
     EXPECT_EQ(TrimControl(std::string_view(" \t ")), "");
     EXPECT_EQ(TrimControl(std::string_view("a\0", 2)), "a");
 }

@@ -80,10 +80,14 @@ struct KindCase {
 TEST(PadCheckReport, EachKindOfWarningWithItsLine)
 {
     const KindCase cases[] = {
-        {"space inside the tag", WithLine(3, "<Primary_Download_URL >https://dl.example.test/a.zip</Primary_Download_URL>"),
-         {{"tag-not-recognised", 3}, {"essential-missing", 0}}, WizardStopsOnPad},
-        {"attribute in the tag", WithLine(2, "<Program_Version lang=\"en\">2.0</Program_Version>"),
-         {{"tag-not-recognised", 2}, {"essential-missing", 0}}, WizardStopsOnPad},
+        {"space inside the tag",
+         WithLine(3, "<Primary_Download_URL >https://dl.example.test/a.zip</Primary_Download_URL>"),
+         {{"tag-not-recognised", 3}, {"essential-missing", 0}},
+         WizardStopsOnPad},
+        {"attribute in the tag",
+         WithLine(2, "<Program_Version lang=\"en\">2.0</Program_Version>"),
+         {{"tag-not-recognised", 2}, {"essential-missing", 0}},
+         WizardStopsOnPad},
         {"self-closing element", WithLine(5, "<Support_Email />"), {{"tag-not-recognised", 5}}},
         {"empty element", WithLine(10, "<Program_Change_Info>  \t</Program_Change_Info>"), {{"empty-element", 10}}},
         {"closing tag without its <", WithLine(9, "<File_Size_K>2150/File_Size_K>"), {{"missing-closing-tag", 9}}},
@@ -91,23 +95,29 @@ TEST(PadCheckReport, EachKindOfWarningWithItsLine)
          WithLine(2, "<Program_Version>2.0<Program_Version_Major>2</Program_Version_Major></Program_Version>"),
          {{"missing-closing-tag", 2}}},
         {"a later element with another value",
-         WithLine(11, "<Program_Version><?php echo $v; ?></Program_Version>"), {{"later-element-differs", 11}}},
-        {"value changed by trimming", WithLine(2, "<Program_Version>\t2.0 \r\n</Program_Version>"),
+         WithLine(11, "<Program_Version><?php echo $v; ?></Program_Version>"),
+         {{"later-element-differs", 11}}},
+        {"value changed by trimming",
+         WithLine(2, "<Program_Version>\t2.0 \r\n</Program_Version>"),
          {{"value-trimmed", 2}}},
-        {"refused scheme", WithLine(3, "<Primary_Download_URL>file:///etc/tool.zip</Primary_Download_URL>"),
+        {"refused scheme",
+         WithLine(3, "<Primary_Download_URL>file:///etc/tool.zip</Primary_Download_URL>"),
          {{"address-refused", 3}}},
-        {"no scheme", WithLine(3, "<Primary_Download_URL>dl.example.test/tool.zip</Primary_Download_URL>"),
+        {"no scheme",
+         WithLine(3, "<Primary_Download_URL>dl.example.test/tool.zip</Primary_Download_URL>"),
          {{"address-no-scheme", 3}}},
         {"web site that is not a web address",
          WithLine(4, "<Application_Info_URL>www.example.test/tool/</Application_Info_URL>"),
          {{"address-not-opened", 4}}},
-        {"support address with its own mailto:", WithLine(5, "<Support_Email>mailto:help@example.test</Support_Email>"),
+        {"support address with its own mailto:",
+         WithLine(5, "<Support_Email>mailto:help@example.test</Support_Email>"),
          {{"address-not-opened", 5}}},
         {"download address ending in a slash",
          WithLine(3, "<Primary_Download_URL>https://dl.example.test/latest/</Primary_Download_URL>"),
          {{"file-name", 3}}},
         {"file name that is no plain name",
-         WithLine(3, "<Primary_Download_URL>https://dl.example.test/..</Primary_Download_URL>"), {{"file-name", 3}}},
+         WithLine(3, "<Primary_Download_URL>https://dl.example.test/..</Primary_Download_URL>"),
+         {{"file-name", 3}}},
         {"file name with a query",
          WithLine(3, "<Primary_Download_URL>https://dl.example.test/get.php?id=7</Primary_Download_URL>"),
          {{"file-name", 3}}},
@@ -115,15 +125,20 @@ TEST(PadCheckReport, EachKindOfWarningWithItsLine)
          WithLine(3, "<Primary_Download_URL>https://dl.example.test/a?x=1&amp;f=tool.zip</Primary_Download_URL>"),
          {{"file-name", 3}, {"entity-in-address", 3}}},
         {"size that is not a number", WithLine(9, "<File_Size_K>2,1 MB</File_Size_K>"), {{"size-not-a-number", 9}}},
-        {"release day that is not a number", WithLine(8, "<Program_Release_Day>17th</Program_Release_Day>"),
-         {{"release-date", 8}}, WizardStopsOnPad},
-        {"text that is not UTF-8", WithLine(10, "<Program_Change_Info>Caf\xE9</Program_Change_Info>"),
+        {"release day that is not a number",
+         WithLine(8, "<Program_Release_Day>17th</Program_Release_Day>"),
+         {{"release-date", 8}},
+         WizardStopsOnPad},
+        {"text that is not UTF-8",
+         WithLine(10, "<Program_Change_Info>Caf\xE9</Program_Change_Info>"),
          {{"not-utf8", 10}}},
         {"web site from the company address, not UTF-8",
          WithLine(4, "<Company_WebSite_URL>https://www.example.test/caf\xE9/</Company_WebSite_URL>"),
          {{"not-utf8", 4}}},
         {"NUL bytes", WithLine(11, std::string("<Company_Name>a\0b</Company_Name>", 33)), {{"not-text", 0}}},
-        {"no version at all", WithLine(2, "<Program_Name>Tool</Program_Name>"), {{"essential-missing", 0}},
+        {"no version at all",
+         WithLine(2, "<Program_Name>Tool</Program_Name>"),
+         {{"essential-missing", 0}},
          WizardStopsOnPad},
     };
     for (const KindCase& c : cases) {
@@ -136,7 +151,8 @@ TEST(PadCheckReport, EachKindOfWarningWithItsLine)
 TEST(PadCheckReport, ReleaseDatesTheWizardDoesNotShow)
 {
     // Day 31 of May is fine; day 31 of April is no date.
-    PadReport report = CheckPadText("april", WithLine(7, "<Program_Release_Month>4</Program_Release_Month>"), std::nullopt);
+    PadReport report =
+        CheckPadText("april", WithLine(7, "<Program_Release_Month>4</Program_Release_Month>"), std::nullopt);
     EXPECT_TRUE(report.Found.empty());
     auto lines = Base();
     lines[6] = "<Program_Release_Month>4</Program_Release_Month>";
@@ -172,16 +188,37 @@ TEST(PadCheckReport, ProjectFixturesThroughTheCheck)
         std::string Version, DownloadUrl, InfoUrl, InfoFrom, FileName, Size, Date;
         std::vector<std::string> Kinds;
     } cases[] = {
-        {"full_crlf_bom.xml", WizardGoesOn, "2.4.1 beta",
+        {"full_crlf_bom.xml",
+         WizardGoesOn,
+         "2.4.1 beta",
          "http://dl.fenwick.example/get.php?file=notes/setup-2.4.1.exe&amp;mirror=2",
-         "http://www.fenwick.example/notes/index.php?lang=en&amp;ref=pad", "Application_Info_URL",
-         "setup-2.4.1.exe&amp;mirror=2", "2150 KB", "2008-02-09",
+         "http://www.fenwick.example/notes/index.php?lang=en&amp;ref=pad",
+         "Application_Info_URL",
+         "setup-2.4.1.exe&amp;mirror=2",
+         "2150 KB",
+         "2008-02-09",
          {"address-not-opened", "value-trimmed", "value-trimmed", "entity-in-address", "value-trimmed", "file-name",
           "entity-in-address"}},
-        {"padded_values.xml", WizardGoesOn, "1.0", "https://files.example/goal/latest/", "", "", "", "", "",
+        {"padded_values.xml",
+         WizardGoesOn,
+         "1.0",
+         "https://files.example/goal/latest/",
+         "",
+         "",
+         "",
+         "",
+         "",
          {"value-trimmed", "value-trimmed", "value-trimmed", "not-utf8", "value-trimmed", "file-name",
           "address-not-opened", "release-date"}},
-        {"empty_elements.xml", WizardStopsOnPad, "", "", "http://brook.example/", "Company_WebSite_URL", "", "", "",
+        {"empty_elements.xml",
+         WizardStopsOnPad,
+         "",
+         "",
+         "http://brook.example/",
+         "Company_WebSite_URL",
+         "",
+         "",
+         "",
          {"tag-not-recognised", "tag-not-recognised", "release-date", "empty-element", "missing-closing-tag",
           "tag-not-recognised", "tag-not-recognised", "essential-missing", "essential-missing"}},
     };
@@ -210,13 +247,16 @@ TEST(PadCheckReport, VerdictIsTheWizardsAndTheReasonNamesTheDecidingToken)
         const char* Pad;
         const char* LastReason;  // the line that decides
     } cases[] = {
-        {"3.1.4.27", "3.1.5", "token 3: PAD \"5\", installed \"4\": compared as numbers, the PAD token is greater: newer"},
+        {"3.1.4.27", "3.1.5",
+         "token 3: PAD \"5\", installed \"4\": compared as numbers, the PAD token is greater: newer"},
         {"3.1.4.27", "3.1.4", "the PAD version has no more tokens, so nothing made it greater: not newer"},
-        {"1.0", "1.0.0", "token 3: PAD \"0\", installed (none): compared as text, the installed token padded in front "
-                         "with spaces to the PAD token's length, the PAD token is greater: newer"},
+        {"1.0", "1.0.0",
+         "token 3: PAD \"0\", installed (none): compared as text, the installed token padded in front "
+         "with spaces to the PAD token's length, the PAD token is greater: newer"},
         {"1.9", "1.10", "token 2: PAD \"10\", installed \"9\": compared as numbers, the PAD token is greater: newer"},
-        {"1.0b", "1.0a", "token 2: PAD \"0a\", installed \"0b\": compared as text, the installed token padded in front "
-                         "with spaces to the PAD token's length, the PAD token is smaller: not newer"},
+        {"1.0b", "1.0a",
+         "token 2: PAD \"0a\", installed \"0b\": compared as text, the installed token padded in front "
+         "with spaces to the PAD token's length, the PAD token is smaller: not newer"},
         {"1.10", "1.$A", "the PAD version has no more tokens, so nothing made it greater: not newer"},
         {" 2.0 ", "2.0", "the two versions are the same text once trimmed"},
     };
@@ -299,11 +339,11 @@ TEST(PadCheckReport, ProbeAnswers)
     } cases[] = {
         {{false, "HTTP 404", std::nullopt}, "1024000", {"Primary_Download_URL"}},
         {{true, "", 1024000}, "1024000", {}},
-        {{true, "", 1126400}, "1024000", {}},                              // exactly 10 % more
+        {{true, "", 1126400}, "1024000", {}},  // exactly 10 % more
         {{true, "", 1126401}, "1024000", {"File_Size_Bytes", "File_Size_K"}},
-        {{true, "", 921600}, "", {}},                                      // 10 % less
+        {{true, "", 921600}, "", {}},  // 10 % less
         {{true, "", 500000}, "500000", {"File_Size_K"}},
-        {{true, "", std::nullopt}, "5", {}},                               // no size reported
+        {{true, "", std::nullopt}, "5", {}},  // no size reported
     };
     for (const ProbeCase& c : cases) {
         WarningSink sink("");

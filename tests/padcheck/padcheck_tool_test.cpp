@@ -37,7 +37,7 @@ struct ToolRun {
 class PadCheckTool : public ::testing::Test {
 protected:
     ToolRun Tool(const std::vector<std::string>& arguments, std::vector<std::pair<std::string, std::string>> env = {},
-             std::chrono::milliseconds wait = 60s)
+                 std::chrono::milliseconds wait = 60s)
     {
         const std::string out = scratch.File("stdout");
         const std::string err = scratch.File("stderr");
@@ -291,7 +291,8 @@ TEST_F(PadCheckTool, ProbeAsksTheDownloadAddress)
         std::vector<std::string> Warnings;
     } cases[] = {
         {"/tool.zip", "200", 0, {"HEAD /tool.zip"}, {}},
-        {"/tool.zip", "150",
+        {"/tool.zip",
+         "150",
          0,
          {"HEAD /tool.zip"},
          {"line 4: size-differs (File_Size_K): the server reports 204800 bytes (200 KB), File_Size_K says 150"}},

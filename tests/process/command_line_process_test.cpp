@@ -50,7 +50,9 @@ protected:
         ChildProcess::Options options;
         options.argv = {QUILVERN_BINARY};
         options.argv.insert(options.argv.end(), parameters.begin(), parameters.end());
-        options.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"TMPDIR", root}, {"QUILVERN_DEBUG", std::nullopt},
+        options.env = {{"QT_QPA_PLATFORM", "offscreen"},
+                       {"TMPDIR", root},
+                       {"QUILVERN_DEBUG", std::nullopt},
                        {"XDG_RUNTIME_DIR", root}};
         options.env.insert(options.env.end(), env.begin(), env.end());
         options.workingFolder = root;
@@ -81,9 +83,14 @@ TEST_F(CommandLineProcessTest, QtLookingParametersAloneMeanNoDefaults)
     // Any parameter at all turns the self-check off, and "-style=..." starts
     // with "-s": each ends at once with 0 for incomplete settings instead of
     // checking the wizard itself in a window.
-    for (const std::vector<std::string>& parameters :
-         {std::vector<std::string>{"-style=fusion"}, {"-reverse"}, {"--style=fusion"}, {"-platform", "offscreen"},
-          {"-qwindowtitle", "T"}, {"-session", "x"}, {"--display", ":9"}, {""}}) {
+    for (const std::vector<std::string>& parameters : {std::vector<std::string>{"-style=fusion"},
+                                                       {"-reverse"},
+                                                       {"--style=fusion"},
+                                                       {"-platform", "offscreen"},
+                                                       {"-qwindowtitle", "T"},
+                                                       {"-session", "x"},
+                                                       {"--display", ":9"},
+                                                       {""}}) {
         const auto outcome = Run(parameters, {}, 10s);
         EXPECT_EQ(outcome.Status, 0) << parameters.front();
         EXPECT_EQ(outcome.Out + outcome.Err, "") << parameters.front();
@@ -104,7 +111,8 @@ TEST_F(CommandLineProcessTest, SilentChecksWithoutADisplayGiveTheSameStatuses)
 {
     ServePad("1.0");
     EXPECT_EQ(Run(Check({"-s"}), NoDisplay()).Status, 0) << "up to date";
-    EXPECT_EQ(Run(Check({"-s"}), {{"QT_QPA_PLATFORM", "nonsense"}}).Status, 0) << "an unusable platform is never started";
+    EXPECT_EQ(Run(Check({"-s"}), {{"QT_QPA_PLATFORM", "nonsense"}}).Status, 0)
+        << "an unusable platform is never started";
     ServePad("");
     EXPECT_EQ(Run(Check({"-s"}), NoDisplay()).Status, 252) << "no version";
     EXPECT_EQ(Run({"-a:A", "-v:1", "-p:" + server.Url("/missing.xml"), "-s"}, NoDisplay()).Status, 254)
@@ -118,8 +126,8 @@ TEST_F(CommandLineProcessTest, AnUpdateWithoutADisplayIsOneLineAndStatusOne)
     const auto outcome = Run(Check({"-s"}), NoDisplay());
     EXPECT_EQ(outcome.Status, 1);
     EXPECT_EQ(outcome.Out, "");
-    for (const std::string& part : {std::string("Sample App"), std::string("1.0"), std::string("2.0"),
-                                    server.Url("/files/app-2.0.zip")})
+    for (const std::string& part :
+         {std::string("Sample App"), std::string("1.0"), std::string("2.0"), server.Url("/files/app-2.0.zip")})
         EXPECT_NE(outcome.Err.find(part), std::string::npos) << part << " in " << outcome.Err;
     EXPECT_EQ(std::count(outcome.Err.begin(), outcome.Err.end(), '\n'), 1) << outcome.Err;
     EXPECT_EQ(server.Hits("/files/app-2.0.zip"), 0);
@@ -205,8 +213,8 @@ TEST_F(CommandLineProcessTest, OddParametersNeitherCrashNorHang)
     // Linux passes a single parameter of at most 128 KiB; a 1 MiB value can
     // only arrive through a settings file, which cuts it to 2047 bytes.
     EXPECT_EQ(Run({"-a:" + std::string(128 * 1024 - 8, 'x')}, NoDisplay()).Status, 0) << "128 KiB, incomplete";
-    WriteWholeFile(root + "/long.ini", "[Quilvern]\nAppName=" + std::string((1 << 20) - 200, 'y') + "\nVersion=1.0\nPadFile=" +
-                                           server.Url("/pad.xml") + "\nSilent=1\n");
+    WriteWholeFile(root + "/long.ini", "[Quilvern]\nAppName=" + std::string((1 << 20) - 200, 'y') +
+                                           "\nVersion=1.0\nPadFile=" + server.Url("/pad.xml") + "\nSilent=1\n");
     EXPECT_EQ(Run({"-f:long.ini"}, NoDisplay()).Status, 0) << "1 MiB name from a settings file";
     EXPECT_EQ(Run(Check({"-s", "-a:\xff\xfe\xc3"}), NoDisplay()).Status, 0) << "not UTF-8";
     EXPECT_EQ(Run(Check({"-s", ""}), NoDisplay()).Status, 0) << "empty parameter";

@@ -84,10 +84,7 @@ protected:
                                    download + "</Primary_Download_URL></Download_URLs></Web_Info></XML_DIZ_INFO>");
     }
 
-    std::vector<std::string> Silent(const std::string& pad)
-    {
-        return {"-a:Sample App", "-v:1.0", "-p:" + pad, "-s"};
-    }
+    std::vector<std::string> Silent(const std::string& pad) { return {"-a:Sample App", "-v:1.0", "-p:" + pad, "-s"}; }
 
     FileServer server;
     ScratchFolder scratch{"quilvern-process"};
@@ -143,10 +140,10 @@ TEST_F(ProcessTest, SilentNewerVersionShowsTheWindowAndWaits)
 // not exist (the toolkit would abort on it), it still ends with its code.
 TEST_F(ProcessTest, SilentCheckWithoutWindowNeedsNoDisplay)
 {
-    const Environment noDisplay{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
-                                {"QT_QPA_PLATFORM", std::nullopt}};
-    const Environment badPlatform{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
-                                  {"QT_QPA_PLATFORM", "nonsense"}};
+    const Environment noDisplay{
+        {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}};
+    const Environment badPlatform{
+        {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", "nonsense"}};
     for (const Environment* environment : {&noDisplay, &badPlatform}) {
         SCOPED_TRACE(environment == &noDisplay ? "no display" : "platform plugin that does not exist");
         ServePad("1.0", server.Url("/update.zip"));
@@ -188,8 +185,9 @@ TEST_F(ProcessTest, SettingsFileBesideTheProgramIsRead)
     fs::copy_file(QUILVERN_BINARY, binary);
     fs::permissions(binary, fs::perms::owner_all);
     ServePad("1.0", server.Url("/update.zip"));
-    std::ofstream(root + "/quilvern.ini") << "[Quilvern]\r\nAppName=Sample App\r\nVersion=1.0\r\nPadFile="
-                                          << server.Url("/pad.xml") << "\r\nSilent=1\r\n";
+    std::ofstream(root + "/quilvern.ini")
+        << "[Quilvern]\r\nAppName=Sample App\r\nVersion=1.0\r\nPadFile=" << server.Url("/pad.xml")
+        << "\r\nSilent=1\r\n";
     EXPECT_EQ(Run(binary, {}).status, 0);
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
 

@@ -35,7 +35,8 @@ std::string Pad(const std::string& version, const std::string& download, const s
     std::string text = "<XML_DIZ_INFO><Program_Info><Program_Version>" + version + "</Program_Version>";
     if (!day.empty())
         text += "<Program_Release_Year>2026</Program_Release_Year><Program_Release_Month>3</Program_Release_Month>"
-                "<Program_Release_Day>" + day + "</Program_Release_Day>";
+                "<Program_Release_Day>" +
+                day + "</Program_Release_Day>";
     text += "</Program_Info>";
     if (!download.empty()) text += "<Primary_Download_URL>" + download + "</Primary_Download_URL>";
     return text + "</XML_DIZ_INFO>";
@@ -83,7 +84,9 @@ TEST_F(TempFilesProcessTest, WizardsRunningAtOnceEachGetTheirOwnResult)
         const int n = std::stoi(request.matches[1]);
         if (!pads.PauseUnlessStopping(std::chrono::milliseconds(400 + 150 * (n % 4)))) return;
         switch (n % 3) {
-        case 0: response.set_content(Pad("1.0", server.Url("/files/app-" + std::to_string(n) + ".zip")), "text/xml"); break;
+        case 0:
+            response.set_content(Pad("1.0", server.Url("/files/app-" + std::to_string(n) + ".zip")), "text/xml");
+            break;
         case 1: response.set_content(Pad("2." + std::to_string(n), ""), "text/xml"); break;
         default: response.status = 404;
         }
@@ -94,9 +97,9 @@ TEST_F(TempFilesProcessTest, WizardsRunningAtOnceEachGetTheirOwnResult)
     for (const int count : {2, 8}) {
         std::vector<std::unique_ptr<ChildProcess>> wizards;
         for (int n = 0; n < count; ++n)
-            wizards.push_back(std::make_unique<ChildProcess>(
-                Wizard({"-a:App " + std::to_string(n), "-v:1.0", "-p:" + pads.Url("/pad-" + std::to_string(n) + ".xml"), "-s"},
-                       tmp)));
+            wizards.push_back(std::make_unique<ChildProcess>(Wizard(
+                {"-a:App " + std::to_string(n), "-v:1.0", "-p:" + pads.Url("/pad-" + std::to_string(n) + ".xml"), "-s"},
+                tmp)));
         for (int n = 0; n < count; ++n)
             EXPECT_EQ(wizards[n]->Wait(60s), expected[n % 3]) << count << " at once, wizard " << n;
         ASSERT_TRUE(fs::exists(PrivateFolder()));
@@ -168,8 +171,8 @@ TEST_F(OnXvfb, APadChosenNameNeverReplacesTheWizardsOwnFiles)
             fs::create_directories(copy.parent_path());
             fs::copy_file(module, copy, fs::copy_options::overwrite_existing);
         }
-        const std::string settings = "[Quilvern]\nAppName=Sample App\nVersion=1.0\nPadFile=" + server.Url("/pad.xml") +
-                                     "\nSilent=1\n";
+        const std::string settings =
+            "[Quilvern]\nAppName=Sample App\nVersion=1.0\nPadFile=" + server.Url("/pad.xml") + "\nSilent=1\n";
         WriteWholeFile(app + "/quilvern.ini", settings);
         server.Put("/pad.xml", Pad("2.0", server.Url("/x?/" + name)));
         const int downloadsBefore = server.Hits("/x");
@@ -184,7 +187,8 @@ TEST_F(OnXvfb, APadChosenNameNeverReplacesTheWizardsOwnFiles)
         const std::string window = XDoTool("search --sync --onlyvisible --name '^Quilvern Update Wizard$'");
         ASSERT_FALSE(window.empty()) << "no wizard window";
         XDoTool("mousemove --window " + window + " 365 332 click 1");  // Next
-        for (int wait = 0; wait < 1500 && server.Hits("/x") == downloadsBefore; ++wait) std::this_thread::sleep_for(20ms);
+        for (int wait = 0; wait < 1500 && server.Hits("/x") == downloadsBefore; ++wait)
+            std::this_thread::sleep_for(20ms);
         EXPECT_EQ(server.Hits("/x"), downloadsBefore + 1) << "the update was not downloaded";
         // The folder dialog follows the download.
         EXPECT_FALSE(XDoTool("search --sync --onlyvisible --name 'Select|Folder|folder'").empty());
@@ -227,9 +231,19 @@ TEST_F(TempFilesProcessTest, WithoutAnyTemporaryFolderASilentRunStopsWithStatusT
     const std::string binary = app + "/quilvern";
     fs::copy_file(TestedBinary(), binary);
     ChildProcess::Options options = Wizard({}, "/nonexistent");
-    options.argv = {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-                    "mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && exec \"$@\"", "sh", binary, "-a:Sample App", "-v:1.0",
-                    "-p:" + server.Url("/pad.xml"), "-s"};
+    options.argv = {"unshare",
+                    "--mount",
+                    "--propagation",
+                    "private",
+                    "/bin/sh",
+                    "-c",
+                    "mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && exec \"$@\"",
+                    "sh",
+                    binary,
+                    "-a:Sample App",
+                    "-v:1.0",
+                    "-p:" + server.Url("/pad.xml"),
+                    "-s"};
     options.env.push_back({"XDG_CACHE_HOME", "/nonexistent/cache"});
     options.env.push_back({"HOME", "/nonexistent"});
     options.stderrFile = root + "/stderr.txt";
@@ -253,7 +267,8 @@ TEST_F(TempFilesProcessTest, MarkupInAnErrorTextIsNeverLoaded)
     options.stderrFile = root + "/stderr.txt";
     ChildProcess wizard(options);
     // A loaded machine may take a while to start the wizard.
-    for (int i = 0; i < 600 && server.Hits("/pad.xml") == 0 && !wizard.Wait(0ms); ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 600 && server.Hits("/pad.xml") == 0 && !wizard.Wait(0ms); ++i)
+        std::this_thread::sleep_for(100ms);
     ASSERT_EQ(server.Hits("/pad.xml"), 1) << ReadWholeFile(root + "/stderr.txt");
     long most = 0;
     for (int i = 0; i < 50 && most < 1024 * 1024; ++i) {

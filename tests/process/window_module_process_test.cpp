@@ -41,8 +41,11 @@ protected:
     {
         ChildProcess::Options options;
         options.argv = std::move(argv);
-        options.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"TMPDIR", root}, {"XDG_RUNTIME_DIR", root},
-                       {"QUILVERN_DEBUG", std::nullopt}, {"LD_DEBUG", std::nullopt}};
+        options.env = {{"QT_QPA_PLATFORM", "offscreen"},
+                       {"TMPDIR", root},
+                       {"XDG_RUNTIME_DIR", root},
+                       {"QUILVERN_DEBUG", std::nullopt},
+                       {"LD_DEBUG", std::nullopt}};
         options.workingFolder = root;
         options.stdoutFile = root + "/out.txt";
         options.stderrFile = root + "/err.txt";
@@ -146,7 +149,8 @@ TEST_F(WindowModuleProcessTest, WithoutItsWindowModuleTheWizardActsAsWithoutADis
         for (const auto& part : c.said) EXPECT_NE(err.find(part), std::string::npos) << c.name << ": " << err;
         if (!c.said.empty()) {
             // The loader's own reason, naming where the module was looked for.
-            EXPECT_NE(err.find(std::string("/bin/") + QUILVERN_WINDOW_MODULE), std::string::npos) << c.name << ": " << err;
+            EXPECT_NE(err.find(std::string("/bin/") + QUILVERN_WINDOW_MODULE), std::string::npos)
+                << c.name << ": " << err;
             EXPECT_NE(err.find("No such file"), std::string::npos) << c.name << ": " << err;
         } else {
             EXPECT_EQ(err, "") << c.name;

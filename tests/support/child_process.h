@@ -19,8 +19,8 @@
 class ChildProcess {
 public:
     struct Options {
-        std::vector<std::string> argv;                                          // program first
-        std::vector<std::pair<std::string, std::optional<std::string>>> env;    // none: unset
+        std::vector<std::string> argv;                                        // program first
+        std::vector<std::pair<std::string, std::optional<std::string>>> env;  // none: unset
         std::string workingFolder = ".";
         std::string stderrFile = "/dev/null";
         std::string stdoutFile = "/dev/null";

@@ -42,8 +42,8 @@ public:
     // be missed and the join would hang.
     bool Start(int port = 0)
     {
-        port_ = port == 0 ? server_.bind_to_any_port("127.0.0.1")
-                          : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
+        port_ =
+            port == 0 ? server_.bind_to_any_port("127.0.0.1") : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
         if (port_ <= 0) return false;
         thread_ = std::thread([this] {
             server_.listen_after_bind();

@@ -9,4 +9,4 @@ const bool kNoProxy = [] {
     ::setenv("NO_PROXY", "*", 1);
     return true;
 }();
-} // namespace
+}  // namespace

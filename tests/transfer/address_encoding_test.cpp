@@ -18,8 +18,7 @@ TEST(EncodeAddress, AsABrowserSendsIt)
         {"ftp://host/50% off", "ftp://host/50%%20off"},
         {"", ""},
     };
-    for (const auto& [address, encoded] : cases)
-        EXPECT_EQ(EncodeAddress(address), encoded) << address;
+    for (const auto& [address, encoded] : cases) EXPECT_EQ(EncodeAddress(address), encoded) << address;
 }
 
-} // namespace
+}  // namespace

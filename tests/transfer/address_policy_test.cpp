@@ -51,9 +51,9 @@ TEST(AddressPolicy, UsesBySchemes)
 TEST(AddressPolicy, PagesFromThePadFile)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"http://sample.example/", true},  {"Ftp://files.example/", true},  {"ftps://files.example/", true},
-        {"file:///etc/passwd", false},     {"/usr/bin/xterm", false},       {"mailto:help@x", false},
-        {" http://lead.example/", false},  {"javascript:alert(1)", false},  {"x-scheme-handler://a", false},
+        {"http://sample.example/", true}, {"Ftp://files.example/", true}, {"ftps://files.example/", true},
+        {"file:///etc/passwd", false},    {"/usr/bin/xterm", false},      {"mailto:help@x", false},
+        {" http://lead.example/", false}, {"javascript:alert(1)", false}, {"x-scheme-handler://a", false},
     };
     for (const auto& [address, expected] : cases) EXPECT_EQ(IsAllowed(Use::OpenFromPad, address), expected) << address;
 }
@@ -97,8 +97,7 @@ TEST(AddressScheme, SchemeOrPath)
         {"C:\\setup.exe", ""},      {"/tmp/a:b", ""},         {"1http://host/", ""},
         {"setup.exe", ""},          {":nothing", ""},         {"ht tp://host/", ""},
     };
-    for (const auto& [address, scheme] : cases)
-        EXPECT_EQ(AddressScheme(address), scheme) << address;
+    for (const auto& [address, scheme] : cases) EXPECT_EQ(AddressScheme(address), scheme) << address;
 }
 
 TEST(AddressToOpen, MailAddressesLoseTheirParameters)
@@ -114,8 +113,7 @@ TEST(AddressToOpen, MailAddressesLoseTheirParameters)
         {"/home/u/setup?.exe", "/home/u/setup?.exe"},
         {"", ""},
     };
-    for (const auto& [link, opened] : cases)
-        EXPECT_EQ(AddressToOpen(link), opened) << link;
+    for (const auto& [link, opened] : cases) EXPECT_EQ(AddressToOpen(link), opened) << link;
 }
 
-} // namespace
+}  // namespace

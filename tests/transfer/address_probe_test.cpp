@@ -69,4 +69,4 @@ TEST_F(AddressProbe, SameAddressRulesAsADownload)
     EXPECT_EQ(ProbeAddress("", AddressUse::DownloadFromPad).Result.Why, Reason::MalformedAddress);
 }
 
-} // namespace
+}  // namespace

@@ -20,7 +20,7 @@ struct Call {
 TEST(CheckConnectionOrder, StopsAtTheFirstSuccess)
 {
     struct Case {
-        std::vector<bool> answers; // pad, probe 1, probe 2
+        std::vector<bool> answers;  // pad, probe 1, probe 2
         std::size_t expectedCalls;
         bool expected;
     };
@@ -91,4 +91,4 @@ TEST_F(CheckConnectionOverHttp, ProbesAreTriedInOrderWhenThePadFileFails)
     EXPECT_FALSE(Check("/gone.xml", "/missing-1", "/missing-2"));
 }
 
-} // namespace
+}  // namespace

@@ -19,4 +19,4 @@ TEST(FirstUsableProxy, TakesTheFirstOneLibcurlCanUse)
         EXPECT_EQ(FirstUsableProxy(listed), expected) << (listed.empty() ? "(none)" : listed.front());
 }
 
-} // namespace
+}  // namespace

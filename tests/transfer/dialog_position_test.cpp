@@ -23,4 +23,4 @@ TEST(CentredDialogPosition, HalvesEachSizeBeforeSubtracting)
             << c.workWidth << "x" << c.workHeight << " " << c.dialogWidth << "x" << c.dialogHeight;
 }
 
-} // namespace
+}  // namespace

@@ -70,7 +70,7 @@ TEST_F(DownloadFiles, LinkUnderThePartNameStopsTheDownload)
         fs::create_symlink(target, destination + ".part");
         const DownloadResult result = Download("/setup.exe");
         EXPECT_EQ(result.Why, Reason::WriteFailed) << result.Describe();
-        EXPECT_TRUE(IsLink(destination + ".part")); // not ours to remove
+        EXPECT_TRUE(IsLink(destination + ".part"));  // not ours to remove
         EXPECT_FALSE(fs::exists(destination));
     }
     EXPECT_EQ(ReadWholeFile(victim), "the user's own file");
@@ -142,4 +142,4 @@ TEST_F(DownloadFiles, KilledDownloadLeavesNothingUnderTheFinalName)
     EXPECT_FALSE(fs::exists(destination + ".part"));
 }
 
-} // namespace
+}  // namespace

@@ -123,7 +123,7 @@ TEST_F(DownloadOutcome, EachFailureNamesItsReasonAndLeavesNoFile)
         EXPECT_EQ(server.Paths().size() > requestsBefore, answered);
         EXPECT_EQ(result.Status, c.status);
         if (c.why == Reason::NetworkError) {
-            EXPECT_FALSE(result.Detail.empty()); // libcurl's own text
+            EXPECT_FALSE(result.Detail.empty());  // libcurl's own text
         }
         if (c.why != Reason::Done) {
             EXPECT_FALSE(fs::exists(request.Destination) && !fs::is_directory(request.Destination));
@@ -166,4 +166,4 @@ TEST_F(DownloadOutcome, DescribeGivesOneLine)
     EXPECT_EQ(DownloadToFile(request).Describe(), "refused address: scheme not allowed here");
 }
 
-} // namespace
+}  // namespace

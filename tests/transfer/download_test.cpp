@@ -24,8 +24,7 @@ constexpr std::size_t kBigSize = 64 * 1024;
 std::string BigBody()
 {
     std::string body(kBigSize, '\0');
-    for (std::size_t i = 0; i < body.size(); ++i)
-        body[i] = static_cast<char>('a' + i % 26);
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
     return body;
 }
 
@@ -121,8 +120,7 @@ TEST_F(DownloadTest, ServerErrorsAndEndlessRedirectsFail)
     }
     // The redirect cap ends the loop after a handful of hops.
     std::size_t loops = 0;
-    for (const auto& path : server.Paths())
-        loops += path == "/loop";
+    for (const auto& path : server.Paths()) loops += path == "/loop";
     EXPECT_LE(loops, 12u);
 }
 
@@ -133,9 +131,8 @@ TEST_F(DownloadTest, OnlyA2xxAnswerIsSuccess)
         bool expected;
     };
     const Case cases[] = {
-        {"/status/300", false}, {"/status/302", false}, {"/status/303", false},
-        {"/status/304", false}, {"/status/307", false}, {"/to-bare-redirect", false},
-        {"/status/200", true},  {"/status/203", true},
+        {"/status/300", false}, {"/status/302", false},       {"/status/303", false}, {"/status/304", false},
+        {"/status/307", false}, {"/to-bare-redirect", false}, {"/status/200", true},  {"/status/203", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -182,7 +179,8 @@ TEST_F(DownloadTest, LocalFilesOnlyFromTheUsersOwnSettings)
         {"settings may name a local file", "file://" + secretPath, AddressUse::DownloadFromSettings, true},
         {"a downloaded address may not", "file://" + secretPath, AddressUse::DownloadFromPad, false},
         {"no redirect into a local file, downloaded", server.Url("/to-local-file"), AddressUse::DownloadFromPad, false},
-        {"no redirect into a local file, settings", server.Url("/to-local-file"), AddressUse::DownloadFromSettings, false},
+        {"no redirect into a local file, settings", server.Url("/to-local-file"), AddressUse::DownloadFromSettings,
+         false},
         {"other schemes are not downloads", "dict://127.0.0.1:" + std::to_string(server.Port()) + "/x",
          AddressUse::DownloadFromSettings, false},
     };
@@ -203,8 +201,8 @@ TEST_F(DownloadTest, UnusableDestinationFailsWithoutContactingTheServer)
     WriteWholeFile(scratch.File("plain-file"), "x");
     const std::vector<std::string> destinations = {
         scratch.File("missing-folder/download.bin"),
-        scratch.File("plain-file/download.bin"), // parent is a file: fails for root too
-        scratch.Folder(),                        // a folder is no file
+        scratch.File("plain-file/download.bin"),  // parent is a file: fails for root too
+        scratch.Folder(),                         // a folder is no file
         "",
         destination + std::string(1, '\0') + "elsewhere",
     };
@@ -248,8 +246,7 @@ TEST_F(DownloadTest, ProgressReportsGrowToTheTotal)
     };
     ASSERT_TRUE(DownloadToFile(request));
     ASSERT_FALSE(reports.empty());
-    for (std::size_t i = 1; i < reports.size(); ++i)
-        EXPECT_GE(reports[i].first, reports[i - 1].first);
+    for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i].first, reports[i - 1].first);
     EXPECT_EQ(reports.back(), std::make_pair(std::uint64_t{kBigSize}, std::uint64_t{kBigSize}));
     EXPECT_EQ(ReadWholeFile(destination), BigBody());
 }
@@ -279,7 +276,7 @@ TEST_F(DownloadTest, CancelDuringASlowTransferStopsIt)
     Clock::time_point cancelTime;
     DownloadRequest request = Request("/trickle");
     request.Progress = [&](std::uint64_t progress, std::uint64_t total) {
-        EXPECT_EQ(total, 0u); // chunked: the total is unknown
+        EXPECT_EQ(total, 0u);  // chunked: the total is unknown
         if (progress < 8 * 1024) return false;
         if (cancelledAt == 0) {
             cancelledAt = progress;
@@ -320,7 +317,7 @@ TEST_F(DownloadTest, SizeCapWithAndWithoutContentLength)
             EXPECT_EQ(std::filesystem::file_size(destination), kBigSize);
         } else {
             EXPECT_EQ(result.Why, DownloadResult::Reason::TooLarge);
-            EXPECT_FALSE(std::filesystem::exists(destination)); // not even the first cap's worth
+            EXPECT_FALSE(std::filesystem::exists(destination));  // not even the first cap's worth
         }
     }
 }
@@ -332,8 +329,8 @@ TEST_F(DownloadTest, StalledServerHitsTheLowSpeedLimit)
     const auto started = Clock::now();
     EXPECT_FALSE(DownloadToFile(request));
     const auto elapsed = Clock::now() - started;
-    EXPECT_GE(elapsed, 1500ms); // it did wait for the limit
-    EXPECT_LT(elapsed, 10s);    // and did not wait for the server's 20 s
+    EXPECT_GE(elapsed, 1500ms);  // it did wait for the limit
+    EXPECT_LT(elapsed, 10s);     // and did not wait for the server's 20 s
 }
 
 TEST_F(DownloadTest, DrippingServerHitsTheTotalTimeout)
@@ -344,9 +341,9 @@ TEST_F(DownloadTest, DrippingServerHitsTheTotalTimeout)
     const DownloadResult result = DownloadToFile(request);
     EXPECT_FALSE(result);
     const auto elapsed = Clock::now() - started;
-    EXPECT_GE(elapsed, 1500ms); // the limit is seconds, not less
+    EXPECT_GE(elapsed, 1500ms);  // the limit is seconds, not less
     EXPECT_LT(elapsed, 10s);
-    EXPECT_GT(result.Bytes, 0u); // bytes did arrive: not a stall
+    EXPECT_GT(result.Bytes, 0u);  // bytes did arrive: not a stall
     EXPECT_EQ(result.Why, DownloadResult::Reason::TimedOut);
     EXPECT_FALSE(std::filesystem::exists(destination));
 
@@ -357,4 +354,4 @@ TEST_F(DownloadTest, DrippingServerHitsTheTotalTimeout)
     EXPECT_EQ(ReadWholeFile(destination), BigBody());
 }
 
-} // namespace
+}  // namespace

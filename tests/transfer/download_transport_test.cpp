@@ -115,7 +115,7 @@ TEST_F(DownloadTransport, CompressedOnlyWhenAskedAndSavedDecoded)
     EXPECT_EQ(ReadWholeFile(destination), PadText());
 
     ASSERT_EQ(acceptEncoding.size(), 2u);
-    EXPECT_EQ(acceptEncoding[0], ""); // the update file's bytes are saved as sent
+    EXPECT_EQ(acceptEncoding[0], "");  // the update file's bytes are saved as sent
     EXPECT_NE(acceptEncoding[1].find("gzip"), std::string::npos);
     EXPECT_EQ(plain.Bytes, PadText().size());
     EXPECT_LT(compressed.Bytes * 5, plain.Bytes);
@@ -130,7 +130,7 @@ TEST_F(DownloadTransport, CapCountsDecodedBytesSoABombIsRefused)
     const auto started = Clock::now();
     const DownloadResult result = DownloadToFile(request);
     EXPECT_EQ(result.Why, Reason::TooLarge) << result.Describe();
-    EXPECT_LT(result.Bytes, bomb.size()); // stopped before the whole bomb arrived
+    EXPECT_LT(result.Bytes, bomb.size());  // stopped before the whole bomb arrived
     EXPECT_LT(Clock::now() - started, 10s);
     // Inflating all of it in memory would add 256 MiB; streaming adds buffers.
     EXPECT_LT(PeakKilobytes() - before, 48 * 1024);
@@ -161,8 +161,7 @@ TEST_F(DownloadTransport, ReportsKeepComingWhileTheServerIsSilentAndCancelActsAt
     // At least ten in the second of silence; no gap near libcurl's own
     // once-a-second reports while it waits (a margin for a loaded machine).
     ASSERT_GE(reports.size(), 10u);
-    for (std::size_t i = 1; i < reports.size(); ++i)
-        EXPECT_LT(reports[i] - reports[i - 1], 150ms) << "report " << i;
+    for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_LT(reports[i] - reports[i - 1], 150ms) << "report " << i;
 }
 
 // Sets proxy variables for one test and puts the earlier ones back.
@@ -176,8 +175,7 @@ public:
             saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
             ::unsetenv(name);
         }
-        for (const auto& [name, value] : values)
-            ::setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : values) ::setenv(name.c_str(), value.c_str(), 1);
     }
     ~ProxyEnvironment()
     {
@@ -239,9 +237,9 @@ TEST_F(DownloadTransport, EnvironmentProxiesAreUsed)
     {
         const ProxyEnvironment environment({{"all_proxy", proxy.Url("")}, {"no_proxy", "127.0.0.1"}});
         ASSERT_TRUE(DownloadToFile(Request("/pad.xml")));
-        EXPECT_EQ(proxy.forwarded, 1); // exempted: straight to the server
+        EXPECT_EQ(proxy.forwarded, 1);  // exempted: straight to the server
     }
     EXPECT_EQ(server.Hits("/pad.xml"), 2);
 }
 
-} // namespace
+}  // namespace

@@ -26,8 +26,7 @@ TEST(IsSafeUpdateFileName, RejectsNamesThatLeaveTheFolder)
                                   "..\\x.exe",
                                   "a\\b.exe",
                                   std::string("setup\0.exe", 10)};
-    for (const auto& name : unsafe)
-        EXPECT_FALSE(IsSafeUpdateFileName(name)) << '"' << name << '"';
+    for (const auto& name : unsafe) EXPECT_FALSE(IsSafeUpdateFileName(name)) << '"' << name << '"';
 
     const std::string safe[] = {"setup.exe",
                                 "...",
@@ -37,8 +36,7 @@ TEST(IsSafeUpdateFileName, RejectsNamesThatLeaveTheFolder)
                                 "\xc3\xbc"
                                 "pdate.exe",
                                 "-v:1.0"};
-    for (const auto& name : safe)
-        EXPECT_TRUE(IsSafeUpdateFileName(name)) << '"' << name << '"';
+    for (const auto& name : safe) EXPECT_TRUE(IsSafeUpdateFileName(name)) << '"' << name << '"';
 }
 
 class CopyUpdateFileTest : public ::testing::Test {
@@ -135,8 +133,7 @@ TEST_F(CopyUpdateFileTest, CopyIsANewFileAndLeavesNoTemporary)
     ASSERT_EQ(::stat((saveFolder + "/setup.exe").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(saveFolder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(saveFolder)) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"setup.exe"});
 }
 
@@ -156,16 +153,14 @@ TEST_F(CopyUpdateFileTest, FullFolderKeepsTheOldFileWhole)
     const std::string oldBytes(300 * 1024, 'o');
     WriteWholeFile(small + "/upd.bin", oldBytes);
     std::string update(1024 * 1024, '\0');
-    for (std::size_t i = 0; i < update.size(); ++i)
-        update[i] = static_cast<char>(i * 7 % 251);
+    for (std::size_t i = 0; i < update.size(); ++i) update[i] = static_cast<char>(i * 7 % 251);
     WriteWholeFile(tempFolder + "upd.bin", update);
 
     EXPECT_FALSE(CopyUpdateFile(tempFolder, small, "upd.bin"));
     EXPECT_EQ(ReadWholeFile(small + "/upd.bin"), oldBytes);
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(small))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"upd.bin"}); // the temporary is gone
+    for (const auto& entry : fs::directory_iterator(small)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"upd.bin"});  // the temporary is gone
 
     // One that fits replaces it.
     WriteWholeFile(tempFolder + "upd.bin", update.substr(0, 100 * 1024));
@@ -173,4 +168,4 @@ TEST_F(CopyUpdateFileTest, FullFolderKeepsTheOldFileWhole)
     EXPECT_EQ(ReadWholeFile(small + "/upd.bin"), update.substr(0, 100 * 1024));
 }
 
-} // namespace
+}  // namespace

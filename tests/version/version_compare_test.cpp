@@ -75,7 +75,9 @@ TEST(VersionCompare, DecidesWhetherPadVersionIsNewer)
         // A PAD token much longer than the installed one: the padding stops
         // at eleven characters and the first byte still decides.
         {"1.abcdefghijklmnopqrstuvwxyz", "1.z", true},
-        {"1.\x01" "bcdefghijklmnopqrstuvwxyz", "1.z", false},
+        {"1.\x01"
+         "bcdefghijklmnopqrstuvwxyz",
+         "1.z", false},
         {"1.abcdefghijklmnop", "1.zzzzzzzzzzzz", true},
         // Installed tokens beyond the PAD text's last token are not looked at.
         {"1.0", "1.0.alpha", false},
@@ -125,14 +127,9 @@ TEST(VersionCompare, NextTokenCutsTokenAndOneDelimiter)
         std::string token;
         std::string restAfter;
     } cases[] = {
-        {"1.2", true, "1", "2"},
-        {"1..2", true, "1", ".2"},
-        {"..1", true, "1", ""},
-        {"1", true, "1", ""},
-        {"1.", true, "1", ""},
-        {"..", false, "", ""},  // the last delimiter is kept by the skip, then cut with the empty token
-        {".", false, "", ""},
-        {"", false, "", ""},
+        {"1.2", true, "1", "2"}, {"1..2", true, "1", ".2"}, {"..1", true, "1", ""}, {"1", true, "1", ""},
+        {"1.", true, "1", ""},   {"..", false, "", ""},  // the last delimiter is kept by the skip, then cut with the empty token
+        {".", false, "", ""},    {"", false, "", ""},
     };
     for (const auto& c : cases) {
         std::string rest = c.rest;
@@ -175,11 +172,11 @@ TEST(VersionCompare, LongVersionsCompareInLinearTime)
         std::string installed;
         bool newer;
     } cases[] = {
-        {many, "1", true},            // 1 = 1, then "1" against the empty token
-        {"1", many, false},           // the PAD text runs out first
-        {many, many + "2", false},    // equal up to the PAD text's end
+        {many, "1", true},          // 1 = 1, then "1" against the empty token
+        {"1", many, false},         // the PAD text runs out first
+        {many, many + "2", false},  // equal up to the PAD text's end
         {many + "2", many + "1", true},
-        {oneLongToken, "8", true},    // text: '7' against the padding space
+        {oneLongToken, "8", true},                  // text: '7' against the padding space
         {oneLongToken, oneLongToken + "0", false},  // a proper prefix
     };
     for (const auto& c : cases) {

@@ -81,8 +81,8 @@ TEST_F(FolderDialogTest, PromptStandsAboveTheViewAndTheSizeIgnoresTheName)
     ServePad({});
     StartAs("Sample Notes");
     ResetDesktopSeams();
-    for (const std::string& name : {std::string("sample-2.0.zip"), std::string(300, 'n') + ".zip",
-                                   std::string("<b>bold</b>.zip")}) {
+    for (const std::string& name :
+         {std::string("sample-2.0.zip"), std::string(300, 'n') + ".zip", std::string("<b>bold</b>.zip")}) {
         const std::string prompt = "Select a folder to save " + name;
         QSize size;
         QPoint position, expected;

@@ -19,8 +19,14 @@ namespace {
 
 const QColor ParentColor(12, 200, 34);
 
-bool IsReddish(QColor c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; }
-bool IsBluish(QColor c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; }
+bool IsReddish(QColor c)
+{
+    return c.red() > 150 && c.green() < 100 && c.blue() < 100;
+}
+bool IsBluish(QColor c)
+{
+    return c.blue() > 150 && c.red() < 100 && c.green() < 100;
+}
 
 int CountPixels(const QImage& image, const QRect& area, bool (*test)(QColor))
 {
@@ -165,7 +171,8 @@ TEST_F(LinkLabel, AutoHeightStopsAtItsLinesWithTheWholeTextAsTooltip)
     label_->SetCaption("<link>http://127.0.0.1/a/long/address/<b>x</b></link>");
     EXPECT_EQ(label_->height(), LineHeight());
     EXPECT_GT(label_->TextHeight(), LineHeight());
-    EXPECT_EQ(label_->toolTip(), QStringLiteral("<p style='white-space:pre-wrap'>http://127.0.0.1/a/long/address/x</p>"));
+    EXPECT_EQ(label_->toolTip(),
+              QStringLiteral("<p style='white-space:pre-wrap'>http://127.0.0.1/a/long/address/x</p>"));
     // An ellipsis in the link's colour after the cut line.
     label_->setGeometry(10, 10, 200, 13);
     label_->SetCaption("<link>http://127.0.0.1/" + std::string(40, 'a') + "/" + std::string(10, 'b') + "</link>");

@@ -11,14 +11,20 @@ namespace {
 constexpr int LineHeight = 10;
 
 // Every byte one unit wide, whatever the style.
-int OneUnitEach(std::string_view text, TextStyle) { return static_cast<int>(text.size()); }
+int OneUnitEach(std::string_view text, TextStyle)
+{
+    return static_cast<int>(text.size());
+}
 
 LinkLayout LayOut(const LinkMarkupDocument& document, int width, const MeasureText& measure = OneUnitEach)
 {
     return LayOutElements(document.Elements(), width, measure, LineHeight);
 }
 
-std::string Shown(std::string_view markup, int width) { return LayOut(LinkMarkupDocument(markup), width).ShownText(); }
+std::string Shown(std::string_view markup, int width)
+{
+    return LayOut(LinkMarkupDocument(markup), width).ShownText();
+}
 
 TEST(WelcomeText, StoredLineBreaksAddNothing)
 {
@@ -72,52 +78,42 @@ TEST_P(Wrapping, BreaksAtSpacesAndTagsAndInsideOverlongRuns)
     EXPECT_EQ(Shown(c.markup, c.width), c.shown) << "markup: " << c.markup << " width " << c.width;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Wrapping,
-    ::testing::Values(
-        WrapCase{"aaa bbb ccc", 7, "aaa bbb\nccc"},
-        WrapCase{"aaa bbb ccc", 11, "aaa bbb ccc"},
-        // the spaces where it wraps are not shown
-        WrapCase{"aaa   bbb", 6, "aaa\nbbb"},
-        // style changes inside a run that fits are no place to wrap
-        WrapCase{"a<b>bb</b><link>cc</link> dd", 5, "abbcc\ndd"},
-        WrapCase{"a&lt;b&gt; c d", 5, "a<b>\nc d"},
-        // spaces as typed where they fit
-        WrapCase{"a   b", 10, "a   b"},
-        WrapCase{"<br>   abcd", 7, "\n   abcd"},
-        // leading spaces that would push the run over are dropped, not the line
-        WrapCase{"<br>   abcd", 5, "\nabcd"},
-        // trailing spaces stay when they fit
-        WrapCase{"ab   <br>c", 5, "ab   \nc"},
-        WrapCase{"ab   <br>c", 3, "ab\nc"},
-        // lone CR and LF are no place to wrap either
-        WrapCase{"a\nb c", 3, "a\nb\nc"},
-        // <br> ends a line, <p> adds one empty line
-        WrapCase{"a<br>b", 10, "a\nb"},
-        WrapCase{"a<p>b", 10, "a\n\nb"},
-        WrapCase{"a<br><br>b", 10, "a\n\nb"},
-        WrapCase{"a<p><br>b", 10, "a\n\n\nb"},
-        WrapCase{"", 10, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, Wrapping,
+                         ::testing::Values(WrapCase{"aaa bbb ccc", 7, "aaa bbb\nccc"},
+                                           WrapCase{"aaa bbb ccc", 11, "aaa bbb ccc"},
+                                           // the spaces where it wraps are not shown
+                                           WrapCase{"aaa   bbb", 6, "aaa\nbbb"},
+                                           // style changes inside a run that fits are no place to wrap
+                                           WrapCase{"a<b>bb</b><link>cc</link> dd", 5, "abbcc\ndd"},
+                                           WrapCase{"a&lt;b&gt; c d", 5, "a<b>\nc d"},
+                                           // spaces as typed where they fit
+                                           WrapCase{"a   b", 10, "a   b"}, WrapCase{"<br>   abcd", 7, "\n   abcd"},
+                                           // leading spaces that would push the run over are dropped, not the line
+                                           WrapCase{"<br>   abcd", 5, "\nabcd"},
+                                           // trailing spaces stay when they fit
+                                           WrapCase{"ab   <br>c", 5, "ab   \nc"}, WrapCase{"ab   <br>c", 3, "ab\nc"},
+                                           // lone CR and LF are no place to wrap either
+                                           WrapCase{"a\nb c", 3, "a\nb\nc"},
+                                           // <br> ends a line, <p> adds one empty line
+                                           WrapCase{"a<br>b", 10, "a\nb"}, WrapCase{"a<p>b", 10, "a\n\nb"},
+                                           WrapCase{"a<br><br>b", 10, "a\n\nb"}, WrapCase{"a<p><br>b", 10, "a\n\n\nb"},
+                                           WrapCase{"", 10, ""}));
 
 // A run wider than the line breaks inside it.
 INSTANTIATE_TEST_SUITE_P(
     Overflow, Wrapping,
     ::testing::Values(
         // at the last character that fits, on lines of its own
-        WrapCase{"aaaaaaaaaa bb cc", 4, "aaaa\naaaa\naa\nbb\ncc"},
-        WrapCase{"x aaaaaaaaaa", 4, "x\naaaa\naaaa\naa"},
+        WrapCase{"aaaaaaaaaa bb cc", 4, "aaaa\naaaa\naa\nbb\ncc"}, WrapCase{"x aaaaaaaaaa", 4, "x\naaaa\naaaa\naa"},
         // after the last "/" that fits, where there is one
-        WrapCase{"/home/user/file.zip", 12, "/home/user/\nfile.zip"},
-        WrapCase{"abc/defghijkl", 5, "abc/\ndefgh\nijkl"},
+        WrapCase{"/home/user/file.zip", 12, "/home/user/\nfile.zip"}, WrapCase{"abc/defghijkl", 5, "abc/\ndefgh\nijkl"},
         WrapCase{"a/b/c/defgh", 5, "a/b/\nc/\ndefgh"},
         // a leading slash alone is no place to break
         WrapCase{"/abcdefgh", 4, "/abc\ndefg\nh"},
         // across style changes and links, which keep their own pieces
-        WrapCase{"a<b>bbbb</b><link>cc</link> dd", 3, "abb\nbbc\nc\ndd"},
-        WrapCase{"<b>ab/</b>cdefg", 5, "ab/\ncdefg"},
+        WrapCase{"a<b>bbbb</b><link>cc</link> dd", 3, "abb\nbbc\nc\ndd"}, WrapCase{"<b>ab/</b>cdefg", 5, "ab/\ncdefg"},
         // never inside a UTF-8 character; at least one character a line
-        WrapCase{"\xc3\xa9\xc3\xa9\xc3\xa9", 4, "\xc3\xa9\xc3\xa9\n\xc3\xa9"},
-        WrapCase{"xyz", 0, "x\ny\nz"},
+        WrapCase{"\xc3\xa9\xc3\xa9\xc3\xa9", 4, "\xc3\xa9\xc3\xa9\n\xc3\xa9"}, WrapCase{"xyz", 0, "x\ny\nz"},
         WrapCase{"x", 0, "x"}));
 
 TEST(Overflow, NoLineRunsPastTheWidth)
@@ -176,7 +172,8 @@ TEST(Layout, PiecesArePlacedAtTheWidthOfTheirWholeText)
     // Each measurement adds a little, like a width rounded up: word by word,
     // the gaps before a styled piece would grow with every word.
     const MeasureText measure = [](std::string_view text, TextStyle) { return static_cast<double>(text.size()) + 0.4; };
-    const LinkLayout layout = LayOut(LinkMarkupDocument("Support address:   <link>mailto:a@b</link><b>x</b>"), 100, measure);
+    const LinkLayout layout =
+        LayOut(LinkMarkupDocument("Support address:   <link>mailto:a@b</link><b>x</b>"), 100, measure);
     ASSERT_EQ(layout.lines.size(), 1u);
     const auto& pieces = layout.lines[0].pieces;
     ASSERT_EQ(pieces.size(), 3u);
@@ -245,8 +242,14 @@ struct MeasureCount {
     }
 };
 
-int OneEach(char) { return 1; }
-int NoWidthForControls(char c) { return static_cast<unsigned char>(c) < 0x20 ? 0 : 1; }
+int OneEach(char)
+{
+    return 1;
+}
+int NoWidthForControls(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 ? 0 : 1;
+}
 
 TEST(Layout, AskedForLinesAreTheFirstLinesOfTheWhole)
 {

@@ -29,7 +29,10 @@ std::string Describe(const LinkMarkupDocument& document)
     return out;
 }
 
-std::string Describe(std::string_view markup) { return Describe(LinkMarkupDocument(markup)); }
+std::string Describe(std::string_view markup)
+{
+    return Describe(LinkMarkupDocument(markup));
+}
 
 void ExpectTagNotFound(LinkMarkupDocument& document, int number)
 {
@@ -53,44 +56,42 @@ TEST_P(MarkupReading, ShowsWhatTheRulesSay)
     EXPECT_EQ(Describe(GetParam().markup), GetParam().shown) << "markup: " << GetParam().markup;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tags, MarkupReading,
-    ::testing::Values(
-        // nested styles add up, and fall away as their tags close
-        ReadCase{"a<b>b<i>c<u>d</u></i></b>e", "{:a}{b:b}{bi:c}{biu:d}{:e}"},
-        // names in any letter case
-        ReadCase{"<B>x</B><LiNk>y</lInK><Br><P>", "{b:x}{L0:y}<br><p>"},
-        // a closing tag ends the innermost open one, whatever its name
-        ReadCase{"<b>x<i>y</b>z</i>w", "{b:x}{bi:y}{b:z}{:w}"},
-        ReadCase{"<i><link>x</b>y", "{iL0:x}{i:y}"},
-        // closing tags with nothing open, or of other names, are ignored
-        ReadCase{"</b>a</link></br></p></dynamic></x>b", "{:ab}"},
-        // tags left open run to the end
-        ReadCase{"<u>a<br>b", "{u:a}<br>{u:b}"},
-        ReadCase{"a<br>b<p>c", "{:a}<br>{:b}<p>{:c}"}));
+INSTANTIATE_TEST_SUITE_P(Tags, MarkupReading,
+                         ::testing::Values(
+                             // nested styles add up, and fall away as their tags close
+                             ReadCase{"a<b>b<i>c<u>d</u></i></b>e", "{:a}{b:b}{bi:c}{biu:d}{:e}"},
+                             // names in any letter case
+                             ReadCase{"<B>x</B><LiNk>y</lInK><Br><P>", "{b:x}{L0:y}<br><p>"},
+                             // a closing tag ends the innermost open one, whatever its name
+                             ReadCase{"<b>x<i>y</b>z</i>w", "{b:x}{bi:y}{b:z}{:w}"},
+                             ReadCase{"<i><link>x</b>y", "{iL0:x}{i:y}"},
+                             // closing tags with nothing open, or of other names, are ignored
+                             ReadCase{"</b>a</link></br></p></dynamic></x>b", "{:ab}"},
+                             // tags left open run to the end
+                             ReadCase{"<u>a<br>b", "{u:a}<br>{u:b}"}, ReadCase{"a<br>b<p>c", "{:a}<br>{:b}<p>{:c}"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    IgnoredTags, MarkupReading,
-    ::testing::Values(ReadCase{"a<x>b", "{:ab}"}, ReadCase{"a<b x>b", "{:ab}"}, ReadCase{"a< b>b", "{:ab}"},
-                      ReadCase{"a<b >b", "{:ab}"}, ReadCase{"a</ b>b", "{:ab}"}, ReadCase{"a<>b", "{:ab}"},
-                      ReadCase{"a<br/>b", "{:ab}"}, ReadCase{"a<bold>b", "{:ab}"},
-                      ReadCase{"a<link href=x>b", "{:ab}"},
-                      // "a < b and c > d": one ignored tag from "<" to ">"
-                      ReadCase{"a < b and c > d", "{:a  d}"}));
+INSTANTIATE_TEST_SUITE_P(IgnoredTags, MarkupReading,
+                         ::testing::Values(ReadCase{"a<x>b", "{:ab}"}, ReadCase{"a<b x>b", "{:ab}"},
+                                           ReadCase{"a< b>b", "{:ab}"}, ReadCase{"a<b >b", "{:ab}"},
+                                           ReadCase{"a</ b>b", "{:ab}"}, ReadCase{"a<>b", "{:ab}"},
+                                           ReadCase{"a<br/>b", "{:ab}"}, ReadCase{"a<bold>b", "{:ab}"},
+                                           ReadCase{"a<link href=x>b", "{:ab}"},
+                                           // "a < b and c > d": one ignored tag from "<" to ">"
+                                           ReadCase{"a < b and c > d", "{:a  d}"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    PlainText, MarkupReading,
-    ::testing::Values(
-        // "<" without a ">" after it, or with another "<" first, is text
-        ReadCase{"x<y", "{:x<y}"}, ReadCase{"a<<b>c", "{:a<}{b:c}"}, ReadCase{"<<<", "{:<<<}"},
-        ReadCase{"a > b", "{:a > b}"},
-        // only &lt; and &gt; are decoded, and never become tags
-        ReadCase{"&lt;b&gt;x", "{:<b>x}"}, ReadCase{"&amp;lt; &quot; &LT; &lt &#60;", "{:&amp;lt; &quot; &LT; &lt &#60;}"},
-        // spaces exactly as typed
-        ReadCase{"  a   b  ", "{:  a   b  }"},
-        // CR LF pairs vanish (also inside a tag); lone CR and LF are text
-        ReadCase{"one\r\ntwo", "{:onetwo}"}, ReadCase{"<b\r\n>x", "{b:x}"}, ReadCase{"a\nb\rc", "{:a\nb\rc}"},
-        ReadCase{"a\r\r\n\nb", "{:a\r\nb}"}));
+INSTANTIATE_TEST_SUITE_P(PlainText, MarkupReading,
+                         ::testing::Values(
+                             // "<" without a ">" after it, or with another "<" first, is text
+                             ReadCase{"x<y", "{:x<y}"}, ReadCase{"a<<b>c", "{:a<}{b:c}"}, ReadCase{"<<<", "{:<<<}"},
+                             ReadCase{"a > b", "{:a > b}"},
+                             // only &lt; and &gt; are decoded, and never become tags
+                             ReadCase{"&lt;b&gt;x", "{:<b>x}"},
+                             ReadCase{"&amp;lt; &quot; &LT; &lt &#60;", "{:&amp;lt; &quot; &LT; &lt &#60;}"},
+                             // spaces exactly as typed
+                             ReadCase{"  a   b  ", "{:  a   b  }"},
+                             // CR LF pairs vanish (also inside a tag); lone CR and LF are text
+                             ReadCase{"one\r\ntwo", "{:onetwo}"}, ReadCase{"<b\r\n>x", "{b:x}"},
+                             ReadCase{"a\nb\rc", "{:a\nb\rc}"}, ReadCase{"a\r\r\n\nb", "{:a\r\nb}"}));
 
 TEST(Placeholders, AreNumberedInOrderAndFilledWithMarkup)
 {

@@ -56,8 +56,8 @@ TEST_F(DesktopTest, WelcomePageIsReadableThroughAccessibility)
                              "To continue, click Next.", "Check the latest version of: Sample Notes"})
         EXPECT_TRUE(Find(nodes, QAccessible::StaticText, text)) << "no label " << text;
     EXPECT_TRUE(Find(nodes, QAccessible::StaticText, installed)) << "no installed version";
-    for (const char* mark : {"Verify connection: not done", "Get PAD information: not done",
-                             "View instructions: not done"})
+    for (const char* mark :
+         {"Verify connection: not done", "Get PAD information: not done", "View instructions: not done"})
         EXPECT_TRUE(Find(nodes, QAccessible::Graphic, mark)) << "no step mark " << mark;
 
     // The welcome text as one text (wrapped lines run on), its link a child.
@@ -88,8 +88,8 @@ TEST_F(DesktopTest, InstructionsPageIsReadableThroughAccessibility)
     const std::vector<Node> nodes = Tree(form.get());
     EXPECT_TRUE(Find(nodes, QAccessible::Button, "Finish"));
     EXPECT_TRUE(Find(nodes, QAccessible::StaticText, "Update instructions"));
-    for (const char* mark : {"Verify connection: done", "Compare versions: done", "Download update: done",
-                             "View instructions: done"})
+    for (const char* mark :
+         {"Verify connection: done", "Compare versions: done", "Download update: done", "View instructions: done"})
         EXPECT_TRUE(Find(nodes, QAccessible::Graphic, mark)) << "no step mark " << mark;
 
     const Node* text = FindStarting(nodes, QAccessible::StaticText, "Download completed successfully");

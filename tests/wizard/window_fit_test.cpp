@@ -72,8 +72,8 @@ TEST_F(DesktopTest, CaptionsEndBeforeTheirValues)
     ServePad({});
     StartAs(SampleName);
     ClickNext();  // the values are shown
-    for (const QLabel* caption : {form->Label2, form->Label5, form->Label6, form->Label21, form->Label12,
-                                  form->Label14, form->Label8}) {
+    for (const QLabel* caption :
+         {form->Label2, form->Label5, form->Label6, form->Label21, form->Label12, form->Label14, form->Label8}) {
         const double width = QFontMetricsF(caption->font()).horizontalAdvance(caption->text());
         // At least two pixels between a caption's last letter and its value.
         EXPECT_LE(caption->x() + std::ceil(width), 78) << "\"" << Text(caption) << "\" runs into its value";

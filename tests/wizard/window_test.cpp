@@ -29,20 +29,13 @@ TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)
         QRect geometry;
     };
     const Place places[] = {
-        {form->Panel2, form.get(), {0, 0, 496, 59}},
-        {form->Panel4, form.get(), {0, 61, 153, 259}},
-        {form->Panel3, form.get(), {155, 61, 341, 259}},
-        {form->Panel1, form.get(), {0, 322, 496, 38}},
-        {form->Image1, form->Panel2, {441, 5, 48, 48}},
-        {form->Image2, form->Panel4, {7, 16, 24, 24}},
-        {form->Image6, form->Panel4, {7, 144, 24, 24}},
-        {form->Label9, form->Panel3, {80, 17, 250, 13}},
-        {form->Label10, form->Panel3, {80, 127, 250, 50}},
-        {form->Label17, form->Panel3, {8, 176, 321, 41}},
-        {form->ProgressBar1, form->Panel3, {8, 231, 321, 16}},
-        {form->JvLinkLabel2, form->Panel3, {8, 16, 321, 200}},
-        {form->Button2, form->Panel1, {328, 10, 75, 21}},
-        {form->Button3, form->Panel1, {412, 10, 75, 21}},
+        {form->Panel2, form.get(), {0, 0, 496, 59}},           {form->Panel4, form.get(), {0, 61, 153, 259}},
+        {form->Panel3, form.get(), {155, 61, 341, 259}},       {form->Panel1, form.get(), {0, 322, 496, 38}},
+        {form->Image1, form->Panel2, {441, 5, 48, 48}},        {form->Image2, form->Panel4, {7, 16, 24, 24}},
+        {form->Image6, form->Panel4, {7, 144, 24, 24}},        {form->Label9, form->Panel3, {80, 17, 250, 13}},
+        {form->Label10, form->Panel3, {80, 127, 250, 50}},     {form->Label17, form->Panel3, {8, 176, 321, 41}},
+        {form->ProgressBar1, form->Panel3, {8, 231, 321, 16}}, {form->JvLinkLabel2, form->Panel3, {8, 16, 321, 200}},
+        {form->Button2, form->Panel1, {328, 10, 75, 21}},      {form->Button3, form->Panel1, {412, 10, 75, 21}},
         {form->Button1, form->Panel1, {412, 10, 75, 21}},
     };
     for (const auto& place : places) {
@@ -190,7 +183,8 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
          form->JvLinkLabel1, "http://127.0.0.1/" + run},
         {"support address", [&] { rich(Control::JvLinkLabel2, 153, ThankYouText("Sample Notes", run)); },
          form->JvLinkLabel2, "mailto:" + run},
-        {"saved path", [&] { rich(Control::JvLinkLabel2, 153, InstructionsText("", "/tmp/saved", run, "Sample Notes")); },
+        {"saved path",
+         [&] { rich(Control::JvLinkLabel2, 153, InstructionsText("", "/tmp/saved", run, "Sample Notes")); },
          form->JvLinkLabel2, "/tmp/saved/" + run},
         {"remarks of words",
          [&] { rich(Control::JvLinkLabel2, 153, InstructionsText(words, "/tmp/saved", "a.zip", "Sample Notes")); },
@@ -217,7 +211,8 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
         }
         auto* richLabel = static_cast<TJvLinkLabel*>(c.shown);
         const int lineHeight = QFontMetrics(richLabel->font()).height();
-        EXPECT_LE(richLabel->TextHeight(), (richLabel->height() + lineHeight - 1) / lineHeight * lineHeight + lineHeight)
+        EXPECT_LE(richLabel->TextHeight(),
+                  (richLabel->height() + lineHeight - 1) / lineHeight * lineHeight + lineHeight)
             << c.name;
         EXPECT_LT(richLabel->ShownText().size(), 12000u) << c.name;
         if (c.link.empty()) continue;

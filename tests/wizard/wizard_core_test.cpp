@@ -76,7 +76,8 @@ TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
     EXPECT_EQ(Visible(Control::JvLinkLabel2), true);
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
     // The run's own folder inside the private folder.
-    EXPECT_EQ(Ini.TempFolder.rfind(root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/run-", 0), 0u) << Ini.TempFolder;
+    EXPECT_EQ(Ini.TempFolder.rfind(root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/run-", 0), 0u)
+        << Ini.TempFolder;
 
     Next();
     EXPECT_EQ(WizardStep, 5);
@@ -88,8 +89,8 @@ TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
     EXPECT_EQ(Text(Control::Label16), "To download the latest version, click Next.");
     // The information rows.
     const std::pair<Control, std::string> rows[] = {
-        {Control::Label4, "2.0"},         {Control::Label22, "sample-2.0.zip"},
-        {Control::Label13, "120 KB"},     {Control::Label10, "Fixed the printing."},
+        {Control::Label4, "2.0"},        {Control::Label22, "sample-2.0.zip"},
+        {Control::Label13, "120 KB"},    {Control::Label10, "Fixed the printing."},
         {Control::Label7, "2026-02-09"},  // the recording page's date format
     };
     for (const auto& [control, text] : rows) {

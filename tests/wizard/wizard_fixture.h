@@ -49,8 +49,7 @@ protected:
         WizardRun::SetUp();
         Desktop().ShowErrorBox = [this](QWidget*, const std::string& text) { errors.push_back(text); };
         Desktop().OpenAddress = [this](const std::string& address) { opened.push_back(address); };
-        Desktop().ChooseFolder = [this](QWidget*, const std::string& prompt,
-                                        const std::function<QPoint(int, int)>&) {
+        Desktop().ChooseFolder = [this](QWidget*, const std::string& prompt, const std::function<QPoint(int, int)>&) {
             prompts.push_back(prompt);
             if (folderChoices.empty()) return std::string();
             std::string choice = folderChoices.front();

@@ -77,8 +77,9 @@ void Serve(int socket)
         close(socket);
         return;
     }
-    const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                                 std::to_string(info.st_size) + "\r\nConnection: close\r\n\r\n";
+    const std::string response =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(info.st_size) +
+        "\r\nConnection: close\r\n\r\n";
     if (SendAll(socket, response) && !headOnly) {
         off_t offset = 0;
         while (offset < info.st_size) {

@@ -55,8 +55,7 @@ int main(int argc, char** argv)
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     // Every map of a child of the root window is reported to us from here on.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_void_cookie_t cookie =
-        xcb_change_window_attributes_checked(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_void_cookie_t cookie = xcb_change_window_attributes_checked(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
     if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
         std::free(error);
         std::fprintf(stderr, "bench_map_wait: cannot watch the root window\n");
@@ -78,8 +77,10 @@ int main(int argc, char** argv)
             std::free(event);
         }
         if (mapped) break;
-        if (waitpid(child, nullptr, WNOHANG) == child) ended = true;
-        else poll(&watch, 1, 20);
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            ended = true;
+        else
+            poll(&watch, 1, 20);
     }
     if (ended) {
         xcb_disconnect(connection);

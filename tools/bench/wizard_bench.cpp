@@ -31,7 +31,8 @@ int main(int argc, char** argv)
     QApplication application(qtArgc, argv);
     StartInfo start;
     start.OwnExecutable = argv[0];
-    start.Parameters = {"-a:Bench", "-v:1.0", std::string("-p:") + (mode == "download" ? argv[2] : "http://127.0.0.1:9/")};
+    start.Parameters = {"-a:Bench", "-v:1.0",
+                        std::string("-p:") + (mode == "download" ? argv[2] : "http://127.0.0.1:9/")};
     TForm1 form(std::move(start));
     form.show();
     QCoreApplication::processEvents();
