@@ -38,6 +38,9 @@ fi
 if [ "${PACKAGE:-1}" != "0" ]; then
   "$root/tools/package_test.sh"
 fi
+# The tracked C++ files must stand as .clang-format describes them.
+git -C "$root" ls-files '*.cpp' '*.h' | (cd "$root" && xargs clang-format --dry-run -Werror)
+echo "clang-format: the C++ files are formatted"
 if [ "${TIDY:-1}" != "0" ]; then
   "$root/tools/tidy.sh" "$build"
 fi
