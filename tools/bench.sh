@@ -29,13 +29,16 @@ wizard=$build/app/quilvern
 bench=$build/tools/bench
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quilvern-bench.XXXXXX")
+# The wizard deletes an existing destination before it downloads, as a
+# device too: its "no disk" leg writes into memory (tmpfs), never /dev/null.
+sink=$(mktemp -d /dev/shm/quilvern-bench.XXXXXX)
 server_pid=""
 xvfb_pid=""
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$work" "$sink"
 }
 trap cleanup EXIT
 mkdir -p "$work/www" "$work/tmp" "$work/json"
@@ -124,8 +127,10 @@ pair "1 GiB download to a file (DownloadFile)|curl -so file" "$offscreen" \
   "curl -so $work/out-curl.bin $base/big.bin" \
   "sh -c 'rm -f $work/out-wizard.bin $work/out-curl.bin; sync'"
 rm -f "$work/out-wizard.bin" "$work/out-curl.bin"
-pair "1 GiB download to /dev/null (DownloadFile)|curl -so /dev/null" "$offscreen" \
-  "$bench/bench_wizard download $base/pad.xml $base/big.bin /dev/null" "$(curl_null big.bin)"
+pair "1 GiB download to memory (DownloadFile, tmpfs)|curl -so /dev/null" "$offscreen" \
+  "$bench/bench_wizard download $base/pad.xml $base/big.bin $sink/out.bin" "$(curl_null big.bin)" \
+  "rm -f $sink/out.bin"
+rm -f "$sink/out.bin"
 pair "silent check, 16 MiB PAD, bulk in description|curl -so /dev/null" "$offscreen" \
   "$(silent pad16-description.xml)" "$(curl_null pad16-description.xml)"
 pair "silent check, 16 MiB PAD, bulk in change notes|curl -so /dev/null" "$offscreen" \
@@ -139,7 +144,7 @@ rss=(
   "silent check, 8 KB PAD, X display|$(peak $xdisplay $(silent pad.xml))"
   "welcome page, idle 1 s, X display|$(( ${idle_kib//[^0-9]/} / 1024 ))"
   "bare 496x360 QWidget, idle 1 s, X display|$(( ${bare_kib//[^0-9]/} / 1024 ))"
-  "welcome page built offscreen, no download|$(peak $offscreen "$bench/bench_wizard" download $base/pad.xml $base/none.bin /dev/null)"
+  "welcome page built offscreen, no download|$(peak $offscreen "$bench/bench_wizard" download $base/pad.xml $base/none.bin $sink/none.bin)"
   "1 GiB download to a file (DownloadFile)|$(peak $offscreen "$bench/bench_wizard" download $base/pad.xml $base/big.bin "$work/out-wizard.bin")"
   "silent check, 16 MiB PAD, bulk in description|$(peak $offscreen $(silent pad16-description.xml))"
   "silent check, 16 MiB PAD, bulk in change notes|$(peak $offscreen $(silent pad16-notes.xml))"

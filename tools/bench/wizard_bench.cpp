@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 
 int main(int argc, char** argv)
 {
@@ -37,7 +38,16 @@ int main(int argc, char** argv)
     form.show();
     QCoreApplication::processEvents();
 
-    if (mode == "download") return form.DownloadFile(argv[3], argv[4], true) ? 0 : 1;
+    if (mode == "download") {
+        // DownloadFile deletes an existing destination first, whatever it
+        // is: never hand it a device or anything but a plain file.
+        struct stat info {};
+        if (lstat(argv[4], &info) == 0 && !S_ISREG(info.st_mode)) {
+            std::fprintf(stderr, "bench_wizard: %s exists and is not a plain file\n", argv[4]);
+            return 2;
+        }
+        return form.DownloadFile(argv[3], argv[4], true) ? 0 : 1;
+    }
 
     Ini.PadText = ReadFileText(argv[2]);
     QElapsedTimer timer;
