@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 // A static library must register its resources itself (outside any
 // namespace).
 static void RegisterFontResources()
@@ -17,8 +21,40 @@ namespace {
 // pixel ratio, which scales this with the rest of the window.
 constexpr int PixelSize = 11;
 
+// Reading the configuration (some fifty files) is most of the first font's
+// cost; fontconfig makes its configuration safely from any thread.
+class ConfigurationReader {
+public:
+    ConfigurationReader() = default;
+    ConfigurationReader(const ConfigurationReader&) = delete;
+    ConfigurationReader& operator=(const ConfigurationReader&) = delete;
+    ~ConfigurationReader() { Wait(); }
+
+    void Start()
+    {
+        if (!started_) thread_ = std::thread([] { FcInit(); });
+        started_ = true;
+    }
+
+    void Wait()
+    {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    bool started_ = false;
+    std::thread thread_;
+};
+
+ConfigurationReader& Configuration()
+{
+    static ConfigurationReader reader;
+    return reader;
+}
+
 QString LoadFamily()
 {
+    Configuration().Wait();
     RegisterFontResources();
     QString family;
     for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
@@ -31,6 +67,11 @@ QString LoadFamily()
 }
 
 }  // namespace
+
+void PrepareWizardFont()
+{
+    Configuration().Start();
+}
 
 QFont WizardFont()
 {
