@@ -1,6 +1,8 @@
 #include "wizard_font.h"
 
+#include <QByteArray>
 #include <QFontDatabase>
+#include <QResource>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +54,17 @@ ConfigurationReader& Configuration()
     return reader;
 }
 
+// The font files are stored uncompressed (fonts.qrc): registered straight
+// from the resource's memory, neither unpacked nor copied.
+int AddFont(const QString& path)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+        return QFontDatabase::addApplicationFont(path);
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size())));
+}
+
 QString LoadFamily()
 {
     Configuration().Wait();
@@ -59,7 +72,7 @@ QString LoadFamily()
     QString family;
     for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
                              "LiberationSans-BoldItalic.ttf"}) {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/quilvern/fonts/") + QString::fromLatin1(file));
+        const int id = AddFont(QStringLiteral(":/quilvern/fonts/") + QString::fromLatin1(file));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (family.isEmpty() && !families.isEmpty()) family = families.first();
     }
