@@ -58,11 +58,10 @@ ConfigurationReader& Configuration()
 // from the resource's memory, neither unpacked nor copied.
 int AddFont(const QString& path)
 {
-    const QResource resource(path);
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
-        return QFontDatabase::addApplicationFont(path);
-    return QFontDatabase::addApplicationFontFromData(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size())));
+    if (const QResource resource(path); resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+            reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size())));
+    return QFontDatabase::addApplicationFont(path);
 }
 
 QString LoadFamily()
