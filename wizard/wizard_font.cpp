@@ -56,12 +56,21 @@ ConfigurationReader& Configuration()
 
 // The font files are stored uncompressed (fonts.qrc): registered straight
 // from the resource's memory, neither unpacked nor copied.
+bool AddFontInPlace(const QString& path, int& id)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return false;
+    id = QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+        reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size())));
+    return true;
+}
+
+// A compressed file is read whole (with no resource object left open on it,
+// which made the reading fail).
 int AddFont(const QString& path)
 {
-    if (const QResource resource(path); resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
-        return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
-            reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size())));
-    return QFontDatabase::addApplicationFont(path);
+    int id = -1;
+    return AddFontInPlace(path, id) ? id : QFontDatabase::addApplicationFont(path);
 }
 
 QString LoadFamily()
