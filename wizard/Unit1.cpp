@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -104,13 +105,19 @@ void SetColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
+// The pictures are PNG files: read as such, without asking every image
+// format plugin (gif, ico, jpeg...) to probe them, which would load them all.
 QLabel* MakePicture(QWidget* parent, const QRect& geometry, const char* resource = nullptr)
 {
     auto* picture = new QLabel(parent);
     picture->setTextFormat(Qt::PlainText);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     picture->setGeometry(geometry);
-    if (resource) picture->setPixmap(QPixmap(QString::fromUtf8(resource)));
+    if (resource) {
+        QImageReader reader(QString::fromUtf8(resource), "png");
+        reader.setAutoDetectImageFormat(false);
+        picture->setPixmap(QPixmap::fromImage(reader.read()));
+    }
     return picture;
 }
 

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "qt_messages.h"
 #include "recording_page.h"
+#include "wizard_font.h"
 
 #include <QApplication>
 
@@ -36,5 +37,6 @@ private:
 extern "C" WizardWindow* QuilvernOpenWindow(int& argc, char** argv, WizardCore& core, const RecordingPage& state)
 {
     InstallQtMessageFilter();
+    PrepareWizardFont();
     return new QtWizardWindow(argc, argv, core, state);
 }

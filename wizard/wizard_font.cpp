@@ -1,8 +1,14 @@
 #include "wizard_font.h"
 
+#include <QByteArray>
 #include <QFontDatabase>
+#include <QResource>
 #include <QString>
 #include <QStringList>
+
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
 
 // A static library must register its resources itself (outside any
 // namespace).
@@ -17,14 +23,64 @@ namespace {
 // pixel ratio, which scales this with the rest of the window.
 constexpr int PixelSize = 11;
 
+// Reading the configuration (some fifty files) is most of the first font's
+// cost; fontconfig makes its configuration safely from any thread.
+class ConfigurationReader {
+public:
+    ConfigurationReader() = default;
+    ConfigurationReader(const ConfigurationReader&) = delete;
+    ConfigurationReader& operator=(const ConfigurationReader&) = delete;
+    ~ConfigurationReader() { Wait(); }
+
+    void Start()
+    {
+        if (!started_) thread_ = std::thread([] { FcInit(); });
+        started_ = true;
+    }
+
+    void Wait()
+    {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    bool started_ = false;
+    std::thread thread_;
+};
+
+ConfigurationReader& Configuration()
+{
+    static ConfigurationReader reader;
+    return reader;
+}
+
+// The font files are stored uncompressed (fonts.qrc): registered straight
+// from the resource's memory, neither unpacked nor copied.
+bool AddFontInPlace(const QString& path, int& id)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return false;
+    id = QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+        reinterpret_cast<const char*>(resource.data()), static_cast<qsizetype>(resource.size())));
+    return true;
+}
+
+// A compressed file is read whole (with no resource object left open on it,
+// which made the reading fail).
+int AddFont(const QString& path)
+{
+    int id = -1;
+    return AddFontInPlace(path, id) ? id : QFontDatabase::addApplicationFont(path);
+}
+
 QString LoadFamily()
 {
+    Configuration().Wait();
     RegisterFontResources();
     QString family;
     for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
                              "LiberationSans-BoldItalic.ttf"}) {
-        const int id =
-            QFontDatabase::addApplicationFont(QStringLiteral(":/quilvern/fonts/") + QString::fromLatin1(file));
+        const int id = AddFont(QStringLiteral(":/quilvern/fonts/") + QString::fromLatin1(file));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (family.isEmpty() && !families.isEmpty()) family = families.first();
     }
@@ -32,6 +88,11 @@ QString LoadFamily()
 }
 
 }  // namespace
+
+void PrepareWizardFont()
+{
+    Configuration().Start();
+}
 
 QFont WizardFont()
 {

@@ -4,6 +4,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QResource>
 
 #include <cmath>
 
@@ -25,6 +26,20 @@ TEST_F(DesktopTest, TheBuiltInFontIsUsedInPixels)
     StartAs(SampleName);
     EXPECT_EQ(QFontInfo(form->font()).family().toStdString(), "Liberation Sans");
     EXPECT_EQ(form->font().pixelSize(), 11);
+}
+
+TEST_F(DesktopTest, TheBuiltInFontFilesAreStoredForReadingInPlace)
+{
+    // Compressed files would be unpacked into copies at every start.
+    ServePad({});
+    StartAs(SampleName);
+    for (const char* file : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
+                             "LiberationSans-BoldItalic.ttf"}) {
+        const QResource resource(QStringLiteral(":/quilvern/fonts/") + QString::fromLatin1(file));
+        ASSERT_TRUE(resource.isValid()) << file;
+        EXPECT_EQ(resource.compressionAlgorithm(), QResource::NoCompression) << file;
+        EXPECT_GT(resource.size(), 100'000) << file;
+    }
 }
 
 TEST_F(DesktopTest, WelcomeTextFitsItsLabel)
