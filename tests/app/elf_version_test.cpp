@@ -23,6 +23,7 @@ TEST(ElfVersion, ReadsThePackageMetadataNote)
         std::string path;
         std::optional<FileVersion> expected;
     };
+    // clang-format off
     const Case cases[] = {
         {NOTED_PROGRAM, FileVersion{3, 1, 4, 27}},
         {PLAIN_PROGRAM, std::nullopt},
@@ -30,6 +31,7 @@ TEST(ElfVersion, ReadsThePackageMetadataNote)
         {FixturePath("note-5.6.7.8-elf32-msb"), FileVersion{5, 6, 7, 8}},
         {FixturePath("note-10.20-elf64-msb"), FileVersion{10, 20, 0, 0}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const auto image = ReadBytes(c.path);
@@ -73,6 +75,7 @@ TEST(ElfVersion, VersionTextIsUpToFourNumbersOfSixteenBits)
         std::string_view json;
         std::optional<FileVersion> expected;
     };
+    // clang-format off
     const Case cases[] = {
         {R"({"version":"1.0"})", FileVersion{1, 0, 0, 0}},
         {R"({"version":"7"})", FileVersion{7, 0, 0, 0}},
@@ -106,6 +109,7 @@ TEST(ElfVersion, VersionTextIsUpToFourNumbersOfSixteenBits)
         {"version=1.2", std::nullopt},
         {"", std::nullopt},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         const auto image = WithDescriptor(c.json);
@@ -146,10 +150,12 @@ TEST(ElfVersion, FindsTheNoteSegmentWhenSectionHeadersAreGone)
         std::size_t shoff, shoffSize, shnum;
         FileVersion expected;
     };
+    // clang-format off
     const Case cases[] = {
         {FixturePath("note-2.7.1-elf32-lsb"), 0x20, 4, 0x30, {2, 7, 1, 0}},
         {NOTED_PROGRAM, 0x28, 8, 0x3C, {3, 1, 4, 27}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         auto image = ReadBytes(c.path);

@@ -53,6 +53,7 @@ TEST(FormatFileVersion, ShowsTheBuildOnlyWhenItIsNotZero)
         FileVersion version;
         FileVersionText text;
     };
+    // clang-format off
     const Case cases[] = {
         {{3, 1, 4, 27}, {"3.1.4.27", "3.1.4 (build 27)"}},
         {{1, 4, 0, 0}, {"1.4.0", ""}},
@@ -61,6 +62,7 @@ TEST(FormatFileVersion, ShowsTheBuildOnlyWhenItIsNotZero)
         {{65535, 65534, 65533, 65532}, {"65535.65534.65533.65532", "65535.65534.65533 (build 65532)"}},
         {{10, 0, 7, 0}, {"10.0.7", ""}},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(FormatFileVersion(c.version), c.text) << c.text.Text;
 }
 
@@ -102,6 +104,7 @@ TEST_F(FileOnDisk, VersionTextShowsTheBuildOnlyWhenItIsNotZero)
         std::string text;
         std::string display;  // "untouched" when VersionDisplay must keep its old value
     };
+    // clang-format off
     const Case cases[] = {
         {FixturePath("version-3.1.4.27-pe32plus.exe"), "3.1.4.27", "3.1.4 (build 27)"},
         {FixturePath("version-max-pe32.exe"), "65535.65534.65533.65532", "65535.65534.65533 (build 65532)"},
@@ -114,6 +117,7 @@ TEST_F(FileOnDisk, VersionTextShowsTheBuildOnlyWhenItIsNotZero)
         {FixturePath("missing.exe"), "0.0.0", "untouched"},
         {QUILVERN_TEST_DATA "/CMakeLists.txt", "0.0.0", "untouched"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         Ini.VersionDisplay = "untouched";

@@ -18,11 +18,11 @@ struct LookupCase {
 
 TEST(IniReader, FindsValuesLikeTheWindowsProfileReader)
 {
+    // clang-format off
     const LookupCase cases[] = {
         {"plain, no final newline", "[Quilvern]\nAppName=Foo", "AppName", "Foo"},
         {"names without regard to case", "[QUILVERN]\nappNAME=Foo\n", "AppName", "Foo"},
-        {"white space around names and values", "  [ Quilvern ]  \n \t AppName  =   Foo  Bar \t\n", "AppName",
-         "Foo  Bar"},
+        {"white space around names and values", "  [ Quilvern ]  \n \t AppName  =   Foo  Bar \t\n", "AppName", "Foo  Bar"},
         {"first duplicate wins", "[Quilvern]\nAppName=First\nAppName=Second\n", "AppName", "First"},
         {"a repeated section adds keys", "[Quilvern]\nA=1\n[Other]\nB=2\n[Quilvern]\nA=3\nB=4\n", "B", "4"},
         {"a repeated section does not override", "[Quilvern]\nA=1\n[Other]\nB=2\n[Quilvern]\nA=3\n", "A", "1"},
@@ -42,8 +42,8 @@ TEST(IniReader, FindsValuesLikeTheWindowsProfileReader)
         {"byte-order mark elsewhere kept", "[Quilvern]\nAppName=\xEF\xBB\xBFx\n", "AppName", "\xEF\xBB\xBFx"},
         {"CR LF", "[Quilvern]\r\nAppName=Foo\r\nVersion=1.2\r\n", "Version", "1.2"},
         {"CR alone ends a line", "[Quilvern]\rAppName=Foo\rVersion=2\r", "AppName", "Foo"},
-        {"other sections with the same keys",
-         "[Other]\nAppName=Wrong\n[Quilvern]\nAppName=Right\n[Third]\nAppName=No\n", "AppName", "Right"},
+        {"other sections with the same keys", "[Other]\nAppName=Wrong\n[Quilvern]\nAppName=Right\n[Third]\nAppName=No\n",
+         "AppName", "Right"},
         {"key only in another section", "[Other]\nVersion=9\n[Quilvern]\nAppName=Foo\n", "Version", std::nullopt},
         {"key after the section ended", "[Quilvern]\nAppName=Foo\n[Other]\nVersion=9\n", "Version", std::nullopt},
         {"key in no section", "Version=9\n[Quilvern]\nAppName=Foo\n", "Version", std::nullopt},
@@ -57,6 +57,7 @@ TEST(IniReader, FindsValuesLikeTheWindowsProfileReader)
         {"NUL byte inside a value kept", "[Quilvern]\nAppName=a\0b\n"s, "AppName", "a\0b"s},
         {"empty text", "", "AppName", std::nullopt},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(FindIniValue(c.text, "Quilvern", c.key), c.expected) << c.what;
     }

@@ -19,6 +19,7 @@ TEST(PeVersion, ReadsTheFileVersionOfRealImages)
         const char* fixture;
         std::optional<FileVersion> expected;
     };
+    // clang-format off
     const Case cases[] = {
         // PE32+ with other resource types (one named) before the version;
         // its product version is 9.8.7.6.
@@ -28,6 +29,7 @@ TEST(PeVersion, ReadsTheFileVersionOfRealImages)
         {"no-version-resource-pe32plus.exe", std::nullopt},
         {"no-resources-pe32plus.exe", std::nullopt},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         const auto image = ReadFixture(c.fixture);
@@ -116,11 +118,10 @@ TEST(PeVersion, MalformedImagesGiveNoVersionAndNeverReadOutOfBounds)
         Mutation mutate;
         bool keepsVersion = false;  // the damage lies where the reader need not look
     };
+    // clang-format off
     const Case cases[] = {
-        {"e_lfanew past the end",
-         [](ByteVector& b, const PeSpots&) { Put32(b, 0x3C, static_cast<std::uint32_t>(b.size())); }},
-        {"e_lfanew at the last bytes",
-         [](ByteVector& b, const PeSpots&) { Put32(b, 0x3C, static_cast<std::uint32_t>(b.size() - 2)); }},
+        {"e_lfanew past the end", [](ByteVector& b, const PeSpots&) { Put32(b, 0x3C, static_cast<std::uint32_t>(b.size())); }},
+        {"e_lfanew at the last bytes", [](ByteVector& b, const PeSpots&) { Put32(b, 0x3C, static_cast<std::uint32_t>(b.size() - 2)); }},
         {"e_lfanew huge", [](ByteVector& b, const PeSpots&) { Put32(b, 0x3C, 0xFFFFFFFF); }},
         {"no PE signature", [](ByteVector& b, const PeSpots& s) { b[s.peHeader + 3] = std::byte{1}; }},
         {"unknown optional header magic", [](ByteVector& b, const PeSpots& s) { Put16(b, s.optionalHeader, 0x107); }},
@@ -129,20 +130,16 @@ TEST(PeVersion, MalformedImagesGiveNoVersionAndNeverReadOutOfBounds)
          [](ByteVector& b, const PeSpots& s) {
              Put16(b, s.peHeader + 20, static_cast<std::uint32_t>(s.directoryCount - s.optionalHeader + 4 + 16 + 4));
          }},
-        {"optional header size past the end",
-         [](ByteVector& b, const PeSpots& s) { Put16(b, s.peHeader + 20, 0xFFFF); }},
+        {"optional header size past the end", [](ByteVector& b, const PeSpots& s) { Put16(b, s.peHeader + 20, 0xFFFF); }},
         {"section table beyond the file", [](ByteVector& b, const PeSpots& s) { Put16(b, s.peHeader + 6, 0xFFFF); }},
         {"no sections", [](ByteVector& b, const PeSpots& s) { Put16(b, s.peHeader + 6, 0); }},
         {"resource directory address 0", [](ByteVector& b, const PeSpots& s) { Put32(b, s.directoryCount + 20, 0); }},
         {"resource directory size 0", [](ByteVector& b, const PeSpots& s) { Put32(b, s.directoryCount + 24, 0); }},
-        {"resource address in no section",
-         [](ByteVector& b, const PeSpots& s) { Put32(b, s.directoryCount + 20, 0x7FFF0000); }},
+        {"resource address in no section", [](ByteVector& b, const PeSpots& s) { Put32(b, s.directoryCount + 20, 0x7FFF0000); }},
         {"resource section's data past the end",
          [](ByteVector& b, const PeSpots& s) { Put32(b, s.rsrcHeader + 20, static_cast<std::uint32_t>(b.size())); }},
-        {"resource section's data huge offset",
-         [](ByteVector& b, const PeSpots& s) { Put32(b, s.rsrcHeader + 20, 0xFFFFFF00); }},
-        {"resource section cut to its first entries",
-         [](ByteVector& b, const PeSpots& s) { Put32(b, s.rsrcHeader + 16, 0x20); }},
+        {"resource section's data huge offset", [](ByteVector& b, const PeSpots& s) { Put32(b, s.rsrcHeader + 20, 0xFFFFFF00); }},
+        {"resource section cut to its first entries", [](ByteVector& b, const PeSpots& s) { Put32(b, s.rsrcHeader + 16, 0x20); }},
         {"type entry points at its own directory (loop)",
          [](ByteVector& b, const PeSpots& s) { Put32(b, s.typeEntry + 4, 0x80000000); }},
         {"name entry points at its own directory (loop)",
@@ -151,12 +148,9 @@ TEST(PeVersion, MalformedImagesGiveNoVersionAndNeverReadOutOfBounds)
          }},
         {"language entry points back to the root (loop)",
          [](ByteVector& b, const PeSpots& s) { Put32(b, PeSpots::FirstEntry(s.languages) + 4, 0x80000000); }},
-        {"type entry is a leaf",
-         [](ByteVector& b, const PeSpots& s) { Put32(b, s.typeEntry + 4, Get32(b, s.typeEntry + 4) & 0x7FFFFFFF); }},
-        {"type entry points past the section",
-         [](ByteVector& b, const PeSpots& s) { Put32(b, s.typeEntry + 4, 0xFFFFFFF0); }},
-        {"language entry points past the section",
-         [](ByteVector& b, const PeSpots& s) { Put32(b, PeSpots::FirstEntry(s.languages) + 4, 0x7FFFFFF0); }},
+        {"type entry is a leaf", [](ByteVector& b, const PeSpots& s) { Put32(b, s.typeEntry + 4, Get32(b, s.typeEntry + 4) & 0x7FFFFFFF); }},
+        {"type entry points past the section", [](ByteVector& b, const PeSpots& s) { Put32(b, s.typeEntry + 4, 0xFFFFFFF0); }},
+        {"language entry points past the section", [](ByteVector& b, const PeSpots& s) { Put32(b, PeSpots::FirstEntry(s.languages) + 4, 0x7FFFFFF0); }},
         {"every root entry counted as named", [](ByteVector& b, const PeSpots& s) { Put16(b, s.root + 12, 0xFFFF); }},
         {"huge NumberOfIdEntries in every directory",
          [](ByteVector& b, const PeSpots& s) {
@@ -165,8 +159,7 @@ TEST(PeVersion, MalformedImagesGiveNoVersionAndNeverReadOutOfBounds)
          true},
         {"no name entries", [](ByteVector& b, const PeSpots& s) { Put32(b, s.names + 12, 0); }},
         {"no language entries", [](ByteVector& b, const PeSpots& s) { Put32(b, s.languages + 12, 0); }},
-        {"data entry size past the end",
-         [](ByteVector& b, const PeSpots& s) { Put32(b, s.dataEntry + 4, 0xFFFFFFFF); }},
+        {"data entry size past the end", [](ByteVector& b, const PeSpots& s) { Put32(b, s.dataEntry + 4, 0xFFFFFFFF); }},
         {"data entry size one past the section",
          [](ByteVector& b, const PeSpots& s) {
              const std::uint32_t into = Get32(b, s.dataEntry) - s.rsrcVirtualAddress;
@@ -177,13 +170,12 @@ TEST(PeVersion, MalformedImagesGiveNoVersionAndNeverReadOutOfBounds)
         {"data entry address huge", [](ByteVector& b, const PeSpots& s) { Put32(b, s.dataEntry, 0xFFFFFFFF); }},
         {"data too small for the fixed part", [](ByteVector& b, const PeSpots& s) { Put32(b, s.dataEntry + 4, 60); }},
         {"block length beyond the data", [](ByteVector& b, const PeSpots& s) { Put16(b, s.versionInfo, 0xFFFF); }},
-        {"block length too small for the fixed part",
-         [](ByteVector& b, const PeSpots& s) { Put16(b, s.versionInfo, 60); }},
+        {"block length too small for the fixed part", [](ByteVector& b, const PeSpots& s) { Put16(b, s.versionInfo, 60); }},
         {"no fixed part (value length 0)", [](ByteVector& b, const PeSpots& s) { Put16(b, s.versionInfo + 2, 0); }},
         {"wrong key", [](ByteVector& b, const PeSpots& s) { Put16(b, s.versionInfo + 6, 'W'); }},
-        {"fixed-info signature wrong",
-         [](ByteVector& b, const PeSpots& s) { Put32(b, s.versionInfo + 40, 0xFEEF04BE); }},
+        {"fixed-info signature wrong", [](ByteVector& b, const PeSpots& s) { Put32(b, s.versionInfo + 40, 0xFEEF04BE); }},
     };
+    // clang-format on
     for (const char* fixture : kVersionFixtures) {
         const auto good = ReadFixture(fixture);
         const auto spots = Locate(good);

@@ -19,24 +19,22 @@ TEST(EscapeForTerminal, ControlsAndInvalidBytesBecomeEscapes)
     struct Case {
         std::string in, out;
     };
+    // clang-format off
     const Case cases[] = {
         {"plain 1.2.3", "plain 1.2.3"},
         {"a\x1b]0;title\x07z", "a\\x1b]0;title\\x07z"},
         {"line\r\nnext\t", "line\\x0d\\x0anext\\x09"},
         {"del\x7f", "del\\x7f"},
         {"back\\slash", "back\\x5cslash"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},  // valid UTF-8 stays
-        {"\xc2\x9b"
-         "31m",
-         "\\xc2\\x9b31m"},  // C1 CSI in UTF-8 form
-        {"\x9b"
-         "31m",
-         "\\x9b31m"},                         // raw C1 byte
-        {"caf\xe9", "caf\\xe9"},              // Windows-1252, not UTF-8
-        {"\xe2\x82", "\\xe2\\x82"},           // cut sequence
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // surrogate
+        {"caf\xc3\xa9", "caf\xc3\xa9"},              // valid UTF-8 stays
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},          // C1 CSI in UTF-8 form
+        {"\x9b" "31m", "\\x9b31m"},                   // raw C1 byte
+        {"caf\xe9", "caf\\xe9"},                      // Windows-1252, not UTF-8
+        {"\xe2\x82", "\\xe2\\x82"},                   // cut sequence
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},          // surrogate
         {std::string("nul\0end", 7), "nul\\x00end"},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(EscapeForTerminal(c.in), c.out) << c.in;
 }
 
@@ -91,6 +89,7 @@ TEST(DisplayAvailable, FollowsThePlatformAndTheDisplaysThatAnswer)
         DisplayEnvironment environment;
         bool available;
     };
+    // clang-format off
     const Case cases[] = {
         {{"", "", "", ""}, false},
         {{"offscreen", "", "", ""}, true},
@@ -109,6 +108,7 @@ TEST(DisplayAvailable, FollowsThePlatformAndTheDisplaysThatAnswer)
         {{"", "no-colon", "", ""}, false},
         {{"", "127.0.0.1:", "", ""}, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto& e = c.environment;
         EXPECT_EQ(DisplayAvailable(e), c.available) << "QT_QPA_PLATFORM=" << e.QtPlatform << " DISPLAY=" << e.X11Display

@@ -158,12 +158,14 @@ TEST(TempFolderParents, TmpdirThenTmpThenRuntimeThenCache)
         const char *tmpdir, *runtime, *cache, *home;
         std::vector<std::string> parents;
     };
+    // clang-format off
     const Case cases[] = {
         {"/t", "/run/user/5", "/c", "/h", {"/t", "/tmp", "/run/user/5", "/c"}},
         {nullptr, nullptr, nullptr, "/h", {"/tmp", "/h/.cache"}},
         {"", "", "", "/h/", {"/tmp", "/h/.cache"}},
         {nullptr, nullptr, nullptr, nullptr, {"/tmp"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EnvironmentScope environment;
         environment.Set("TMPDIR", c.tmpdir);

@@ -16,6 +16,7 @@ TEST(QuoteOutsideText, ShortTextsStayWholeLongOnesAreCutAt200Bytes)
         std::string text, quoted;
     };
     const std::string e2 = "\xC3\xA9";  // é in UTF-8
+    // clang-format off
     const Case cases[] = {
         {"", ""},
         {"9th", "9th"},
@@ -25,9 +26,9 @@ TEST(QuoteOutsideText, ShortTextsStayWholeLongOnesAreCutAt200Bytes)
         {std::string(199, 'a') + e2 + "zz", std::string(199, 'a') + Ellipsis},
         {std::string(198, 'a') + e2 + "zz", std::string(198, 'a') + e2 + Ellipsis},
         // Windows-1252 text ends with that encoding's ellipsis.
-        {std::string(150, 'a') + "\xE9" + std::string(100, 'b'),
-         std::string(150, 'a') + "\xE9" + std::string(49, 'b') + "\x85"},
+        {std::string(150, 'a') + "\xE9" + std::string(100, 'b'), std::string(150, 'a') + "\xE9" + std::string(49, 'b') + "\x85"},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(QuoteOutsideText(c.text), c.quoted) << c.text.size();
 }
 

@@ -16,6 +16,7 @@ struct TagCase {
 
 TEST(TagValue, ExtractsByCaseInsensitiveTagSearch)
 {
+    // clang-format off
     const TagCase cases[] = {
         {"plain", "<Program_Version>1.2</Program_Version>", "<Program_Version>", "</Program_Version>", "1.2"},
         {"capital open, small close, padded", "<PROGRAM_VERSION>  1.2 \t</program_version>", "<Program_Version>",
@@ -31,20 +32,19 @@ TEST(TagValue, ExtractsByCaseInsensitiveTagSearch)
          "</Program_Version>", ""},
         {"closing tag before and after", "</V>junk<V>2</V>", "<V>", "</V>", "2"},
         {"self-closing", "<Program_Version />", "<Program_Version>", "</Program_Version>", ""},
-        {"self-closing, no space", "<Program_Version/></Program_Version>", "<Program_Version>", "</Program_Version>",
-         ""},
-        {"attribute", "<Program_Version lang=\"en\">1.2</Program_Version>", "<Program_Version>", "</Program_Version>",
-         ""},
-        {"space inside tag", "<Primary_Download_URL >http://x.invalid/y</Primary_Download_URL>",
-         "<Primary_Download_URL>", "</Primary_Download_URL>", ""},
+        {"self-closing, no space", "<Program_Version/></Program_Version>", "<Program_Version>",
+         "</Program_Version>", ""},
+        {"attribute", "<Program_Version lang=\"en\">1.2</Program_Version>", "<Program_Version>",
+         "</Program_Version>", ""},
+        {"space inside tag", "<Primary_Download_URL >http://x.invalid/y</Primary_Download_URL>", "<Primary_Download_URL>",
+         "</Primary_Download_URL>", ""},
         {"first occurrence wins", "<V>1</V><V>2</V>", "<V>", "</V>", "1"},
         {"first opening pairs with next closing", "<V>1<V>2</V>", "<V>", "</V>", "1<V>2"},
-        {"extended name after",
-         "<Program_Version>2.0</Program_Version><Program_Version_Major>2</Program_Version_Major>", "<Program_Version>",
-         "</Program_Version>", "2.0"},
+        {"extended name after", "<Program_Version>2.0</Program_Version><Program_Version_Major>2</Program_Version_Major>",
+         "<Program_Version>", "</Program_Version>", "2.0"},
         {"extended name before",
-         "<Program_Version_Major>2</Program_Version_Major><Program_Version>2.0</Program_Version>", "<Program_Version>",
-         "</Program_Version>", "2.0"},
+         "<Program_Version_Major>2</Program_Version_Major><Program_Version>2.0</Program_Version>",
+         "<Program_Version>", "</Program_Version>", "2.0"},
         {"extended name only", "<Program_Version_Major>2</Program_Version_Major>", "<Program_Version>",
          "</Program_Version>", ""},
         {"missing closing tag", "<V>1", "<V>", "</V>", ""},
@@ -73,6 +73,7 @@ TEST(TagValue, ExtractsByCaseInsensitiveTagSearch)
         {"empty opening tag counts as absent", "v</V>", "", "</V>", ""},
         {"empty closing tag counts as absent", "<V>v", "<V>", "", ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(ExtractTagValue(c.text, c.openTag, c.closeTag), c.expected) << c.name;
     }

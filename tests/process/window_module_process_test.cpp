@@ -129,11 +129,13 @@ TEST_F(WindowModuleProcessTest, WithoutItsWindowModuleTheWizardActsAsWithoutADis
         std::vector<std::string> said;
         int padFetches;
     };
+    // clang-format off
     const Case cases[] = {
         {"up to date, silent", true, "1.0", 0, {}, 1},
         {"update, silent", true, "2.0", 1, {"cannot be loaded", "version 2.0 is available"}, 1},
         {"window", false, "1.0", 2, {"cannot be loaded"}, 0},
     };
+    // clang-format on
     int fetches = 0;
     for (const Case& c : cases) {
         ServePad(c.version);

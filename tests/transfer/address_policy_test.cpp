@@ -18,6 +18,7 @@ TEST(AddressPolicy, UsesBySchemes)
         // OpenFromPad, OpenFromSettings, DownloadFromSettings, DownloadFromPad, Redirect
         bool allowed[5];
     };
+    // clang-format off
     const Row rows[] = {
         {"http://host/pad.xml", {true, true, true, true, true}},
         {"HTTPS://host/pad.xml", {true, true, true, true, true}},
@@ -39,6 +40,7 @@ TEST(AddressPolicy, UsesBySchemes)
         {"http:page", {false, true, true, true, false}},
         {"", {false, false, false, false, false}},
     };
+    // clang-format on
     const Use uses[] = {Use::OpenFromPad, Use::OpenFromSettings, Use::DownloadFromSettings, Use::DownloadFromPad,
                         Use::Redirect};
     for (const auto& row : rows)

@@ -43,12 +43,14 @@ TEST_F(AddressProbe, SizeFromHeadOrFromAOneByteRange)
         std::optional<std::uint64_t> size;
         std::vector<std::string> paths;
     };
+    // clang-format off
     const Case cases[] = {
         {"/setup.exe", Reason::Done, 200, 12345, {"/setup.exe"}},
         {"/no-head.exe", Reason::Done, 206, 54321, {"/no-head.exe", "/no-head.exe"}},
         {"/moved.exe", Reason::Done, 200, 12345, {"/moved.exe", "/setup.exe"}},
         {"/missing.exe", Reason::HttpStatus, 404, std::nullopt, {"/missing.exe", "/missing.exe"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const std::size_t before = server.Paths().size();

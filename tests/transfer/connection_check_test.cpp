@@ -24,12 +24,14 @@ TEST(CheckConnectionOrder, StopsAtTheFirstSuccess)
         std::size_t expectedCalls;
         bool expected;
     };
+    // clang-format off
     const Case cases[] = {
         {{true, true, true}, 1, true},
         {{false, true, true}, 2, true},
         {{false, false, true}, 3, true},
         {{false, false, false}, 3, false},
     };
+    // clang-format on
     const std::vector<Call> everyCall = {{"pad-address", "/tmp/q/quilvern.xml"}, {"probe-1", ""}, {"probe-2", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expectedCalls);

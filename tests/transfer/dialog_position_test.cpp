@@ -10,6 +10,7 @@ TEST(CentredDialogPosition, HalvesEachSizeBeforeSubtracting)
         int workWidth, workHeight, dialogWidth, dialogHeight;
         DialogPosition expected;
     };
+    // clang-format off
     const Case cases[] = {
         {1920, 1040, 400, 300, {760, 370}},
         // Even work area, odd dialog: (1000 - 401) / 2 would give 299.
@@ -18,6 +19,7 @@ TEST(CentredDialogPosition, HalvesEachSizeBeforeSubtracting)
         // A dialog larger than the work area starts off screen.
         {800, 600, 1001, 700, {-100, -50}},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(CentredDialogPosition(c.workWidth, c.workHeight, c.dialogWidth, c.dialogHeight), c.expected)
             << c.workWidth << "x" << c.workHeight << " " << c.dialogWidth << "x" << c.dialogHeight;

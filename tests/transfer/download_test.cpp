@@ -130,10 +130,13 @@ TEST_F(DownloadTest, OnlyA2xxAnswerIsSuccess)
         const char* path;
         bool expected;
     };
+    // clang-format off
     const Case cases[] = {
-        {"/status/300", false}, {"/status/302", false},       {"/status/303", false}, {"/status/304", false},
-        {"/status/307", false}, {"/to-bare-redirect", false}, {"/status/200", true},  {"/status/203", true},
+        {"/status/300", false}, {"/status/302", false}, {"/status/303", false},
+        {"/status/304", false}, {"/status/307", false}, {"/to-bare-redirect", false},
+        {"/status/200", true},  {"/status/203", true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(static_cast<bool>(DownloadToFile(Request(c.path))), c.expected);
@@ -302,10 +305,12 @@ TEST_F(DownloadTest, SizeCapWithAndWithoutContentLength)
         std::uint64_t maxBytes;
         bool expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"/sized", kBigSize, true},        {"/sized", kBigSize - 1, false}, {"/unsized", kBigSize, true},
         {"/unsized", kBigSize - 1, false}, {"/unsized", 1, false},          {"/sized", 0, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " cap " + std::to_string(c.maxBytes));
         std::filesystem::remove(destination);

@@ -77,6 +77,7 @@ TEST_F(CopyUpdateFileTest, FailuresReportFalse)
         std::string save;
         std::string name;
     };
+    // clang-format off
     const Case cases[] = {
         {"save folder missing", scratch.File("no-such-folder"), "setup.exe"},
         {"save folder is a file", scratch.File("plain-file"), "setup.exe"},
@@ -84,6 +85,7 @@ TEST_F(CopyUpdateFileTest, FailuresReportFalse)
         {"destination is a folder", saveFolder, "folder.exe"},
         {"source and destination are one file", scratch.File("temp"), "setup.exe"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_FALSE(CopyUpdateFile(tempFolder, c.save, c.name));

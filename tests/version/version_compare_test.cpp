@@ -17,6 +17,7 @@ struct VersionCase {
 
 TEST(VersionCompare, DecidesWhetherPadVersionIsNewer)
 {
+    // clang-format off
     const VersionCase cases[] = {
         {"3.1.5", "3.1.4.27", true},
         {"3.1.4", "3.1.4.27", false},  // the PAD text runs out first
@@ -75,13 +76,12 @@ TEST(VersionCompare, DecidesWhetherPadVersionIsNewer)
         // A PAD token much longer than the installed one: the padding stops
         // at eleven characters and the first byte still decides.
         {"1.abcdefghijklmnopqrstuvwxyz", "1.z", true},
-        {"1.\x01"
-         "bcdefghijklmnopqrstuvwxyz",
-         "1.z", false},
+        {"1.\x01" "bcdefghijklmnopqrstuvwxyz", "1.z", false},
         {"1.abcdefghijklmnop", "1.zzzzzzzzzzzz", true},
         // Installed tokens beyond the PAD text's last token are not looked at.
         {"1.0", "1.0.alpha", false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(IsNewerVersion(c.installed, c.pad), c.newer)
             << "pad \"" << c.pad << "\" installed \"" << c.installed << '"';
@@ -105,6 +105,7 @@ std::vector<std::string> AllTokens(std::string rest)
 
 TEST(VersionCompare, SplitsAtTheEightDelimiters)
 {
+    // clang-format off
     const TokenCase cases[] = {
         {"3.1.4.27", {"3", "1", "4", "27"}},
         {"1.0 beta", {"1", "0", "beta"}},
@@ -116,6 +117,7 @@ TEST(VersionCompare, SplitsAtTheEightDelimiters)
         {";;;;", {}},
         {"x", {"x"}},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(AllTokens(c.rest), c.tokens) << '"' << c.rest << '"';
 }
 

@@ -18,6 +18,7 @@ struct BoundCase {
 
 TEST(DisplayBound, KeepsWhatTheBoundCanShow)
 {
+    // clang-format off
     const BoundCase cases[] = {
         {"short value whole", "1.2", {1, 250}, "1.2"},
         {"first lines", "a\nb\nc", {2, All}, "a\nb"},
@@ -29,32 +30,16 @@ TEST(DisplayBound, KeepsWhatTheBoundCanShow)
         {"CR LF pairs stay whole when the line does", "ab\r\ncd", {All, 3}, "ab\r\ncd"},
         {"UTF-8 sequences never split", "\xC3\xA4\xC3\xB6\xC3\xBC", {1, 2}, "\xC3\xA4\xC3\xB6"},
         {"four-byte sequence counts once", "\xF0\x9F\x98\x80xy", {1, 2}, "\xF0\x9F\x98\x80x"},
-        {"combining marks ride on their letter",
-         "e\xCC\x81"
-         "e\xCC\x81"
-         "e",
-         {1, 2},
-         "e\xCC\x81"
-         "e\xCC\x81"},
-        {"zero-width space not counted",
-         "a\xE2\x80\x8B"
-         "b"
-         "c",
-         {1, 2},
-         "a\xE2\x80\x8B"
-         "b"},
+        {"combining marks ride on their letter", "e\xCC\x81" "e\xCC\x81" "e", {1, 2}, "e\xCC\x81" "e\xCC\x81"},
+        {"zero-width space not counted", "a\xE2\x80\x8B" "b" "c", {1, 2}, "a\xE2\x80\x8B" "b"},
         {"controls not counted", "\ta\tb", {1, 1}, "\ta\t"},
         // One bad byte anywhere makes the whole value Windows-1252, also
         // when the cut leaves only valid UTF-8.
-        {"reading chosen for the whole value",
-         "\xC3\xA4"
-         "bc\n\xFF",
-         {1, All},
-         "\xC3\x83\xC2\xA4"
-         "bc"},
+        {"reading chosen for the whole value", "\xC3\xA4" "bc\n\xFF", {1, All}, "\xC3\x83\xC2\xA4" "bc"},
         {"Windows-1252 counts bytes", "\xE4\xE4\xE4", {1, 2}, "\xC3\xA4\xC3\xA4"},
         {"Windows-1252 high controls are characters", "\x80\x80\x80", {1, 2}, "\xE2\x82\xAC\xE2\x82\xAC"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(DisplayUtf8Within(c.bytes, c.bound), c.shown) << c.name;
     }

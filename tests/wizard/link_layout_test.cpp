@@ -284,6 +284,7 @@ TEST(Layout, WorkForTheShownLinesDoesNotGrowWithTheText)
         std::string (*make)(std::size_t size);
         int (*width)(char);
     };
+    // clang-format off
     const Case cases[] = {
         {"one run", [](std::size_t size) { return "http://127.0.0.1/" + std::string(size, 'a'); }, OneEach},
         {"words",
@@ -298,6 +299,7 @@ TEST(Layout, WorkForTheShownLinesDoesNotGrowWithTheText)
          NoWidthForControls},
         {"a break far away", [](std::size_t size) { return "short<br>" + std::string(size, 'z') + "<br>x"; }, OneEach},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::size_t calls[2] = {};
         std::size_t bytes[2] = {};

@@ -28,16 +28,25 @@ TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)
         QWidget* parent;
         QRect geometry;
     };
+    // clang-format off
     const Place places[] = {
-        {form->Panel2, form.get(), {0, 0, 496, 59}},           {form->Panel4, form.get(), {0, 61, 153, 259}},
-        {form->Panel3, form.get(), {155, 61, 341, 259}},       {form->Panel1, form.get(), {0, 322, 496, 38}},
-        {form->Image1, form->Panel2, {441, 5, 48, 48}},        {form->Image2, form->Panel4, {7, 16, 24, 24}},
-        {form->Image6, form->Panel4, {7, 144, 24, 24}},        {form->Label9, form->Panel3, {80, 17, 250, 13}},
-        {form->Label10, form->Panel3, {80, 127, 250, 50}},     {form->Label17, form->Panel3, {8, 176, 321, 41}},
-        {form->ProgressBar1, form->Panel3, {8, 231, 321, 16}}, {form->JvLinkLabel2, form->Panel3, {8, 16, 321, 200}},
-        {form->Button2, form->Panel1, {328, 10, 75, 21}},      {form->Button3, form->Panel1, {412, 10, 75, 21}},
+        {form->Panel2, form.get(), {0, 0, 496, 59}},
+        {form->Panel4, form.get(), {0, 61, 153, 259}},
+        {form->Panel3, form.get(), {155, 61, 341, 259}},
+        {form->Panel1, form.get(), {0, 322, 496, 38}},
+        {form->Image1, form->Panel2, {441, 5, 48, 48}},
+        {form->Image2, form->Panel4, {7, 16, 24, 24}},
+        {form->Image6, form->Panel4, {7, 144, 24, 24}},
+        {form->Label9, form->Panel3, {80, 17, 250, 13}},
+        {form->Label10, form->Panel3, {80, 127, 250, 50}},
+        {form->Label17, form->Panel3, {8, 176, 321, 41}},
+        {form->ProgressBar1, form->Panel3, {8, 231, 321, 16}},
+        {form->JvLinkLabel2, form->Panel3, {8, 16, 321, 200}},
+        {form->Button2, form->Panel1, {328, 10, 75, 21}},
+        {form->Button3, form->Panel1, {412, 10, 75, 21}},
         {form->Button1, form->Panel1, {412, 10, 75, 21}},
     };
+    // clang-format on
     for (const auto& place : places) {
         EXPECT_EQ(place.control->parentWidget(), place.parent) << place.control->metaObject()->className();
         EXPECT_EQ(place.control->geometry(), place.geometry) << place.control->metaObject()->className();
@@ -114,6 +123,7 @@ TEST_F(WizardTest, LongValuesLookTheSameAsWhole)
         QLabel* label;
         std::string value;
     };
+    // clang-format off
     const Case cases[] = {
         {"change notes, words and breaks", form->Label10, words},
         {"change notes, one long word", form->Label10, std::string(20000, 'i')},
@@ -127,6 +137,7 @@ TEST_F(WizardTest, LongValuesLookTheSameAsWhole)
         {"message line, combining marks", form->Label17, accented},
         {"title, grows with its text", form->Label3, words},
     };
+    // clang-format on
     for (const auto& c : cases) {
         // A label that grows with its text shows what its panel lets it.
         const auto* sized = dynamic_cast<const TLabel*>(c.label);
@@ -177,14 +188,14 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
         QWidget* shown;
         std::string link;  // what the first link opens; empty: no link
     };
+    // clang-format off
     const Case cases[] = {
         {"web site address",
          [&] { form->SetRichText(Control::JvLinkLabel1, WebSiteLinkText("http://127.0.0.1/" + run)); },
          form->JvLinkLabel1, "http://127.0.0.1/" + run},
         {"support address", [&] { rich(Control::JvLinkLabel2, 153, ThankYouText("Sample Notes", run)); },
          form->JvLinkLabel2, "mailto:" + run},
-        {"saved path",
-         [&] { rich(Control::JvLinkLabel2, 153, InstructionsText("", "/tmp/saved", run, "Sample Notes")); },
+        {"saved path", [&] { rich(Control::JvLinkLabel2, 153, InstructionsText("", "/tmp/saved", run, "Sample Notes")); },
          form->JvLinkLabel2, "/tmp/saved/" + run},
         {"remarks of words",
          [&] { rich(Control::JvLinkLabel2, 153, InstructionsText(words, "/tmp/saved", "a.zip", "Sample Notes")); },
@@ -196,6 +207,7 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
          form->Label17, ""},
         {"message line, words", [&] { form->ShowLabelText(form->Label17, words); }, form->Label17, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const auto started = std::chrono::steady_clock::now();
         c.fill();

@@ -276,12 +276,14 @@ TEST_F(StepCore, SilentOutcomesOfTheCheck)
     noVersion.Version.clear();
     PadContent noDownload;
     noDownload.DownloadPath.clear();
+    // clang-format off
     const Row rows[] = {
         {"up to date", {}, "2.0", {0}, false, 7},
         {"newer", {}, "1.0", {}, true, 5},
         {"no version", noVersion, "1.0", {-4}, false, 8},
         {"no download address", noDownload, "1.0", {-4}, false, 8},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ServePad(row.pad);
@@ -376,10 +378,12 @@ TEST_F(StepCore, FailedOrRefusedDownloadGoesOnToTheFinishPage)
         std::string downloadPath;
         int hits;
     };
+    // clang-format off
     const Row rows[] = {
         {"missing on the server", "/files/missing.zip", 1},
         {"no file name after the last slash", "/files/", 0},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         PadContent pad;
@@ -457,11 +461,13 @@ TEST_F(StepCore, WebSiteButtonAndLinksOpenOnlyWhatTheyMay)
         std::string infoUrl;
         std::vector<std::string> opened;  // by the web site link, then the button
     };
+    // clang-format off
     const Row rows[] = {
         {"web page", "http://127.0.0.1:9/info.html", {"http://127.0.0.1:9/info.html", "http://127.0.0.1:9/info.html"}},
         {"local file", "file:///etc/passwd", {}},
         {"program", "/usr/bin/xterm", {}},
     };
+    // clang-format on
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         PadContent pad;
