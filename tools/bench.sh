@@ -127,10 +127,10 @@ pair "1 GiB download to a file (DownloadFile)|curl -so file" "$offscreen" \
   "curl -so $work/out-curl.bin $base/big.bin" \
   "sh -c 'rm -f $work/out-wizard.bin $work/out-curl.bin; sync'"
 rm -f "$work/out-wizard.bin" "$work/out-curl.bin"
-pair "1 GiB download to memory (DownloadFile, tmpfs)|curl -so /dev/null" "$offscreen" \
-  "$bench/bench_wizard download $base/pad.xml $base/big.bin $sink/out.bin" "$(curl_null big.bin)" \
-  "rm -f $sink/out.bin"
-rm -f "$sink/out.bin"
+pair "1 GiB download to memory (DownloadFile, tmpfs)|curl -so file (same tmpfs)" "$offscreen" \
+  "$bench/bench_wizard download $base/pad.xml $base/big.bin $sink/out.bin" "curl -so $sink/out-curl.bin $base/big.bin" \
+  "rm -f $sink/out.bin $sink/out-curl.bin"
+rm -f "$sink/out.bin" "$sink/out-curl.bin"
 pair "silent check, 16 MiB PAD, bulk in description|curl -so /dev/null" "$offscreen" \
   "$(silent pad16-description.xml)" "$(curl_null pad16-description.xml)"
 pair "silent check, 16 MiB PAD, bulk in change notes|curl -so /dev/null" "$offscreen" \
