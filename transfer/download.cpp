@@ -41,8 +41,11 @@ public:
 
     bool Take(const char* data, std::size_t length) override
     {
+        // Large pieces (a fast server fills libcurl's whole buffer) go to the
+        // file as they are, without a copy; small ones are gathered, so that
+        // the file sees few large writes either way.
+        if (length >= kOutputBufferBytes / 4) return (used_ == 0 || Flush()) && WriteOrFail(data, length);
         if (used_ + length > kOutputBufferBytes && !Flush()) return false;
-        if (length >= kOutputBufferBytes) return WriteOrFail(data, length);
         std::memcpy(buffer_.get() + used_, data, length);
         used_ += length;
         return true;
