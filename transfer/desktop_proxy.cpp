@@ -2,6 +2,8 @@
 
 #include "text_routines.h"
 
+#include <curl/curl.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -31,6 +33,18 @@ std::optional<std::string> FirstUsableProxy(const std::vector<std::string>& list
     return std::nullopt;
 }
 
+bool NamesLoopbackHost(const std::string& address)
+{
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK) return false;
+    char* host = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || host == nullptr) return false;
+    const std::string name = LowerCaseAscii(host);
+    curl_free(host);
+    const bool numeric = name.find_first_not_of("0123456789.") == std::string::npos;
+    return name == "localhost" || name == "[::1]" || (numeric && name.starts_with("127."));
+}
+
 #if QUILVERN_HAVE_LIBPROXY
 namespace {
 
@@ -50,6 +64,9 @@ pxProxyFactory* Factory()
 std::optional<std::string> DesktopProxyFor(const std::string& address)
 {
     if (ProxyVariablesSet()) return std::nullopt;
+    // This machine is reached directly; asking the desktop could mean a
+    // proxy auto-discovery on the network for nothing.
+    if (NamesLoopbackHost(address)) return std::string();
     pxProxyFactory* factory = Factory();
     if (factory == nullptr) return std::nullopt;
     char** proxies = px_proxy_factory_get_proxies(factory, address.c_str());
@@ -60,8 +77,9 @@ std::optional<std::string> DesktopProxyFor(const std::string& address)
     return FirstUsableProxy(listed);
 }
 #else
-std::optional<std::string> DesktopProxyFor(const std::string&)
+std::optional<std::string> DesktopProxyFor(const std::string& address)
 {
+    if (!ProxyVariablesSet() && NamesLoopbackHost(address)) return std::string();
     return std::nullopt;
 }
 #endif

@@ -14,6 +14,10 @@ bool ProxyVariablesSet();
 // nullopt when none of them is usable (the caller leaves libcurl's default).
 std::optional<std::string> FirstUsableProxy(const std::vector<std::string>& listed);
 
+// Whether the address's host is this machine (localhost, 127.x.x.x, [::1]).
+bool NamesLoopbackHost(const std::string& address);
+
 // The proxy to set for address: nullopt when the environment decides, or
-// when the build has no libproxy or it answers nothing usable.
+// when the build has no libproxy or it answers nothing usable; "" (direct)
+// for this machine, without asking the desktop.
 std::optional<std::string> DesktopProxyFor(const std::string& address);
