@@ -31,11 +31,11 @@ namespace {
 // The system's hot-light colour, used for values.
 const QColor HotLight(0, 102, 204);
 
-QString LabelText(const std::string& bytes)
+// text: already converted for display (UTF-8).
+QString LabelText(const std::string& text)
 {
     // A CR LF pair breaks the line, as the messages expect; one pass, since
     // change notes from a PAD file may be long.
-    const std::string text = DisplayUtf8(bytes);
     std::string shown;
     shown.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
