@@ -6,7 +6,6 @@
 #include "process_end.h"
 #include "recording_page.h"
 #include "run_record.h"
-#include "temp_folder.h"
 #include "usage_text.h"
 #include "window_loader.h"
 #include "wizard_core.h"
@@ -50,7 +49,9 @@ void KeepQtRuntimeFolderPrivate()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime) return;
-    std::string folder = GetTempFolder();
+    // The private folder holds this run's folder, so it was found already.
+    if (Ini.TempFolder.empty()) return;
+    std::string folder = FolderOf(Ini.TempFolder.substr(0, Ini.TempFolder.size() - 1));
     if (folder.empty()) return;
     folder.pop_back();
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);

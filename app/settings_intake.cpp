@@ -39,6 +39,12 @@ void SetAllOrigins(SettingsOrigins& origins, const std::string& origin)
     origins = SettingsOrigins{origin, origin, origin, origin, origin};
 }
 
+void Take(std::string& field, std::string& origin, const std::string& value, const char* from)
+{
+    field = value;
+    origin = from;
+}
+
 void ApplyOption(const Option& option, const std::string& wizardFolder, SettingsOrigins& origins)
 {
     switch (option.Kind) {
@@ -50,22 +56,10 @@ void ApplyOption(const Option& option, const std::string& wizardFolder, Settings
             SetAllOrigins(origins, "settings file " + path);
         }
         break;
-    case OptionKind::AppName:
-        Ini.AppName = option.Value;
-        origins.AppName = "option -a:";
-        break;
-    case OptionKind::Version:
-        Ini.Version = option.Value;
-        origins.Version = "option -v:";
-        break;
-    case OptionKind::PadFile:
-        Ini.PadFile = option.Value;
-        origins.PadFile = "option -p:";
-        break;
-    case OptionKind::Remarks:
-        Ini.Remarks = option.Value;
-        origins.Remarks = "option -r:";
-        break;
+    case OptionKind::AppName: Take(Ini.AppName, origins.AppName, option.Value, "option -a:"); break;
+    case OptionKind::Version: Take(Ini.Version, origins.Version, option.Value, "option -v:"); break;
+    case OptionKind::PadFile: Take(Ini.PadFile, origins.PadFile, option.Value, "option -p:"); break;
+    case OptionKind::Remarks: Take(Ini.Remarks, origins.Remarks, option.Value, "option -r:"); break;
     case OptionKind::Silent:
         Ini.Silent = true;
         origins.Silent = "option -s";

@@ -172,8 +172,9 @@ bool WizardCore::DownloadFile(const std::string& address, const std::string& des
     }
     // A failed download leaves no file under either name.
     const DownloadResult result = DownloadToFile(request);
-    Diagnose("fetched " + QuotedValue(address) + " into " + QuotedValue(request.Destination) + ": " +
-             result.Describe());
+    if (DiagnosticsEnabled())
+        Diagnose("fetched " + QuotedValue(address) + " into " + QuotedValue(request.Destination) + ": " +
+                 result.Describe());
     return static_cast<bool>(result);
 }
 
@@ -304,8 +305,9 @@ bool WizardCore::CompareVersionsStep()
     }
     page_->MarkStep(3);
     const bool newer = IsNewerVersion(Ini.Version, Ini.PadVersion);
-    Diagnose("versions: installed " + QuotedValue(Ini.Version) + ", PAD " + QuotedValue(Ini.PadVersion) + ": " +
-             (newer ? "the PAD version is newer" : "up to date"));
+    if (DiagnosticsEnabled())
+        Diagnose("versions: installed " + QuotedValue(Ini.Version) + ", PAD " + QuotedValue(Ini.PadVersion) + ": " +
+                 (newer ? "the PAD version is newer" : "up to date"));
     if (newer) {
         ShowLabelText(Control::Label17, "A new version of " + Ini.AppName + " is available!");
         ShowLabelText(Control::Label16, "To download the latest version, click Next.");
