@@ -8,7 +8,7 @@
 //       reads PAD_FILE into the run record and times ReadPadFields (the
 //       field extraction and the filling of the information rows) and the
 //       first paint after it; prints milliseconds
-#include "Unit1.h"
+#include "wizard_window.h"
 #include "read_file_text.h"
 #include "run_record.h"
 

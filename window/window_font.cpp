@@ -1,4 +1,4 @@
-#include "wizard_font.h"
+#include "window_font.h"
 
 #include <QByteArray>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "wizard_window.h"
 
 #include "build_settings.h"
 #include "desktop.h"
@@ -9,7 +9,7 @@
 #include "recording_page.h"
 #include "value_label.h"
 #include "window_accessibility.h"
-#include "wizard_font.h"
+#include "window_font.h"
 #include "wizard_texts.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // Drives the real wizard window offscreen against a loopback server, with
 // the desktop (folder dialog, address opener, error box, process end)
 // scripted by the test.
-#include "Unit1.h"
+#include "wizard_window.h"
 #include "build_settings.h"
 #include "link_label.h"
 #include "wizard_run.h"

@@ -2,7 +2,7 @@
 # Builds the ELF files under fixtures/ whose class or byte order differs from
 # the machine's, each carrying a package metadata note. The outputs are
 # committed; regenerate them after changing this script with
-#     tests/app/make_elf_fixtures.sh
+#     tests/fileversion/make_elf_fixtures.sh
 # (needs only binutils). The native 64-bit case is linked by the build
 # itself (see CMakeLists.txt).
 set -eu

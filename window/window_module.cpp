@@ -1,9 +1,9 @@
 #include "window_module.h"
 
-#include "Unit1.h"
+#include "wizard_window.h"
 #include "qt_messages.h"
 #include "recording_page.h"
-#include "wizard_font.h"
+#include "window_font.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 # Builds the small Windows executables under fixtures/ that the file version
 # tests read. The outputs are committed, so the tests need no mingw tools;
 # regenerate them after changing this script with
-#     tests/app/make_pe_fixtures.sh
+#     tests/fileversion/make_pe_fixtures.sh
 # (needs binutils-mingw-w64-x86-64 for x86_64-w64-mingw32-windres, -as, -ld,
 # and binutils for the 32-bit link).
 # No C compiler is involved: a resource script with numeric constants and a
