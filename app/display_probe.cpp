@@ -1,4 +1,4 @@
-#include "display_probe.h"
+#include "app/display_probe.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

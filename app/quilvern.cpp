@@ -1,14 +1,14 @@
 // Quilvern: checks a program's published PAD file for a newer version and
 // guides the user through downloading and saving the update.
-#include "diagnostics.h"
-#include "display_probe.h"
-#include "own_executable.h"
-#include "process_end.h"
-#include "recording_page.h"
-#include "run_record.h"
-#include "usage_text.h"
-#include "window_loader.h"
-#include "wizard_core.h"
+#include "app/display_probe.h"
+#include "app/usage_text.h"
+#include "app/window_loader.h"
+#include "files/own_executable.h"
+#include "steps/diagnostics.h"
+#include "steps/process_end.h"
+#include "steps/recording_page.h"
+#include "steps/run_record.h"
+#include "steps/wizard_core.h"
 
 #include <cstdio>
 #include <cstdlib>

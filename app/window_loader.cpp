@@ -1,6 +1,6 @@
-#include "window_loader.h"
+#include "app/window_loader.h"
 
-#include "own_executable.h"
+#include "files/own_executable.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Finds and loads the window module, from the executable's own folder
 // (never from the library path or the current folder).
-#include "window_module.h"
+#include "window/window_module.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "existing_file.h"
+#include "files/existing_file.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "own_executable.h"
+#include "files/own_executable.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
-#include "read_file_text.h"
+#include "files/read_file_text.h"
 
-#include "quoted_text.h"
-#include "regular_file.h"
+#include "files/regular_file.h"
+#include "text/quoted_text.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "regular_file.h"
+#include "files/regular_file.h"
 
-#include "file_descriptor.h"
+#include "files/file_descriptor.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // name stays whole, and a link planted under either name is never written
 // through (the temporary is made with O_CREAT|O_EXCL|O_NOFOLLOW, and rename
 // replaces a link instead of following it).
-#include "file_descriptor.h"
+#include "files/file_descriptor.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#include "run_folder.h"
+#include "files/run_folder.h"
 
-#include "temp_folder.h"
+#include "files/temp_folder.h"
 
 #include <cerrno>
 #include <csignal>

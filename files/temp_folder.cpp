@@ -1,4 +1,4 @@
-#include "temp_folder.h"
+#include "files/temp_folder.h"
 
 #include <cerrno>
 #include <climits>

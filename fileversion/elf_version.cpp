@@ -1,4 +1,4 @@
-#include "elf_version.h"
+#include "fileversion/elf_version.h"
 
 #include <gelf.h>
 #include <libelf.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "file_version.h"
+#include "fileversion/file_version.h"
 
 // The "version" member of an ELF image's package metadata note (owner "FDO",
 // type 0xcafe1a7e), read as up to four dot-separated numbers of 0 to 65535.

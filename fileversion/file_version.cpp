@@ -1,8 +1,8 @@
-#include "file_version.h"
+#include "fileversion/file_version.h"
 
-#include "elf_version.h"
-#include "pe_version.h"
-#include "regular_file.h"
+#include "files/regular_file.h"
+#include "fileversion/elf_version.h"
+#include "fileversion/pe_version.h"
 
 #include <span>
 #include <string_view>

@@ -1,5 +1,5 @@
 #pragma once
-#include "file_version.h"
+#include "fileversion/file_version.h"
 
 // The fixed file version of a PE image's version resource, every offset and
 // size checked against the image.

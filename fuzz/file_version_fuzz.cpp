@@ -1,6 +1,6 @@
 // File versions of arbitrary bytes: never a crash, never a hang, and a
 // version only when the image really holds one.
-#include "file_version.h"
+#include "fileversion/file_version.h"
 
 #include <cstdint>
 #include <cstring>

@@ -14,10 +14,10 @@
 //   lays out the converted text and takes link texts from the original);
 // - the text cut for display is the display text with lines dropped from the
 //   end and each line cut to a prefix of itself, and valid UTF-8.
-#include "display_bound.h"
-#include "display_text.h"
-#include "link_layout.h"
-#include "link_markup.h"
+#include "richtext/display_bound.h"
+#include "richtext/link_layout.h"
+#include "richtext/link_markup.h"
+#include "text/display_text.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,10 +1,10 @@
 // Tag search, the last-part routine and the PAD fields on arbitrary bytes.
 // The input is the PAD text; its first bytes also choose a search tag pair
 // and a character, so that tags found in the text itself get exercised.
-#include "integer_text.h"
-#include "pad_fields.h"
-#include "tag_value.h"
-#include "text_routines.h"
+#include "pad/pad_fields.h"
+#include "pad/tag_value.h"
+#include "text/integer_text.h"
+#include "text/text_routines.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The INI reader over arbitrary text with an arbitrary section and key, and
 // the option matcher over arbitrary parameters. Input: section NUL key NUL
 // text; missing parts fall back to the wizard's own section and key.
-#include "command_line.h"
-#include "ini_reader.h"
-#include "text_routines.h"
+#include "settings/command_line.h"
+#include "settings/ini_reader.h"
+#include "text/text_routines.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Version tokens and comparison on arbitrary bytes. The input holds the
 // installed and the PAD version text, separated by the first NUL byte (or
 // split in half when there is none).
-#include "integer_text.h"
-#include "text_routines.h"
-#include "version_compare.h"
+#include "text/integer_text.h"
+#include "text/text_routines.h"
+#include "version/version_compare.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,10 +1,10 @@
-#include "pad_fields.h"
+#include "pad/pad_fields.h"
 
 #include <cstdio>
 
-#include "integer_text.h"
-#include "tag_value.h"
-#include "text_routines.h"
+#include "pad/tag_value.h"
+#include "text/integer_text.h"
+#include "text/text_routines.h"
 
 PadFieldValues ExtractPadFields(std::string_view padText)
 {

@@ -1,6 +1,6 @@
-#include "tag_value.h"
+#include "pad/tag_value.h"
 
-#include "text_routines.h"
+#include "text/text_routines.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "element_scan.h"
+#include "padcheck/element_scan.h"
 
-#include "quoted_text.h"
-#include "tag_value.h"
-#include "text_routines.h"
+#include "pad/tag_value.h"
+#include "padcheck/quoted_text.h"
+#include "text/text_routines.h"
 
 #include <optional>
 #include <string>

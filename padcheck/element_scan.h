@@ -3,7 +3,7 @@
 // beyond the value the wizard takes: forms of the tag it does not see, a
 // missing closing tag, an empty or padded value, later elements of the same
 // name with another value.
-#include "warning.h"
+#include "padcheck/warning.h"
 
 #include <string_view>
 

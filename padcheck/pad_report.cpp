@@ -1,11 +1,11 @@
-#include "pad_report.h"
+#include "padcheck/pad_report.h"
 
-#include "element_scan.h"
-#include "error_message.h"
-#include "integer_text.h"
-#include "read_values.h"
-#include "tag_value.h"
-#include "value_checks.h"
+#include "pad/tag_value.h"
+#include "padcheck/element_scan.h"
+#include "padcheck/read_values.h"
+#include "padcheck/value_checks.h"
+#include "steps/error_message.h"
+#include "text/integer_text.h"
 
 #include <map>
 

@@ -2,10 +2,10 @@
 // Everything the check tells an author about one PAD text: the values as the
 // wizard extracts them, what it would show, its verdict, the warnings, and
 // the exit status.
-#include "pad_fields.h"
-#include "probe_check.h"
-#include "version_reason.h"
-#include "warning.h"
+#include "pad/pad_fields.h"
+#include "padcheck/probe_check.h"
+#include "padcheck/version_reason.h"
+#include "padcheck/warning.h"
 
 #include <functional>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "pad_source.h"
+#include "padcheck/pad_source.h"
 
-#include "address_policy.h"
-#include "download.h"
-#include "pad_download_limits.h"
-#include "regular_file.h"
+#include "files/regular_file.h"
+#include "transfer/address_policy.h"
+#include "transfer/download.h"
+#include "transfer/pad_download_limits.h"
 
 #include <cerrno>
 #include <cstdlib>

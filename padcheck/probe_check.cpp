@@ -1,7 +1,7 @@
-#include "probe_check.h"
+#include "padcheck/probe_check.h"
 
-#include "address_probe.h"
-#include "quoted_text.h"
+#include "padcheck/quoted_text.h"
+#include "transfer/address_probe.h"
 
 #include <algorithm>
 #include <charconv>

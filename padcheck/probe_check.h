@@ -1,8 +1,8 @@
 #pragma once
 // Warnings from asking the download address for its headers: a broken link,
 // or a size far from the one the PAD file announces.
-#include "pad_fields.h"
-#include "warning.h"
+#include "pad/pad_fields.h"
+#include "padcheck/warning.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
 // quilvern-padcheck: shows an author what the wizard will read from a PAD
 // file, and warns about what would silently break an update.
-#include "pad_download_limits.h"
-#include "pad_report.h"
-#include "pad_source.h"
-#include "probe_check.h"
-#include "report_format.h"
+#include "padcheck/pad_report.h"
+#include "padcheck/pad_source.h"
+#include "padcheck/probe_check.h"
+#include "padcheck/report_format.h"
+#include "transfer/pad_download_limits.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "quoted_text.h"
+#include "padcheck/quoted_text.h"
 
-#include "display_text.h"
+#include "text/display_text.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "read_values.h"
+#include "padcheck/read_values.h"
 
 std::vector<NamedValue> ReadValues(const PadFieldValues& fields)
 {

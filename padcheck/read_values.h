@@ -1,7 +1,7 @@
 #pragma once
 // The ten values the wizard reads from a PAD file, each with the element it
 // comes from, in the order the wizard reads them.
-#include "pad_fields.h"
+#include "pad/pad_fields.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // The two forms of a report: lines for a person, one JSON object for a
 // release pipeline. Both hold the same content.
-#include "pad_report.h"
-#include "read_values.h"
+#include "padcheck/pad_report.h"
+#include "padcheck/read_values.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "report_format.h"
+#include "padcheck/report_format.h"
 
-#include "display_text.h"
+#include "text/display_text.h"
 
 #include <nlohmann/json.hpp>
 

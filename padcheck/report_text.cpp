@@ -1,6 +1,6 @@
-#include "report_format.h"
+#include "padcheck/report_format.h"
 
-#include "quoted_text.h"
+#include "padcheck/quoted_text.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "value_checks.h"
+#include "padcheck/value_checks.h"
 
-#include "address_policy.h"
-#include "display_text.h"
-#include "integer_text.h"
-#include "quoted_text.h"
-#include "read_values.h"
-#include "text_routines.h"
-#include "update_copy.h"
+#include "padcheck/quoted_text.h"
+#include "padcheck/read_values.h"
+#include "text/display_text.h"
+#include "text/integer_text.h"
+#include "text/text_routines.h"
+#include "transfer/address_policy.h"
+#include "transfer/update_copy.h"
 
 #include <algorithm>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // Checks of the values the wizard takes from a PAD file: what it will
 // refuse, not open, not show, or show other than the author meant.
-#include "pad_fields.h"
-#include "warning.h"
+#include "pad/pad_fields.h"
+#include "padcheck/warning.h"
 
 #include <cstddef>
 #include <functional>

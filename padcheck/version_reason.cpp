@@ -1,9 +1,9 @@
-#include "version_reason.h"
+#include "padcheck/version_reason.h"
 
-#include "integer_text.h"
-#include "quoted_text.h"
-#include "text_routines.h"
-#include "version_compare.h"
+#include "padcheck/quoted_text.h"
+#include "text/integer_text.h"
+#include "text/text_routines.h"
+#include "version/version_compare.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "warning.h"
+#include "padcheck/warning.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "display_bound.h"
+#include "richtext/display_bound.h"
 
-#include "display_text.h"
+#include "text/display_text.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "link_layout.h"
+#include "richtext/link_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,7 +21,7 @@
 //   of the whole text's layout, and their cost does not grow with the text
 //   after them. A text longer than a line is measured only as far as it
 //   takes to know that it does not fit.
-#include "link_markup.h"
+#include "richtext/link_markup.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "link_markup.h"
+#include "richtext/link_markup.h"
 
-#include "text_routines.h"
+#include "text/text_routines.h"
 
 #include <algorithm>
 #include <optional>

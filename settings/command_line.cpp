@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "settings/command_line.h"
 
-#include "text_routines.h"
+#include "text/text_routines.h"
 
 #include <algorithm>
 #include <array>

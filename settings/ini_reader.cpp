@@ -1,6 +1,6 @@
-#include "ini_reader.h"
+#include "settings/ini_reader.h"
 
-#include "text_routines.h"
+#include "text/text_routines.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "settings_file.h"
+#include "settings/settings_file.h"
 
-#include "ini_reader.h"
-#include "integer_text.h"
-#include "regular_file.h"
-#include "run_record.h"
+#include "files/regular_file.h"
+#include "settings/ini_reader.h"
+#include "steps/run_record.h"
+#include "text/integer_text.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,11 +1,11 @@
-#include "settings_intake.h"
+#include "settings/settings_intake.h"
 
-#include "command_line.h"
-#include "existing_file.h"
-#include "file_version.h"
-#include "own_executable.h"
-#include "run_record.h"
-#include "settings_file.h"
+#include "files/existing_file.h"
+#include "files/own_executable.h"
+#include "fileversion/file_version.h"
+#include "settings/command_line.h"
+#include "settings/settings_file.h"
+#include "steps/run_record.h"
 
 #include <filesystem>
 #include <optional>

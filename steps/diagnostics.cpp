@@ -1,4 +1,4 @@
-#include "diagnostics.h"
+#include "steps/diagnostics.h"
 
 #include <cstdio>
 #include <cstdlib>

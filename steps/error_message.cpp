@@ -1,4 +1,4 @@
-#include "error_message.h"
+#include "steps/error_message.h"
 
 std::string ErrorBoxText(std::string message)
 {

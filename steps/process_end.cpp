@@ -1,7 +1,7 @@
-#include "process_end.h"
+#include "steps/process_end.h"
 
-#include "diagnostics.h"
-#include "run_record.h"
+#include "steps/diagnostics.h"
+#include "steps/run_record.h"
 
 #include <cstdlib>
 #include <string>

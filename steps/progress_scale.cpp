@@ -1,4 +1,4 @@
-#include "progress_scale.h"
+#include "steps/progress_scale.h"
 
 #include <climits>
 

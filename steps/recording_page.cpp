@@ -1,4 +1,4 @@
-#include "recording_page.h"
+#include "steps/recording_page.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // A page that only records what the steps show: silent runs use it until
 // the window must appear (which then shows exactly this state), and tests
 // drive the steps through it without a toolkit.
-#include "wizard_page.h"
+#include "steps/wizard_page.h"
 
 #include <functional>
 #include <map>

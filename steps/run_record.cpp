@@ -1,4 +1,4 @@
-#include "run_record.h"
+#include "steps/run_record.h"
 
 TIniRec Ini;
 int WizardStep = 0;

@@ -1,8 +1,8 @@
-#include "step_driver.h"
+#include "steps/step_driver.h"
 
-#include "process_end.h"
-#include "run_record.h"
-#include "temp_folder_check.h"
+#include "steps/process_end.h"
+#include "steps/run_record.h"
+#include "steps/temp_folder_check.h"
 
 void AdvanceWizard(WizardSteps& steps)
 {

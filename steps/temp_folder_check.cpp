@@ -1,9 +1,9 @@
-#include "temp_folder_check.h"
+#include "steps/temp_folder_check.h"
 
-#include "process_end.h"
-#include "run_folder.h"
-#include "run_record.h"
-#include "temp_folder.h"
+#include "files/run_folder.h"
+#include "files/temp_folder.h"
+#include "steps/process_end.h"
+#include "steps/run_record.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -2,9 +2,9 @@
 // The wizard's steps 0 to 8 and the handlers around them, free of any
 // toolkit: they decide, and tell a WizardPage what to show. The state lives
 // in the run record.
-#include "download.h"
-#include "step_driver.h"
-#include "wizard_page.h"
+#include "steps/step_driver.h"
+#include "steps/wizard_page.h"
+#include "transfer/download.h"
 
 #include <cstdint>
 #include <exception>

@@ -2,7 +2,7 @@
 // What the steps do to the window, and nothing more: the steps drive this
 // page, the real window implements it on its widgets, and a recording page
 // stands in for it in silent runs and in tests.
-#include "pad_fields.h"
+#include "pad/pad_fields.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "wizard_texts.h"
+#include "steps/wizard_texts.h"
 
-#include "link_markup.h"
-#include "text_routines.h"
+#include "richtext/link_markup.h"
+#include "text/text_routines.h"
 
 std::string WelcomeText(std::string_view padInfoUrl)
 {

@@ -1,4 +1,4 @@
-#include "display_text.h"
+#include "text/display_text.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "integer_text.h"
+#include "text/integer_text.h"
 
-#include "quoted_text.h"
+#include "text/quoted_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text_routines.h"
+#include "text/text_routines.h"
 
 std::string LowerCaseAscii(std::string_view text)
 {

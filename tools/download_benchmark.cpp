@@ -7,7 +7,7 @@
 // --output  file written by the download (default /dev/null)
 // --serve   only serve: print the address and wait for Enter, so that another
 //           client (e.g. curl -s -o /dev/null URL) can be timed on it
-#include "download.h"
+#include "transfer/download.h"
 
 #include <httplib.h>
 

@@ -1,6 +1,6 @@
-#include "address_policy.h"
+#include "transfer/address_policy.h"
 
-#include "text_routines.h"
+#include "text/text_routines.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "address_probe.h"
+#include "transfer/address_probe.h"
 
-#include "curl_transfer.h"
-#include "text_routines.h"
+#include "text/text_routines.h"
+#include "transfer/curl_transfer.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Asks an address for its headers without fetching the body.
-#include "address_policy.h"
-#include "download_result.h"
+#include "transfer/address_policy.h"
+#include "transfer/download_result.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "connection_check.h"
+#include "transfer/connection_check.h"
 
 bool CheckConnection(const PlainDownload& download, const std::string& padAddress, const std::string& tempFolder,
                      const std::string& probe1, const std::string& probe2)

@@ -1,8 +1,8 @@
-#include "curl_transfer.h"
+#include "transfer/curl_transfer.h"
 
-#include "address_encoding.h"
-#include "desktop_proxy.h"
-#include "text_routines.h"
+#include "text/text_routines.h"
+#include "transfer/address_encoding.h"
+#include "transfer/desktop_proxy.h"
 
 #include <curl/curl.h>
 

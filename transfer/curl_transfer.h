@@ -1,9 +1,9 @@
 #pragma once
 // One libcurl transfer with the wizard's limits, address rules, proxy and
 // progress, handing the body to a sink; shared by downloads and probes.
-#include "address_policy.h"
-#include "download.h"
-#include "download_result.h"
+#include "transfer/address_policy.h"
+#include "transfer/download.h"
+#include "transfer/download_result.h"
 
 #include <cstddef>
 #include <cstdint>

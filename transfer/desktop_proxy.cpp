@@ -1,6 +1,6 @@
-#include "desktop_proxy.h"
+#include "transfer/desktop_proxy.h"
 
-#include "text_routines.h"
+#include "text/text_routines.h"
 
 #include <curl/curl.h>
 

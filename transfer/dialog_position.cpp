@@ -1,4 +1,4 @@
-#include "dialog_position.h"
+#include "transfer/dialog_position.h"
 
 DialogPosition CentredDialogPosition(int workAreaWidth, int workAreaHeight, int dialogWidth, int dialogHeight)
 {

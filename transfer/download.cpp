@@ -1,8 +1,8 @@
-#include "download.h"
+#include "transfer/download.h"
 
-#include "curl_transfer.h"
-#include "file_descriptor.h"
-#include "replacing_file.h"
+#include "files/file_descriptor.h"
+#include "files/replacing_file.h"
+#include "transfer/curl_transfer.h"
 
 #include <cerrno>
 #include <cstring>

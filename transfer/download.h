@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file download of one address into one file, streamed to disk.
-#include "address_policy.h"
-#include "download_result.h"
+#include "transfer/address_policy.h"
+#include "transfer/download_result.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "download_result.h"
+#include "transfer/download_result.h"
 
 namespace {
 

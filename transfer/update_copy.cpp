@@ -1,7 +1,7 @@
-#include "update_copy.h"
+#include "transfer/update_copy.h"
 
-#include "file_descriptor.h"
-#include "replacing_file.h"
+#include "files/file_descriptor.h"
+#include "files/replacing_file.h"
 
 #include <cerrno>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "version_compare.h"
+#include "version/version_compare.h"
 
-#include "integer_text.h"
-#include "text_routines.h"
+#include "text/integer_text.h"
+#include "text/text_routines.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "desktop.h"
+#include "window/desktop.h"
 
-#include "address_policy.h"
-#include "display_text.h"
-#include "run_record.h"
+#include "steps/run_record.h"
+#include "text/display_text.h"
+#include "transfer/address_policy.h"
 
 #include <QDesktopServices>
 #include <QDir>

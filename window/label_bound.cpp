@@ -1,4 +1,4 @@
-#include "label_bound.h"
+#include "window/label_bound.h"
 
 #include <QFontMetrics>
 #include <QLabel>

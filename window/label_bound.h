@@ -1,6 +1,6 @@
 #pragma once
 // How much text a label can show, for DisplayUtf8Within.
-#include "display_bound.h"
+#include "richtext/display_bound.h"
 
 class QLabel;
 

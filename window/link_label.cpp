@@ -1,10 +1,10 @@
-#include "link_label.h"
+#include "window/link_label.h"
 
-#include "display_text.h"
-#include "link_label_accessible.h"
-#include "link_layout.h"
-#include "link_markup.h"
-#include "plain_tooltip.h"
+#include "richtext/link_layout.h"
+#include "richtext/link_markup.h"
+#include "text/display_text.h"
+#include "window/link_label_accessible.h"
+#include "window/plain_tooltip.h"
 
 #include <QAccessible>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "link_label_accessible.h"
+#include "window/link_label_accessible.h"
 
-#include "link_label.h"
+#include "window/link_label.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

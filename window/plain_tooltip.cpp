@@ -1,4 +1,4 @@
-#include "plain_tooltip.h"
+#include "window/plain_tooltip.h"
 
 QString PlainToolTip(const QString& text)
 {

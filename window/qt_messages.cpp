@@ -1,6 +1,6 @@
-#include "qt_messages.h"
+#include "window/qt_messages.h"
 
-#include "diagnostics.h"
+#include "steps/diagnostics.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
-#include "value_label.h"
+#include "window/value_label.h"
 
-#include "plain_tooltip.h"
+#include "window/plain_tooltip.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "window_accessibility.h"
+#include "window/window_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

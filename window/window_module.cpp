@@ -1,9 +1,9 @@
-#include "window_module.h"
+#include "window/window_module.h"
 
-#include "wizard_window.h"
-#include "qt_messages.h"
-#include "recording_page.h"
-#include "window_font.h"
+#include "steps/recording_page.h"
+#include "window/qt_messages.h"
+#include "window/window_font.h"
+#include "window/wizard_window.h"
 
 #include <QApplication>
 

@@ -1,16 +1,16 @@
-#include "wizard_window.h"
+#include "window/wizard_window.h"
 
 #include "build_settings.h"
-#include "desktop.h"
-#include "dialog_position.h"
-#include "display_text.h"
-#include "label_bound.h"
-#include "link_label.h"
-#include "recording_page.h"
-#include "value_label.h"
-#include "window_accessibility.h"
-#include "window_font.h"
-#include "wizard_texts.h"
+#include "steps/recording_page.h"
+#include "steps/wizard_texts.h"
+#include "text/display_text.h"
+#include "transfer/dialog_position.h"
+#include "window/desktop.h"
+#include "window/label_bound.h"
+#include "window/link_label.h"
+#include "window/value_label.h"
+#include "window/window_accessibility.h"
+#include "window/window_font.h"
 
 #include <QApplication>
 #include <QDate>

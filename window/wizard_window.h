@@ -2,8 +2,8 @@
 // The wizard window: one fixed-size page with a step list, an information
 // area, rich text with links, a message line and the buttons. It is the page
 // the steps drive; the steps themselves and the state live outside it.
-#include "wizard_core.h"
-#include "wizard_page.h"
+#include "steps/wizard_core.h"
+#include "steps/wizard_page.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,8 +1,8 @@
 // Diagnostics escaping, the display check and the --help/--version request.
-#include "diagnostics.h"
-#include "display_probe.h"
+#include "app/display_probe.h"
+#include "app/usage_text.h"
 #include "scratch_folder.h"
-#include "usage_text.h"
+#include "steps/diagnostics.h"
 
 #include <gtest/gtest.h>
 

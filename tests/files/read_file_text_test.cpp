@@ -1,4 +1,4 @@
-#include "read_file_text.h"
+#include "files/read_file_text.h"
 
 #include "scratch_folder.h"
 

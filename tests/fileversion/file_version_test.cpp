@@ -1,9 +1,9 @@
-#include "file_version.h"
+#include "fileversion/file_version.h"
 
 #include "fixture_bytes.h"
-#include "run_record.h"
-#include "settings_intake.h"
 #include "scratch_folder.h"
+#include "settings/settings_intake.h"
+#include "steps/run_record.h"
 
 #include <gtest/gtest.h>
 

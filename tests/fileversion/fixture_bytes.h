@@ -21,7 +21,7 @@ void Put32(ByteVector& bytes, std::size_t offset, std::uint32_t value);
 // Where text first occurs in bytes; fails the test when it does not.
 std::size_t Find(const ByteVector& bytes, std::string_view text);
 
-#include "file_version.h"
+#include "fileversion/file_version.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "pe_version.h"
+#include "fileversion/pe_version.h"
 
 #include "fixture_bytes.h"
 

@@ -1,6 +1,6 @@
-#include "integer_text.h"
-#include "pad_fields.h"
-#include "read_file_text.h"
+#include "files/read_file_text.h"
+#include "pad/pad_fields.h"
+#include "text/integer_text.h"
 
 #include <gtest/gtest.h>
 

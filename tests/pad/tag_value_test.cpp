@@ -1,4 +1,4 @@
-#include "tag_value.h"
+#include "pad/tag_value.h"
 
 #include <gtest/gtest.h>
 

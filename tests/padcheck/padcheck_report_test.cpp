@@ -1,9 +1,9 @@
 // The check's findings on PAD texts: values as the wizard reads them, one
 // case per kind of warning, statuses, the version reason, the JSON form.
-#include "pad_report.h"
-#include "probe_check.h"
-#include "report_format.h"
-#include "version_compare.h"
+#include "padcheck/pad_report.h"
+#include "padcheck/probe_check.h"
+#include "padcheck/report_format.h"
+#include "version/version_compare.h"
 
 #include "scratch_folder.h"
 

@@ -1,6 +1,6 @@
 // The real quilvern binary, started as a user or a script would start it.
 #include "build_settings.h"
-#include "file_version.h"
+#include "fileversion/file_version.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
 

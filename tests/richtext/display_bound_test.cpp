@@ -1,5 +1,5 @@
-#include "display_bound.h"
-#include "display_text.h"
+#include "richtext/display_bound.h"
+#include "text/display_text.h"
 
 #include <gtest/gtest.h>
 

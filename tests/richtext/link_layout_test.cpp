@@ -1,5 +1,5 @@
-#include "link_layout.h"
-#include "link_markup.h"
+#include "richtext/link_layout.h"
+#include "richtext/link_markup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "link_markup.h"
+#include "richtext/link_markup.h"
 
 #include <gtest/gtest.h>
 

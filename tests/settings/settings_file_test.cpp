@@ -1,8 +1,8 @@
-#include "settings_file.h"
+#include "settings/settings_file.h"
 
-#include "ini_reader.h"
-#include "run_record.h"
 #include "scratch_folder.h"
+#include "settings/ini_reader.h"
+#include "steps/run_record.h"
 
 #include <gtest/gtest.h>
 

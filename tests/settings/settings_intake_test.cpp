@@ -1,7 +1,7 @@
-#include "settings_intake.h"
+#include "settings/settings_intake.h"
 
-#include "run_record.h"
 #include "scratch_folder.h"
+#include "steps/run_record.h"
 
 #include <gtest/gtest.h>
 

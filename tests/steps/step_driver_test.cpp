@@ -1,7 +1,7 @@
-#include "process_end.h"
-#include "run_record.h"
 #include "scratch_folder.h"
-#include "step_driver.h"
+#include "steps/process_end.h"
+#include "steps/run_record.h"
+#include "steps/step_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The steps driven through a recording page, without any toolkit: every row
 // of the step transitions, interactive and silent, against loopback servers.
-#include "recording_page.h"
+#include "steps/recording_page.h"
 #include "wizard_run.h"
 
 #include <gtest/gtest.h>

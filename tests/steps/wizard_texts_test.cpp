@@ -1,6 +1,6 @@
-#include "progress_scale.h"
-#include "recording_page.h"
-#include "wizard_texts.h"
+#include "steps/progress_scale.h"
+#include "steps/recording_page.h"
+#include "steps/wizard_texts.h"
 
 #include <gtest/gtest.h>
 

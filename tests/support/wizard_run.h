@@ -4,10 +4,10 @@
 // the temporary folder, and the process end seen instead of done.
 #include "build_settings.h"
 #include "loopback_server.h"
-#include "process_end.h"
-#include "run_record.h"
 #include "scratch_folder.h"
-#include "wizard_core.h"
+#include "steps/process_end.h"
+#include "steps/run_record.h"
+#include "steps/wizard_core.h"
 
 #include <gtest/gtest.h>
 

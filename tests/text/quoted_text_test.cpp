@@ -1,6 +1,6 @@
-#include "quoted_text.h"
+#include "text/quoted_text.h"
 
-#include "integer_text.h"
+#include "text/integer_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "address_encoding.h"
+#include "transfer/address_encoding.h"
 
 #include <gtest/gtest.h>
 

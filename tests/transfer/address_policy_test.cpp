@@ -1,4 +1,4 @@
-#include "address_policy.h"
+#include "transfer/address_policy.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "address_probe.h"
+#include "transfer/address_probe.h"
 
 #include "loopback_server.h"
 

@@ -1,5 +1,5 @@
-#include "connection_check.h"
-#include "download.h"
+#include "transfer/connection_check.h"
+#include "transfer/download.h"
 
 #include "loopback_server.h"
 #include "scratch_folder.h"

@@ -1,4 +1,4 @@
-#include "desktop_proxy.h"
+#include "transfer/desktop_proxy.h"
 
 #include <gtest/gtest.h>
 

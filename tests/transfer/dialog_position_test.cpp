@@ -1,4 +1,4 @@
-#include "dialog_position.h"
+#include "transfer/dialog_position.h"
 
 #include <gtest/gtest.h>
 

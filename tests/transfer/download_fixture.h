@@ -1,7 +1,7 @@
 #pragma once
 // What the download tests share: a loopback server, a scratch folder with a
 // destination in it, and the slow answers several of them need.
-#include "download.h"
+#include "transfer/download.h"
 
 #include "loopback_server.h"
 #include "scratch_folder.h"

@@ -1,7 +1,7 @@
 // How a download talks to servers: addresses as a browser sends them,
 // compressed answers, progress while waiting, cancel, proxies.
-#include "desktop_proxy.h"
 #include "download_fixture.h"
+#include "transfer/desktop_proxy.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "update_copy.h"
+#include "transfer/update_copy.h"
 
 #include "scratch_folder.h"
 

@@ -1,6 +1,6 @@
 // The real error box: a PAD value in the message is shown as written, never
 // read as markup (a heading, a link, an image loaded from any file).
-#include "desktop.h"
+#include "window/desktop.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "desktop_fixture.h"
 
-#include "value_label.h"
+#include "window/value_label.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

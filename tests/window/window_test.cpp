@@ -1,8 +1,8 @@
 #include "wizard_fixture.h"
 
-#include "display_text.h"
-#include "error_message.h"
-#include "wizard_texts.h"
+#include "steps/error_message.h"
+#include "steps/wizard_texts.h"
+#include "text/display_text.h"
 
 #include <QFileDialog>
 #include <QFontMetrics>

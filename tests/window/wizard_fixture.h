@@ -2,14 +2,14 @@
 // Drives the real wizard window offscreen against a loopback server, with
 // the desktop (folder dialog, address opener, error box, process end)
 // scripted by the test.
-#include "wizard_window.h"
 #include "build_settings.h"
-#include "link_label.h"
-#include "wizard_run.h"
-#include "process_end.h"
-#include "run_record.h"
 #include "scratch_folder.h"
-#include "desktop.h"
+#include "steps/process_end.h"
+#include "steps/run_record.h"
+#include "window/desktop.h"
+#include "window/link_label.h"
+#include "window/wizard_window.h"
+#include "wizard_run.h"
 
 #include <QApplication>
 #include <QLabel>

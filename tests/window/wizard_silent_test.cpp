@@ -1,6 +1,6 @@
 #include "wizard_fixture.h"
 
-#include "recording_page.h"
+#include "steps/recording_page.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 //       reads PAD_FILE into the run record and times ReadPadFields (the
 //       field extraction and the filling of the information rows) and the
 //       first paint after it; prints milliseconds
-#include "wizard_window.h"
-#include "read_file_text.h"
-#include "run_record.h"
+#include "files/read_file_text.h"
+#include "steps/run_record.h"
+#include "window/wizard_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
