@@ -7,7 +7,6 @@
 #include "steps/diagnostics.h"
 #include "steps/process_end.h"
 #include "steps/recording_page.h"
-#include "steps/run_record.h"
 #include "steps/wizard_core.h"
 
 #include <cstdio>
@@ -45,13 +44,13 @@ void Report(const std::string& line)
 
 // Without XDG_RUNTIME_DIR Qt makes a folder of its own under the shared
 // temporary folder; the wizard's private folder serves instead.
-void KeepQtRuntimeFolderPrivate()
+void KeepQtRuntimeFolderPrivate(const std::string& runFolder)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime) return;
     // The private folder holds this run's folder, so it was found already.
-    if (Ini.TempFolder.empty()) return;
-    std::string folder = FolderOf(Ini.TempFolder.substr(0, Ini.TempFolder.size() - 1));
+    if (runFolder.empty()) return;
+    std::string folder = FolderOf(runFolder.substr(0, runFolder.size() - 1));
     if (folder.empty()) return;
     folder.pop_back();
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
@@ -63,7 +62,7 @@ void KeepQtRuntimeFolderPrivate()
 class WindowOnDemand {
 public:
     WindowOnDemand(int& argc, char** argv, WizardCore& core, RecordingPage& recorder)
-        : argc_(argc), argv_(argv), core_(core), recorder_(recorder)
+        : argc_(argc), argv_(argv), core_(core), record_(core.Record()), recorder_(recorder)
     {
     }
 
@@ -73,10 +72,10 @@ public:
         if (!DisplayAvailable(CurrentDisplayEnvironment())) {
             CannotShow("no display to show the wizard on (DISPLAY and WAYLAND_DISPLAY are not set or cannot be "
                        "reached); use -s for a check without a window",
-                       !Ini.Silent);
+                       !record_.Silent);
             return;
         }
-        KeepQtRuntimeFolderPrivate();
+        KeepQtRuntimeFolderPrivate(record_.TempFolder);
         LoadedWindow loaded = OpenWindowModule(argc_, argv_, core_, recorder_);
         if (!loaded.Window) {
             moduleMissing_ = true;
@@ -91,23 +90,23 @@ public:
     {
         if (!cannotShow_) return;
         Report(text);
-        ExitCode = 1;
-        EndProcessNow();
+        record_.ExitCode = 1;
+        EndProcessNow(record_.ExitCode);
     }
 
     WizardWindow* Window() const { return window_.get(); }
 
     // The steps left a window due that cannot be shown: what a script is told.
-    int EndWithoutWindow() const
+    int EndWithoutWindow()
     {
-        if (WizardStep == 5)
-            Report(Ini.AppName + ": version " + Ini.PadVersion + " is available (installed: " + Ini.Version +
-                   "), download: " + Ini.DownloadUrl);
+        if (record_.NextStep == Step::DownloadUpdate)
+            Report(record_.AppName + ": version " + record_.PadVersion +
+                   " is available (installed: " + record_.Version + "), download: " + record_.DownloadUrl);
         else if (!moduleMissing_)
             Report("the wizard's window is due, but there is no display to show it on");
-        ExitCode = 1;
+        record_.ExitCode = 1;
         Diagnose("exit code 1");
-        return ExitCode;
+        return record_.ExitCode;
     }
 
 private:
@@ -115,14 +114,15 @@ private:
     {
         cannotShow_ = true;
         if (say) Report(why);
-        if (Ini.Silent) return;
-        ExitCode = 2;
-        EndProcessNow();
+        if (record_.Silent) return;
+        record_.ExitCode = 2;
+        EndProcessNow(record_.ExitCode);
     }
 
     int& argc_;
     char** argv_;
     WizardCore& core_;
+    RunRecord& record_;
     RecordingPage& recorder_;
     std::unique_ptr<WizardWindow> window_;
     bool cannotShow_ = false;
@@ -158,11 +158,11 @@ int main(int argc, char** argv)
     recorder.OnShowWindow = [&window] { window.Open(); };
     recorder.OnErrorBox = [&window](const std::string& text) { window.ErrorBoxDue(text); };
 
-    core.FormCreate();
+    core.Start();
     // Once creation is done, the window is shown in any case.
     window.Open();
     if (!window.Window()) return window.EndWithoutWindow();
     window.Window()->Run();
-    Diagnose("exit code " + std::to_string(ExitCode));
-    return ExitCode;
+    Diagnose("exit code " + std::to_string(core.Record().ExitCode));
+    return core.Record().ExitCode;
 }

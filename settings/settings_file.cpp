@@ -2,7 +2,6 @@
 
 #include "files/regular_file.h"
 #include "settings/ini_reader.h"
-#include "steps/run_record.h"
 #include "text/integer_text.h"
 
 #include <cstddef>
@@ -18,17 +17,17 @@ constexpr std::size_t MaxSettingsFileSize = 1 << 20;
 
 }  // namespace
 
-void ReadSettingsFile(const std::string& path)
+void ReadSettingsFile(const std::string& path, Settings& settings)
 {
     const std::string text = ReadRegularFile(path, MaxSettingsFileSize).value_or(std::string());
     auto read = [&text](std::string_view key) {
         return FindIniValue(text, SettingsSection, key).value_or(std::string());
     };
-    Ini.AppName = read("AppName");
-    Ini.Version = read("Version");
-    Ini.PadFile = read("PadFile");
-    Ini.Remarks = read("Remarks");
+    settings.AppName = read("AppName");
+    settings.Version = read("Version");
+    settings.PadFile = read("PadFile");
+    settings.Remarks = read("Remarks");
     // Any valid integer but 0 is true; a word such as "yes" is not an integer.
     const auto silent = ReadIntegerText(read("Silent"));
-    Ini.Silent = silent.has_value() && *silent != 0;
+    settings.Silent = silent.has_value() && *silent != 0;
 }

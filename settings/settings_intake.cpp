@@ -5,7 +5,6 @@
 #include "fileversion/file_version.h"
 #include "settings/command_line.h"
 #include "settings/settings_file.h"
-#include "steps/run_record.h"
 
 #include <filesystem>
 #include <optional>
@@ -45,23 +44,23 @@ void Take(std::string& field, std::string& origin, const std::string& value, con
     origin = from;
 }
 
-void ApplyOption(const Option& option, const std::string& wizardFolder, SettingsOrigins& origins)
+void ApplyOption(const Option& option, const std::string& wizardFolder, Settings& settings, SettingsOrigins& origins)
 {
     switch (option.Kind) {
     case OptionKind::SettingsFile:
-        Ini.IniFile = option.Value;
-        if (auto found = LocateFile(Ini.IniFile, wizardFolder)) {
+        settings.IniFile = option.Value;
+        if (auto found = LocateFile(settings.IniFile, wizardFolder)) {
             const std::string path = FullPath(*found);
-            ReadSettingsFile(path);
+            ReadSettingsFile(path, settings);
             SetAllOrigins(origins, "settings file " + path);
         }
         break;
-    case OptionKind::AppName: Take(Ini.AppName, origins.AppName, option.Value, "option -a:"); break;
-    case OptionKind::Version: Take(Ini.Version, origins.Version, option.Value, "option -v:"); break;
-    case OptionKind::PadFile: Take(Ini.PadFile, origins.PadFile, option.Value, "option -p:"); break;
-    case OptionKind::Remarks: Take(Ini.Remarks, origins.Remarks, option.Value, "option -r:"); break;
+    case OptionKind::AppName: Take(settings.AppName, origins.AppName, option.Value, "option -a:"); break;
+    case OptionKind::Version: Take(settings.Version, origins.Version, option.Value, "option -v:"); break;
+    case OptionKind::PadFile: Take(settings.PadFile, origins.PadFile, option.Value, "option -p:"); break;
+    case OptionKind::Remarks: Take(settings.Remarks, origins.Remarks, option.Value, "option -r:"); break;
     case OptionKind::Silent:
-        Ini.Silent = true;
+        settings.Silent = true;
         origins.Silent = "option -s";
         break;
     }
@@ -69,10 +68,10 @@ void ApplyOption(const Option& option, const std::string& wizardFolder, Settings
 
 }  // namespace
 
-std::string GetFileVersionText(const std::string& path)
+std::string GetFileVersionText(const std::string& path, Settings& settings)
 {
     const FileVersionText version = FormatFileVersion(ReadFileVersionOfFile(path).value_or(FileVersion{}));
-    if (!version.Display.empty()) Ini.VersionDisplay = version.Display;
+    if (!version.Display.empty()) settings.VersionDisplay = version.Display;
     return version.Text;
 }
 
@@ -84,7 +83,7 @@ std::string SettingsFileBeside(const std::string& ownExecutable)
     return (hasExtension ? ownExecutable.substr(0, dot) : ownExecutable) + ".ini";
 }
 
-bool GatherSettings(const SettingsSources& sources, SettingsOrigins* origins)
+bool GatherSettings(const SettingsSources& sources, Settings& settings, SettingsOrigins* origins)
 {
     const std::string wizardFolder = FolderOf(sources.OwnExecutable);
     SettingsOrigins seen;
@@ -93,27 +92,27 @@ bool GatherSettings(const SettingsSources& sources, SettingsOrigins* origins)
     const std::string beside =
         sources.OwnExecutable.empty() ? std::string() : SettingsFileBeside(sources.OwnExecutable);
     if (NamesExistingFile(beside)) {
-        ReadSettingsFile(beside);
+        ReadSettingsFile(beside, settings);
         SetAllOrigins(seen, "settings file " + beside);
     } else if (sources.Parameters.empty()) {
         // Run without any settings, the wizard checks for updates of itself.
-        Ini.AppName = "Quilvern";
-        Ini.Version = sources.OwnExecutable;
-        Ini.PadFile = sources.SelfPadUrl;
-        Ini.Remarks.clear();
+        settings.AppName = "Quilvern";
+        settings.Version = sources.OwnExecutable;
+        settings.PadFile = sources.SelfPadUrl;
+        settings.Remarks.clear();
         SetAllOrigins(seen, "built-in self-check");
     }
 
     // In order, so a later option or named file overrides what came before.
     for (const auto& parameter : sources.Parameters) {
-        if (auto option = MatchOption(parameter)) ApplyOption(*option, wizardFolder, seen);
+        if (auto option = MatchOption(parameter)) ApplyOption(*option, wizardFolder, settings, seen);
     }
 
-    if (auto executable = LocateFile(Ini.Version, wizardFolder)) {
-        Ini.Version = GetFileVersionText(*executable);
+    if (auto executable = LocateFile(settings.Version, wizardFolder)) {
+        settings.Version = GetFileVersionText(*executable, settings);
         seen.Version += ", the file version of " + *executable;
     }
     if (origins) *origins = std::move(seen);
 
-    return !Ini.AppName.empty() && !Ini.Version.empty() && !Ini.PadFile.empty();
+    return !settings.AppName.empty() && !settings.Version.empty() && !settings.PadFile.empty();
 }

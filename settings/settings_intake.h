@@ -2,6 +2,8 @@
 // Gathering the settings of step 0: the settings file beside the wizard, the
 // built-in defaults (self-check), the command-line options in order, and the
 // resolution of an executable path in Version into its file version.
+#include "settings/settings.h"
+
 #include <string>
 #include <vector>
 
@@ -17,16 +19,15 @@ std::string SettingsFileBeside(const std::string& ownExecutable);
 
 // The file version of the executable at path as text ("0.0.0" for a file
 // without version information); when the version has a build number,
-// Ini.VersionDisplay becomes "major.minor.release (build N)".
-std::string GetFileVersionText(const std::string& path);
+// settings.VersionDisplay becomes "major.minor.release (build N)".
+std::string GetFileVersionText(const std::string& path, Settings& settings);
 
-// Fills Ini.IniFile, AppName, Version, PadFile, Remarks, Silent and
-// VersionDisplay. Relative names count from the current folder, then from
-// the wizard's folder. Returns whether AppName, Version and PadFile are all
-// non-empty.
 // Where each setting in force came from, for the diagnostic lines.
 struct SettingsOrigins {
     std::string AppName, Version, PadFile, Remarks, Silent;
 };
 
-bool GatherSettings(const SettingsSources& sources, SettingsOrigins* origins = nullptr);
+// Fills every field of settings. Relative names count from the current
+// folder, then from the wizard's folder. Returns whether AppName, Version
+// and PadFile are all non-empty.
+bool GatherSettings(const SettingsSources& sources, Settings& settings, SettingsOrigins* origins = nullptr);

@@ -1,7 +1,6 @@
 #include "steps/process_end.h"
 
 #include "steps/diagnostics.h"
-#include "steps/run_record.h"
 
 #include <cstdlib>
 #include <string>
@@ -15,15 +14,15 @@ EndProcessHandler& Handler()
 bool endRequested = false;
 }  // namespace
 
-void EndProcessNow()
+void EndProcessNow(int exitCode)
 {
     endRequested = true;
-    Diagnose("exit code " + std::to_string(ExitCode));
+    Diagnose("exit code " + std::to_string(exitCode));
     if (Handler()) {
-        Handler()(ExitCode);
+        Handler()(exitCode);
         return;
     }
-    std::exit(ExitCode);
+    std::exit(exitCode);
 }
 
 void SetEndProcessHandler(EndProcessHandler handler)

@@ -1,13 +1,13 @@
 #pragma once
-// Ending the process at once with the current exit code. Reached through a
+// Ending the process at once with an exit code. Reached through a
 // replaceable handler so that tests can see the code without the test
 // process ending; the default handler never returns.
 #include <functional>
 
 using EndProcessHandler = std::function<void(int exitCode)>;
 
-// Ends the process with ExitCode (the default handler calls std::exit).
-void EndProcessNow();
+// Ends the process with exitCode (the default handler calls std::exit).
+void EndProcessNow(int exitCode);
 
 // Installs a handler; an empty one restores the default. Also clears the
 // "ending" flag.

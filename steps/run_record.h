@@ -1,37 +1,41 @@
 #pragma once
-// Everything the wizard knows during one run. One global instance, empty at
-// start; nothing is saved between runs.
+// Everything the wizard knows during one run: the settings gathered, what the
+// PAD file said, the folders in use, the step to run next and the exit code.
+// The steps own one record for the run; nothing is saved between runs.
+#include "settings/settings.h"
+
 #include <string>
 
-struct TIniRec {
-    std::string IniFile;         // settings file named with "-f:"
-    std::string AppName;         // display name of the program being updated
-    std::string PadFile;         // address of that program's PAD file
-    std::string Version;         // installed version; a version text after step 0
-    std::string Remarks;         // markup for the instructions page, later the closing text
-    bool Silent = false;         // silent mode
+// The wizard's steps, in the order of a run that finds an update. A step
+// names the one to run after it; 9 was never used.
+enum class Step {
+    SettingsIntake = 0,
+    Welcome = 1,
+    VerifyConnection = 2,
+    RetrievePad = 3,
+    CompareVersions = 4,
+    DownloadUpdate = 5,
+    Instructions = 6,
+    UpToDate = 7,
+    FinishPage = 8,
+    Finished = 10,  // the finish page is showing
+    Closing = 11,   // the next Next (Finish) closes the window
+};
+
+struct RunRecord : Settings {
     bool Cancelled = false;      // the user pressed Cancel
-    std::string VersionDisplay;  // installed version with its build number in brackets
     std::string PadVersion;      // Program_Version of the PAD file
     std::string PadText;         // whole text of the downloaded PAD file
     std::string InfoUrl;         // the program's information page
     std::string DownloadUrl;     // address of the update file
     std::string CompanyUrl;      // the author's web site
     std::string SupportEmail;    // support e-mail address
-    std::string TempFolder;      // the temporary folder, always ending in a separator
+    std::string TempFolder;      // the run's temporary folder, always ending in a separator
     std::string UpdateFileName;  // file name part of DownloadUrl
     std::string SaveFolder;      // folder the user chose for the update
+    // Remarks (of the settings) becomes the composed closing text of the
+    // instructions or thank-you page.
+    Step NextStep = Step::SettingsIntake;
+    // The process exit code: 0 unless a step in silent mode sets -2, -3 or -4.
+    int ExitCode = 0;
 };
-
-extern TIniRec Ini;
-
-// 0 settings intake, 1 welcome, 2 verify connection, 3 retrieve PAD file,
-// 4 compare versions, 5 download update, 6 instructions, 7 up-to-date page,
-// 8 finish page, 10 finished, 11 closing. 9 is never used.
-extern int WizardStep;
-
-// The process exit code: 0 unless a step in silent mode sets -2, -3 or -4.
-extern int ExitCode;
-
-// Back to the state at program start (for tests that run several wizards).
-void ResetRunRecord();

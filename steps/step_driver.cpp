@@ -1,23 +1,22 @@
 #include "steps/step_driver.h"
 
 #include "steps/process_end.h"
-#include "steps/run_record.h"
 #include "steps/temp_folder_check.h"
 
-void AdvanceWizard(WizardSteps& steps)
+void AdvanceWizard(WizardSteps& steps, RunRecord& record)
 {
-    while (WizardStep < 10 && !ProcessEndRequested()) {
+    while (record.NextStep < Step::Finished && !ProcessEndRequested()) {
         // From the connection check on, steps write into the temporary folder.
-        if (WizardStep >= 2 && !EnsureTempFolder()) break;
-        if (!steps.RunStep(WizardStep)) break;
+        if (record.NextStep >= Step::VerifyConnection && !EnsureTempFolder(record)) break;
+        if (!steps.RunStep(record.NextStep)) break;
     }
     if (ProcessEndRequested()) return;
-    if (ExitCode < 0) {
-        EndProcessNow();
+    if (record.ExitCode < 0) {
+        EndProcessNow(record.ExitCode);
         return;
     }
-    // This order leaves the window open on the finish page when 10 is
-    // reached; the next Next click finds 11 and closes it.
-    if (WizardStep > 10) steps.CloseWindow();
-    if (WizardStep == 10) WizardStep = 11;
+    // This order leaves the window open on the finish page when Finished is
+    // reached; the next Next click finds Closing and closes it.
+    if (record.NextStep > Step::Finished) steps.CloseWindow();
+    if (record.NextStep == Step::Finished) record.NextStep = Step::Closing;
 }

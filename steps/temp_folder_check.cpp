@@ -3,7 +3,6 @@
 #include "files/run_folder.h"
 #include "files/temp_folder.h"
 #include "steps/process_end.h"
-#include "steps/run_record.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -21,14 +20,14 @@ std::string NoTempFolderText()
 
 }  // namespace
 
-bool EnsureTempFolder()
+bool EnsureTempFolder(RunRecord& record)
 {
-    if (!Ini.TempFolder.empty()) return true;
-    Ini.TempFolder = StartRunFolder();
-    if (!Ini.TempFolder.empty()) return true;
-    if (!Ini.Silent) throw std::runtime_error(NoTempFolderText());
+    if (!record.TempFolder.empty()) return true;
+    record.TempFolder = StartRunFolder();
+    if (!record.TempFolder.empty()) return true;
+    if (!record.Silent) throw std::runtime_error(NoTempFolderText());
     std::fprintf(stderr, "quilvern: %s.\n", NoTempFolderText().c_str());
-    ExitCode = NoTempFolderExitCode;
-    EndProcessNow();
+    record.ExitCode = NoTempFolderExitCode;
+    EndProcessNow(record.ExitCode);
     return false;
 }

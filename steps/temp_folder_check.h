@@ -2,12 +2,13 @@
 // What the wizard does when it has no temporary folder: nothing is written
 // before the connection check, so the welcome page still appears, and the
 // run stops where the first file would be written.
+#include "steps/run_record.h"
 
-// True when Ini.TempFolder is set, or can be made now (after space was
+// True when record.TempFolder is set, or can be made now (after space was
 // freed, say). Otherwise, in silent mode: one line on stderr, exit code 3,
 // the process ends (false when the end handler returns); interactive: raises
 // an error for the standard error box, so Next tries again.
-bool EnsureTempFolder();
+bool EnsureTempFolder(RunRecord& record);
 
 // The silent-mode exit code for "no temporary folder".
 inline constexpr int NoTempFolderExitCode = 3;

@@ -12,7 +12,6 @@
 #include "steps/error_message.h"
 #include "steps/process_end.h"
 #include "steps/progress_scale.h"
-#include "steps/run_record.h"
 #include "steps/wizard_texts.h"
 #include "text/text_routines.h"
 #include "transfer/address_policy.h"
@@ -45,9 +44,9 @@ void WizardCore::ShowError(const std::exception& error)
     page_->ShowErrorBox(ErrorBoxText(error.what()));
 }
 
-void WizardCore::FormCreate()
+void WizardCore::Start()
 {
-    Ini.TempFolder = StartRunFolder();
+    record_.TempFolder = StartRunFolder();
     try {
         AdvanceWizard();
     } catch (const std::exception& error) {
@@ -55,13 +54,13 @@ void WizardCore::FormCreate()
     }
 }
 
-void WizardCore::Button1Click()
+void WizardCore::OnWebSite()
 {
-    if (IsAllowed(AddressUse::OpenFromPad, Ini.InfoUrl)) OpenUrl(Ini.InfoUrl);
+    if (IsAllowed(AddressUse::OpenFromPad, record_.InfoUrl)) OpenUrl(record_.InfoUrl);
     page_->CloseWindow();
 }
 
-void WizardCore::Button2Click()
+void WizardCore::OnNext()
 {
     try {
         AdvanceWizard();
@@ -70,13 +69,13 @@ void WizardCore::Button2Click()
     }
 }
 
-void WizardCore::Button3Click()
+void WizardCore::OnCancel()
 {
-    Ini.Cancelled = true;
+    record_.Cancelled = true;
     page_->CloseWindow();
 }
 
-void WizardCore::JvLinkLabel2LinkClick(Control sender, const std::string& linkText)
+void WizardCore::OnLinkClicked(Control sender, const std::string& linkText)
 {
     // The web site row shows an address from the downloaded PAD file.
     if (sender == Control::JvLinkLabel1 && !IsAllowed(AddressUse::OpenFromPad, linkText)) return;
@@ -92,7 +91,7 @@ void WizardCore::AdvanceWizard()
         bool& flag;
         ~Done() { flag = false; }
     } done{driving_};
-    ::AdvanceWizard(*this);
+    ::AdvanceWizard(*this, record_);
 }
 
 void WizardCore::CloseWindow()
@@ -118,29 +117,29 @@ void WizardCore::OpenUrl(const std::string& address)
 
 bool WizardCore::ReadPadFields()
 {
-    const PadFieldValues fields = ExtractPadFields(Ini.PadText);
-    Ini.PadVersion = fields.ProgramVersion;
-    Ini.DownloadUrl = fields.DownloadUrl;
-    Ini.InfoUrl = fields.InfoUrl;
-    Ini.CompanyUrl = fields.CompanyUrl;
-    Ini.SupportEmail = fields.SupportEmail;
-    Ini.UpdateFileName = fields.UpdateFileName;
+    const PadFieldValues fields = ExtractPadFields(record_.PadText);
+    record_.PadVersion = fields.ProgramVersion;
+    record_.DownloadUrl = fields.DownloadUrl;
+    record_.InfoUrl = fields.InfoUrl;
+    record_.CompanyUrl = fields.CompanyUrl;
+    record_.SupportEmail = fields.SupportEmail;
+    record_.UpdateFileName = fields.UpdateFileName;
 
-    ShowLabelText(Control::Label22, Ini.UpdateFileName);
-    ShowLabelText(Control::Label4, Ini.PadVersion);
+    ShowLabelText(Control::Label22, record_.UpdateFileName);
+    ShowLabelText(Control::Label4, record_.PadVersion);
     if (!fields.FileSizeK.empty()) ShowLabelText(Control::Label13, fields.FileSizeK + " KB");
     ShowLabelText(Control::Label10, fields.ChangeInfo);
-    page_->SetRichText(Control::JvLinkLabel1, WebSiteLinkText(Ini.InfoUrl));
+    page_->SetRichText(Control::JvLinkLabel1, WebSiteLinkText(record_.InfoUrl));
     if (DiagnosticsEnabled())
-        Diagnose("PAD fields: Program_Version=" + QuotedValue(Ini.PadVersion) + ", Primary_Download_URL=" +
-                 QuotedValue(Ini.DownloadUrl) + " (file name " + QuotedValue(Ini.UpdateFileName) +
-                 "), Application_Info_URL or Company_WebSite_URL=" + QuotedValue(Ini.InfoUrl) +
-                 ", Support_Email=" + QuotedValue(Ini.SupportEmail) + ", release " + QuotedValue(fields.ReleaseYear) +
-                 "-" + QuotedValue(fields.ReleaseMonth) + "-" + QuotedValue(fields.ReleaseDay) +
-                 ", File_Size_K=" + QuotedValue(fields.FileSizeK) + ", Program_Change_Info of " +
-                 std::to_string(fields.ChangeInfo.size()) + " bytes");
+        Diagnose("PAD fields: Program_Version=" + QuotedValue(record_.PadVersion) + ", Primary_Download_URL=" +
+                 QuotedValue(record_.DownloadUrl) + " (file name " + QuotedValue(record_.UpdateFileName) +
+                 "), Application_Info_URL or Company_WebSite_URL=" + QuotedValue(record_.InfoUrl) +
+                 ", Support_Email=" + QuotedValue(record_.SupportEmail) + ", release " +
+                 QuotedValue(fields.ReleaseYear) + "-" + QuotedValue(fields.ReleaseMonth) + "-" +
+                 QuotedValue(fields.ReleaseDay) + ", File_Size_K=" + QuotedValue(fields.FileSizeK) +
+                 ", Program_Change_Info of " + std::to_string(fields.ChangeInfo.size()) + " bytes");
     if (const auto date = ReleaseDate(fields)) ShowLabelText(Control::Label7, page_->ShortDate(*date));
-    return !Ini.PadVersion.empty() && !Ini.DownloadUrl.empty();
+    return !record_.PadVersion.empty() && !record_.DownloadUrl.empty();
 }
 
 bool WizardCore::DownloadFile(const std::string& address, const std::string& destination, bool withProgress)
@@ -155,7 +154,7 @@ bool WizardCore::DownloadFile(const std::string& address, const std::string& des
     page_->ProcessMessages();
     DownloadRequest request;
     request.Address = address;
-    request.Destination = destination.empty() ? Ini.TempFolder + "quilvern.tmp" : destination;
+    request.Destination = destination.empty() ? record_.TempFolder + "quilvern.tmp" : destination;
     request.Use = use;
     request.MaxBytes = maxBytes;
     // The PAD file and the probes are read, not saved: a compressed answer
@@ -183,7 +182,7 @@ bool WizardCore::DownloadProgress(std::uint64_t progress, std::uint64_t progress
     const ProgressScale bar = ScaleProgress(progress, progressMax);
     page_->SetProgress(bar.Maximum, bar.Position);
     page_->ProcessMessages();
-    return Ini.Cancelled;
+    return record_.Cancelled;
 }
 
 bool WizardCore::VerifyConnection()
@@ -192,7 +191,7 @@ bool WizardCore::VerifyConnection()
     auto download = [this](const std::string& address, const std::string& destination) {
         return DownloadFile(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
     };
-    return CheckConnection(download, Ini.PadFile, Ini.TempFolder, quilvern::build::ProbeUrl1,
+    return CheckConnection(download, record_.PadFile, record_.TempFolder, quilvern::build::ProbeUrl1,
                            quilvern::build::ProbeUrl2);
 }
 
@@ -201,21 +200,22 @@ std::string WizardCore::BrowseForFolder(const std::string& title, int /*flags: o
     return page_->ChooseFolder(title);
 }
 
-bool WizardCore::RunStep(int step)
+bool WizardCore::RunStep(Step step)
 {
     skipMessagesAfterStep_ = false;
     bool goOn = true;
     switch (step) {
-    case 0: goOn = SettingsIntakeStep(); break;
-    case 1: goOn = WelcomeStep(); break;
-    case 2: goOn = VerifyConnectionStep(); break;
-    case 3: goOn = RetrievePadStep(); break;
-    case 4: goOn = CompareVersionsStep(); break;
-    case 5: goOn = DownloadUpdateStep(); break;
-    case 6: goOn = InstructionsStep(); break;
-    case 7: goOn = UpToDateStep(); break;
-    case 8: goOn = FinishStep(); break;
-    default: break;
+    case Step::SettingsIntake: goOn = SettingsIntakeStep(); break;
+    case Step::Welcome: goOn = WelcomeStep(); break;
+    case Step::VerifyConnection: goOn = VerifyConnectionStep(); break;
+    case Step::RetrievePad: goOn = RetrievePadStep(); break;
+    case Step::CompareVersions: goOn = CompareVersionsStep(); break;
+    case Step::DownloadUpdate: goOn = DownloadUpdateStep(); break;
+    case Step::Instructions: goOn = InstructionsStep(); break;
+    case Step::UpToDate: goOn = UpToDateStep(); break;
+    case Step::FinishPage: goOn = FinishStep(); break;
+    case Step::Finished:
+    case Step::Closing: break;
     }
     if (!skipMessagesAfterStep_ && !ProcessEndRequested()) page_->ProcessMessages();
     return goOn;
@@ -225,35 +225,35 @@ bool WizardCore::SettingsIntakeStep()
 {
     const SettingsSources sources{start_.OwnExecutable, start_.Parameters, quilvern::build::SelfPadUrl};
     SettingsOrigins origins;
-    const bool complete = GatherSettings(sources, &origins);
+    const bool complete = GatherSettings(sources, record_, &origins);
     if (DiagnosticsEnabled())
-        Diagnose("settings: AppName=" + QuotedValue(Ini.AppName) + " (" + origins.AppName + "), Version=" +
-                 QuotedValue(Ini.Version) + " (" + origins.Version + "), PadFile=" + QuotedValue(Ini.PadFile) + " (" +
-                 origins.PadFile + "), Remarks=" + QuotedValue(Ini.Remarks, 60) + " (" + origins.Remarks +
-                 "), Silent=" + (Ini.Silent ? "1" : "0") + " (" + origins.Silent + ")" +
+        Diagnose("settings: AppName=" + QuotedValue(record_.AppName) + " (" + origins.AppName + "), Version=" +
+                 QuotedValue(record_.Version) + " (" + origins.Version + "), PadFile=" + QuotedValue(record_.PadFile) +
+                 " (" + origins.PadFile + "), Remarks=" + QuotedValue(record_.Remarks, 60) + " (" + origins.Remarks +
+                 "), Silent=" + (record_.Silent ? "1" : "0") + " (" + origins.Silent + ")" +
                  (complete ? "" : ": incomplete, nothing to check"));
     if (!complete) {
-        ExitCode = 0;
-        EndProcessNow();
+        record_.ExitCode = 0;
+        EndProcessNow(record_.ExitCode);
         return false;
     }
-    if (!Ini.Silent) page_->ShowWindow();
-    WizardStep = 1;
+    if (!record_.Silent) page_->ShowWindow();
+    record_.NextStep = Step::Welcome;
     return true;
 }
 
 bool WizardCore::WelcomeStep()
 {
     page_->SetCaption("Quilvern Update Wizard");
-    page_->SetLabelText(Control::Label3, "Check the latest version of: " + Ini.AppName);
-    page_->SetLabelText(Control::Label9, Ini.VersionDisplay.empty() ? Ini.Version : Ini.VersionDisplay);
+    page_->SetLabelText(Control::Label3, "Check the latest version of: " + record_.AppName);
+    page_->SetLabelText(Control::Label9, record_.VersionDisplay.empty() ? record_.Version : record_.VersionDisplay);
     page_->SetLabelText(Control::Label1, "");
-    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, Ini.AppName);
-    page_->UpdateDynamicTag(Control::JvLinkLabel2, 1, Ini.AppName);
+    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, record_.AppName);
+    page_->UpdateDynamicTag(Control::JvLinkLabel2, 1, record_.AppName);
     page_->SetRichHeight(Control::JvLinkLabel2, 200);
     page_->SetVisible(Control::JvLinkLabel2, true);
-    WizardStep = 2;
-    return Ini.Silent;
+    record_.NextStep = Step::VerifyConnection;
+    return record_.Silent;
 }
 
 bool WizardCore::VerifyConnectionStep()
@@ -262,32 +262,32 @@ bool WizardCore::VerifyConnectionStep()
     ShowLabelText(Control::Label1, "Verifying Internet connection");
     if (VerifyConnection()) {
         page_->MarkStep(1);
-        WizardStep = 3;
+        record_.NextStep = Step::RetrievePad;
         return true;
     }
     ShowLabelText(Control::Label17,
                   "You are not connected to the Internet.\r\nPlease make an Internet connection and try again.");
     ShowLabelText(Control::Label16, "To close this Wizard, click Cancel.");
-    if (Ini.Silent) ExitCode = -2;
+    if (record_.Silent) record_.ExitCode = -2;
     return false;
 }
 
 bool WizardCore::RetrievePadStep()
 {
     ShowLabelText(Control::Label1, "Retrieving PAD file information");
-    const std::string padFile = Ini.TempFolder + "quilvern.xml";
+    const std::string padFile = record_.TempFolder + "quilvern.xml";
     if (NamesExistingFile(padFile)) {
-        Ini.PadText = ReadFileText(padFile);
+        record_.PadText = ReadFileText(padFile);
         RemoveFile(padFile);
         page_->MarkStep(2);
-        WizardStep = 4;
+        record_.NextStep = Step::CompareVersions;
     } else {
         ShowLabelText(Control::Label17, "The PAD file with update information is not available.");
-        WizardStep = 8;
+        record_.NextStep = Step::FinishPage;
         page_->SetEnabled(Control::Label18, false);
         page_->SetEnabled(Control::Label19, false);
         page_->SetEnabled(Control::Label20, false);
-        if (Ini.Silent) ExitCode = -3;
+        if (record_.Silent) record_.ExitCode = -3;
     }
     return true;
 }
@@ -299,29 +299,29 @@ bool WizardCore::CompareVersionsStep()
         ShowLabelText(Control::Label17,
                       "The PAD file with update information lacks essential information. Please contact the author.");
         ShowLabelText(Control::Label16, "To close the this Wizard, click Finish.");
-        WizardStep = 8;
-        if (Ini.Silent) ExitCode = -4;
+        record_.NextStep = Step::FinishPage;
+        if (record_.Silent) record_.ExitCode = -4;
         return false;
     }
     page_->MarkStep(3);
-    const bool newer = IsNewerVersion(Ini.Version, Ini.PadVersion);
+    const bool newer = IsNewerVersion(record_.Version, record_.PadVersion);
     if (DiagnosticsEnabled())
-        Diagnose("versions: installed " + QuotedValue(Ini.Version) + ", PAD " + QuotedValue(Ini.PadVersion) + ": " +
-                 (newer ? "the PAD version is newer" : "up to date"));
+        Diagnose("versions: installed " + QuotedValue(record_.Version) + ", PAD " + QuotedValue(record_.PadVersion) +
+                 ": " + (newer ? "the PAD version is newer" : "up to date"));
     if (newer) {
-        ShowLabelText(Control::Label17, "A new version of " + Ini.AppName + " is available!");
+        ShowLabelText(Control::Label17, "A new version of " + record_.AppName + " is available!");
         ShowLabelText(Control::Label16, "To download the latest version, click Next.");
-        WizardStep = 5;
-        if (Ini.Silent) page_->ShowWindow();
+        record_.NextStep = Step::DownloadUpdate;
+        if (record_.Silent) page_->ShowWindow();
         return false;
     }
-    ShowLabelText(Control::Label17, Ini.AppName + " is up-to-date.");
-    WizardStep = 7;
+    ShowLabelText(Control::Label17, record_.AppName + " is up-to-date.");
+    record_.NextStep = Step::UpToDate;
     page_->SetEnabled(Control::Label19, false);
     page_->SetEnabled(Control::Label20, false);
-    if (Ini.Silent) {
-        ExitCode = 0;
-        EndProcessNow();
+    if (record_.Silent) {
+        record_.ExitCode = 0;
+        EndProcessNow(record_.ExitCode);
     }
     return false;
 }
@@ -329,34 +329,34 @@ bool WizardCore::CompareVersionsStep()
 bool WizardCore::DownloadUpdateStep()
 {
     ShowLabelText(Control::Label1, "Download update file");
-    ShowLabelText(Control::Label17, "Downloading file: " + Ini.UpdateFileName);
+    ShowLabelText(Control::Label17, "Downloading file: " + record_.UpdateFileName);
     page_->SetEnabled(Control::Button2, false);
     page_->SetVisible(Control::ProgressBar1, true);
     // A name from the PAD file that is no plain file name never becomes a
     // path: the download then counts as failed.
-    const bool downloaded = IsSafeUpdateFileName(Ini.UpdateFileName) &&
-                            DownloadFile(Ini.DownloadUrl, Ini.TempFolder + Ini.UpdateFileName, true);
+    const bool downloaded = IsSafeUpdateFileName(record_.UpdateFileName) &&
+                            DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true);
     page_->SetVisible(Control::ProgressBar1, false);
     page_->SetEnabled(Control::Button2, true);
     if (!downloaded) {
         ShowLabelText(
             Control::Label17,
             "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
-        WizardStep = 8;
+        record_.NextStep = Step::FinishPage;
         return true;
     }
-    Ini.SaveFolder = BrowseForFolder("Select a folder to save " + TextAfterLast(Ini.DownloadUrl, '/'), 1);
-    const bool chosen = !Ini.SaveFolder.empty();
-    if (!chosen || !CopyUpdateFile(Ini.TempFolder, Ini.SaveFolder, Ini.UpdateFileName)) {
+    record_.SaveFolder = BrowseForFolder("Select a folder to save " + TextAfterLast(record_.DownloadUrl, '/'), 1);
+    const bool chosen = !record_.SaveFolder.empty();
+    if (!chosen || !CopyUpdateFile(record_.TempFolder, record_.SaveFolder, record_.UpdateFileName)) {
         ShowLabelText(Control::Label17, chosen ? "There was an error saving the update file to the specified location."
                                                : "There was an error saving the update file.");
         ShowLabelText(Control::Label16, "To try again click Next, or Cancel to close the this Wizard.");
-        WizardStep = 5;
+        record_.NextStep = Step::DownloadUpdate;
         skipMessagesAfterStep_ = true;
-        return Ini.Silent;
+        return record_.Silent;
     }
     page_->MarkStep(4);
-    WizardStep = 6;
+    record_.NextStep = Step::Instructions;
     return true;
 }
 
@@ -366,39 +366,39 @@ bool WizardCore::InstructionsStep()
     ShowLabelText(Control::Label17, " ");
     page_->SetRichHeight(Control::JvLinkLabel2, 153);
     page_->SetRichText(Control::JvLinkLabel2, "<dynamic>");
-    Ini.Remarks = InstructionsText(Ini.Remarks, Ini.SaveFolder, Ini.UpdateFileName, Ini.AppName);
+    record_.Remarks = InstructionsText(record_.Remarks, record_.SaveFolder, record_.UpdateFileName, record_.AppName);
     page_->SetVisible(Control::JvLinkLabel2, true);
-    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, Ini.Remarks);
+    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, record_.Remarks);
     page_->MarkStep(5);
-    WizardStep = 8;
+    record_.NextStep = Step::FinishPage;
     return true;
 }
 
 bool WizardCore::UpToDateStep()
 {
-    ShowLabelText(Control::Label1, Ini.AppName + " is up-to-date");
+    ShowLabelText(Control::Label1, record_.AppName + " is up-to-date");
     ShowLabelText(Control::Label17, " ");
     page_->SetRichHeight(Control::JvLinkLabel2, 153);
     page_->SetRichText(Control::JvLinkLabel2, "<dynamic>");
     // Any remarks from the settings are replaced.
-    Ini.Remarks = ThankYouText(Ini.AppName, Ini.SupportEmail);
+    record_.Remarks = ThankYouText(record_.AppName, record_.SupportEmail);
     page_->SetVisible(Control::JvLinkLabel2, true);
-    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, Ini.Remarks);
-    WizardStep = 8;
+    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, record_.Remarks);
+    record_.NextStep = Step::FinishPage;
     return true;
 }
 
 bool WizardCore::FinishStep()
 {
     page_->SetButtonCaption(Control::Button2, "Finish");
-    const bool hasInfoUrl = !Ini.InfoUrl.empty();
-    ShowLabelText(Control::Label16, FinishHint(Ini.AppName, hasInfoUrl));
+    const bool hasInfoUrl = !record_.InfoUrl.empty();
+    ShowLabelText(Control::Label16, FinishHint(record_.AppName, hasInfoUrl));
     if (hasInfoUrl) {
         page_->SetVisible(Control::Button3, false);
         page_->SetVisible(Control::Button1, true);
     } else {
         page_->SetEnabled(Control::Button3, false);
     }
-    WizardStep = 10;
-    return Ini.Silent;
+    record_.NextStep = Step::Finished;
+    return record_.Silent;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The wizard's steps 0 to 8 and the handlers around them, free of any
 // toolkit: they decide, and tell a WizardPage what to show. The state lives
-// in the run record.
+// in the run record the core owns.
+#include "steps/run_record.h"
 #include "steps/step_driver.h"
 #include "steps/wizard_page.h"
 #include "transfer/download.h"
@@ -24,19 +25,23 @@ public:
     // The page the steps drive from now on (the real window once it exists).
     void SetPage(WizardPage& page) { page_ = &page; }
 
+    // What the run knows so far.
+    RunRecord& Record() { return record_; }
+    const RunRecord& Record() const { return record_; }
+
     // Finds the temporary folder and runs the first steps; an error that
     // leaves them shows the window with the error box.
-    void FormCreate();
-    void Button1Click();  // Web site
-    void Button2Click();  // Next, later Finish
-    void Button3Click();  // Cancel
+    void Start();
+    void OnWebSite();
+    void OnNext();  // Next, later Finish
+    void OnCancel();
     // A link of either rich label was clicked.
-    void JvLinkLabel2LinkClick(Control sender, const std::string& linkText);
+    void OnLinkClicked(Control sender, const std::string& linkText);
 
     // The driver; a call while it runs (a Next click delivered while a step
     // processes messages) is ignored.
     void AdvanceWizard();
-    bool RunStep(int step) override;
+    bool RunStep(Step step) override;
     void CloseWindow() override;
 
     // Shows text in a label and lets the window catch up; an empty text
@@ -69,6 +74,7 @@ private:
 
     WizardPage* page_;
     StartInfo start_;
+    RunRecord record_;
     // Set by a step that asks not to process messages after it.
     bool skipMessagesAfterStep_ = false;
     // True while the driver runs its steps.

@@ -1,6 +1,5 @@
 #include "window/desktop.h"
 
-#include "steps/run_record.h"
 #include "text/display_text.h"
 #include "transfer/address_policy.h"
 
@@ -39,18 +38,6 @@ void RealOpenAddress(const std::string& address)
     QDesktopServices::openUrl(url);  // the answer is ignored, as nothing is reported
 }
 
-// Qt's own dialog keeps its history and last folder through QSettings; the
-// wizard remembers nothing between runs and writes nothing under the home
-// folder, so that goes into the run's private temporary folder, which is
-// removed when the run ends.
-void KeepDialogSettingsPrivate()
-{
-    if (Ini.TempFolder.empty()) return;
-    const QString folder = QFile::decodeName(QByteArray::fromStdString(Ini.TempFolder)) + QStringLiteral("qt-settings");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
-}
-
 // In Qt's own dialog the prompt stands above the view, in one line at the
 // dialog's width; "Look in:" stays as it is.
 void ShowPromptAboveTheView(QFileDialog& dialog, const QString& prompt, int width)
@@ -84,7 +71,6 @@ std::string RealChooseFolder(QWidget* owner, const std::string& prompt, const st
     // Not wider than a dialog should be, whatever the file's name.
     constexpr int DialogWidth = 560;
     constexpr int DialogHeight = 400;
-    KeepDialogSettingsPrivate();
     QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
     const QString shownPrompt = ToQString(prompt);
@@ -130,6 +116,14 @@ std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* owner, const std::string& tex
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);  // copyable, but nothing to follow
     box->setText(ToQString(text));
     return box;
+}
+
+void KeepDialogSettingsIn(const std::string& runFolder)
+{
+    if (runFolder.empty()) return;
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(runFolder)) + QStringLiteral("qt-settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
 DesktopSeams& Desktop()

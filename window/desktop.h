@@ -29,5 +29,11 @@ DesktopSeams& Desktop();
 // button, the text shown as plain text.
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* owner, const std::string& text);
 
+// Qt's own dialog keeps its history and last folder through QSettings; the
+// wizard remembers nothing between runs and writes nothing under the home
+// folder, so that goes into the run's private folder (ending in "/"), which
+// is removed when the run ends.
+void KeepDialogSettingsIn(const std::string& runFolder);
+
 // Back to the real desktop.
 void ResetDesktopSeams();

@@ -323,18 +323,18 @@ void TForm1::Apply(const RecordingPage& state)
 
 void TForm1::FormCreate()
 {
-    core_->FormCreate();
+    core_->Start();
     FocusDefaultButton();
 }
 
 void TForm1::Button1Click()
 {
-    core_->Button1Click();
+    core_->OnWebSite();
 }
 
 void TForm1::Button2Click()
 {
-    core_->Button2Click();
+    core_->OnNext();
     FocusDefaultButton();
 }
 
@@ -377,12 +377,12 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 
 void TForm1::Button3Click()
 {
-    core_->Button3Click();
+    core_->OnCancel();
 }
 
 void TForm1::JvLinkLabel2LinkClick(TJvLinkLabel* sender, int /*linkNumber*/, const std::string& linkText)
 {
-    core_->JvLinkLabel2LinkClick(sender == JvLinkLabel1 ? Control::JvLinkLabel1 : Control::JvLinkLabel2, linkText);
+    core_->OnLinkClicked(sender == JvLinkLabel1 ? Control::JvLinkLabel1 : Control::JvLinkLabel2, linkText);
 }
 
 void TForm1::AdvanceWizard()
@@ -392,7 +392,7 @@ void TForm1::AdvanceWizard()
 
 bool TForm1::RunStep(int step)
 {
-    return core_->RunStep(step);
+    return core_->RunStep(static_cast<Step>(step));
 }
 
 void TForm1::ShowLabelText(QLabel* label, const std::string& text)
@@ -549,6 +549,7 @@ std::string TForm1::ChooseFolder(const std::string& prompt)
         const DialogPosition at = CentredDialogPosition(area.width(), area.height(), width, height);
         return QPoint(at.Left, at.Top);
     };
+    KeepDialogSettingsIn(core_->Record().TempFolder);
     return Desktop().ChooseFolder(this, prompt, placeAt);
 }
 

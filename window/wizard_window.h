@@ -80,6 +80,9 @@ public:
     QPushButton* Button2 = nullptr;        // Next, later Finish
     QPushButton* Button3 = nullptr;        // Cancel
 
+    // The steps this window shows.
+    WizardCore& Core() { return *core_; }
+
     // Event handlers.
     void FormCreate();
     void Button1Click();  // Web site

@@ -3,7 +3,7 @@
 #include "fixture_bytes.h"
 #include "scratch_folder.h"
 #include "settings/settings_intake.h"
-#include "steps/run_record.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +68,8 @@ TEST(FormatFileVersion, ShowsTheBuildOnlyWhenItIsNotZero)
 
 class FileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override { ResetRunRecord(); }
-    void TearDown() override { ResetRunRecord(); }
     ScratchFolder scratch{"quilvern-fileversion"};
+    Settings settings;
 };
 
 TEST_F(FileOnDisk, ReadsOnlyRegularFilesOfSaneSize)
@@ -120,9 +119,9 @@ TEST_F(FileOnDisk, VersionTextShowsTheBuildOnlyWhenItIsNotZero)
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        Ini.VersionDisplay = "untouched";
-        EXPECT_EQ(GetFileVersionText(c.path), c.text);
-        EXPECT_EQ(Ini.VersionDisplay, c.display);
+        settings.VersionDisplay = "untouched";
+        EXPECT_EQ(GetFileVersionText(c.path, settings), c.text);
+        EXPECT_EQ(settings.VersionDisplay, c.display);
     }
 }
 

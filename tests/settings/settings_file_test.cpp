@@ -2,7 +2,7 @@
 
 #include "scratch_folder.h"
 #include "settings/ini_reader.h"
-#include "steps/run_record.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,32 +15,28 @@ namespace {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(folder.Path().empty());
-        ResetRunRecord();
-    }
-    void TearDown() override { ResetRunRecord(); }
+    void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
 
     // Values left over from earlier options, which reading must replace.
-    static void FillRunRecord()
+    void FillRunRecord()
     {
-        Ini.AppName = "old name";
-        Ini.Version = "old version";
-        Ini.PadFile = "old pad";
-        Ini.Remarks = "old remarks";
-        Ini.Silent = true;
+        settings.AppName = "old name";
+        settings.Version = "old version";
+        settings.PadFile = "old pad";
+        settings.Remarks = "old remarks";
+        settings.Silent = true;
     }
-    static void ExpectAllEmpty(const char* what)
+    void ExpectAllEmpty(const char* what) const
     {
-        EXPECT_EQ(Ini.AppName, "") << what;
-        EXPECT_EQ(Ini.Version, "") << what;
-        EXPECT_EQ(Ini.PadFile, "") << what;
-        EXPECT_EQ(Ini.Remarks, "") << what;
-        EXPECT_FALSE(Ini.Silent) << what;
+        EXPECT_EQ(settings.AppName, "") << what;
+        EXPECT_EQ(settings.Version, "") << what;
+        EXPECT_EQ(settings.PadFile, "") << what;
+        EXPECT_EQ(settings.Remarks, "") << what;
+        EXPECT_FALSE(settings.Silent) << what;
     }
 
     ScratchFolder folder{"quilvern-settings"};
+    Settings settings;
 };
 
 TEST_F(SettingsFile, ReadsTheFiveKeysOfItsSection)
@@ -58,24 +54,24 @@ TEST_F(SettingsFile, ReadsTheFiveKeysOfItsSection)
                                    "Remarks=" + remarks + "\r\n"
                                    "Silent=1");
     // clang-format on
-    ReadSettingsFile(path);
-    EXPECT_EQ(Ini.AppName, "Text Tool");
-    EXPECT_EQ(Ini.Version, "2.0.1");
-    EXPECT_EQ(Ini.PadFile, "http://127.0.0.1/pad.xml");
-    EXPECT_EQ(Ini.Remarks, remarks.substr(0, MaxSettingLength));
-    EXPECT_TRUE(Ini.Silent);
+    ReadSettingsFile(path, settings);
+    EXPECT_EQ(settings.AppName, "Text Tool");
+    EXPECT_EQ(settings.Version, "2.0.1");
+    EXPECT_EQ(settings.PadFile, "http://127.0.0.1/pad.xml");
+    EXPECT_EQ(settings.Remarks, remarks.substr(0, MaxSettingLength));
+    EXPECT_TRUE(settings.Silent);
 }
 
 TEST_F(SettingsFile, MissingKeysEmptyTheirFields)
 {
     const auto path = folder.Write("partial.ini", "[Quilvern]\nVersion=1.0\n[Other]\nAppName=Wrong\nSilent=1\n");
     FillRunRecord();
-    ReadSettingsFile(path);
-    EXPECT_EQ(Ini.Version, "1.0");
-    EXPECT_EQ(Ini.AppName, "");
-    EXPECT_EQ(Ini.PadFile, "");
-    EXPECT_EQ(Ini.Remarks, "");
-    EXPECT_FALSE(Ini.Silent);
+    ReadSettingsFile(path, settings);
+    EXPECT_EQ(settings.Version, "1.0");
+    EXPECT_EQ(settings.AppName, "");
+    EXPECT_EQ(settings.PadFile, "");
+    EXPECT_EQ(settings.Remarks, "");
+    EXPECT_FALSE(settings.Silent);
 }
 
 TEST_F(SettingsFile, SilentIsAnyValidIntegerButZero)
@@ -90,9 +86,9 @@ TEST_F(SettingsFile, SilentIsAnyValidIntegerButZero)
     };
     for (const auto& c : cases) {
         const auto path = folder.Write("silent.ini", std::string("[Quilvern]\nSilent=") + c.value + "\n");
-        Ini.Silent = !c.silent;
-        ReadSettingsFile(path);
-        EXPECT_EQ(Ini.Silent, c.silent) << "Silent=" << c.value;
+        settings.Silent = !c.silent;
+        ReadSettingsFile(path, settings);
+        EXPECT_EQ(settings.Silent, c.silent) << "Silent=" << c.value;
     }
 }
 
@@ -107,7 +103,7 @@ TEST_F(SettingsFile, WhatCannotBeReadGivesEmptyValues)
     const std::string paths[] = {folder.Path() + "/missing.ini", folder.Path() + "/folder.ini", fifo, "/dev/zero", ""};
     for (const auto& path : paths) {
         FillRunRecord();
-        ReadSettingsFile(path);
+        ReadSettingsFile(path, settings);
         ExpectAllEmpty(path.c_str());
     }
 }
@@ -138,13 +134,13 @@ TEST_F(SettingsFile, FilesOverOneMebibyteCountAsUnreadable)
             continue;
         }
         FillRunRecord();
-        ReadSettingsFile(path);
+        ReadSettingsFile(path, settings);
         if (c.read) {
-            EXPECT_EQ(Ini.AppName, "Tool") << c.size;
-            EXPECT_EQ(Ini.Version, "1.0") << c.size;
-            EXPECT_EQ(Ini.PadFile, "http://127.0.0.1/pad.xml") << c.size;
-            EXPECT_EQ(Ini.Remarks, "Read me") << c.size;
-            EXPECT_TRUE(Ini.Silent) << c.size;
+            EXPECT_EQ(settings.AppName, "Tool") << c.size;
+            EXPECT_EQ(settings.Version, "1.0") << c.size;
+            EXPECT_EQ(settings.PadFile, "http://127.0.0.1/pad.xml") << c.size;
+            EXPECT_EQ(settings.Remarks, "Read me") << c.size;
+            EXPECT_TRUE(settings.Silent) << c.size;
         } else {
             ExpectAllEmpty(std::to_string(c.size).c_str());
         }

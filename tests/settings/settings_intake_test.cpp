@@ -1,7 +1,7 @@
 #include "settings/settings_intake.h"
 
 #include "scratch_folder.h"
-#include "steps/run_record.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -65,13 +65,8 @@ protected:
         previousFolder = current;
         free(current);
         ASSERT_EQ(chdir(work.c_str()), 0);
-        ResetRunRecord();
     }
-    void TearDown() override
-    {
-        ResetRunRecord();
-        EXPECT_EQ(chdir(previousFolder.c_str()), 0);
-    }
+    void TearDown() override { EXPECT_EQ(chdir(previousFolder.c_str()), 0); }
 
     // Places "@work@" and "@wizard@" in a parameter.
     std::string Expand(std::string text) const
@@ -87,6 +82,7 @@ protected:
     std::string wizard;
     std::string work;
     std::string previousFolder;
+    Settings settings;
 };
 
 constexpr const char* BesideSettings =
@@ -177,7 +173,7 @@ TEST_F(GatherSettingsTest, OptionsAndSettingsFilesInPrecedence)
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetRunRecord();
+        settings = Settings{};
         const std::string besideFile = wizard + "/quilvern.ini";
         fs::remove(besideFile);
         if (c.besideSettings) base.Write("wizard/quilvern.ini", c.besideSettings);
@@ -185,14 +181,14 @@ TEST_F(GatherSettingsTest, OptionsAndSettingsFilesInPrecedence)
         SettingsSources sources{wizard + "/quilvern", {}, SelfPad};
         for (const auto& parameter : c.parameters) sources.Parameters.push_back(Expand(parameter));
 
-        EXPECT_EQ(GatherSettings(sources), c.complete);
-        EXPECT_EQ(Ini.IniFile, Expand(c.iniFile));
-        EXPECT_EQ(Ini.AppName, c.appName);
-        EXPECT_EQ(Ini.Version, Expand(c.version));
-        EXPECT_EQ(Ini.PadFile, c.padFile);
-        EXPECT_EQ(Ini.Remarks, c.remarks);
-        EXPECT_EQ(Ini.Silent, c.silent);
-        EXPECT_EQ(Ini.VersionDisplay, c.versionDisplay);
+        EXPECT_EQ(GatherSettings(sources, settings), c.complete);
+        EXPECT_EQ(settings.IniFile, Expand(c.iniFile));
+        EXPECT_EQ(settings.AppName, c.appName);
+        EXPECT_EQ(settings.Version, Expand(c.version));
+        EXPECT_EQ(settings.PadFile, c.padFile);
+        EXPECT_EQ(settings.Remarks, c.remarks);
+        EXPECT_EQ(settings.Silent, c.silent);
+        EXPECT_EQ(settings.VersionDisplay, c.versionDisplay);
     }
 }
 
@@ -200,27 +196,27 @@ TEST_F(GatherSettingsTest, TheSettingsFileBesideAProgramWithAnExtension)
 {
     fs::copy_file(VERSIONED_PROGRAM, wizard + "/quilvern.bin");
     base.Write("wizard/quilvern.ini", BesideSettings);
-    EXPECT_TRUE(GatherSettings({wizard + "/quilvern.bin", {}, SelfPad}));
-    EXPECT_EQ(Ini.AppName, "Beside");
+    EXPECT_TRUE(GatherSettings({wizard + "/quilvern.bin", {}, SelfPad}, settings));
+    EXPECT_EQ(settings.AppName, "Beside");
 }
 
 TEST_F(GatherSettingsTest, WithoutAKnownOwnPathOnlyOptionsCount)
 {
     // No own path: no file beside it, no version for the self-check.
-    EXPECT_FALSE(GatherSettings({"", {}, SelfPad}));
-    EXPECT_EQ(Ini.AppName, "Quilvern");
-    EXPECT_EQ(Ini.Version, "");
+    EXPECT_FALSE(GatherSettings({"", {}, SelfPad}, settings));
+    EXPECT_EQ(settings.AppName, "Quilvern");
+    EXPECT_EQ(settings.Version, "");
 
-    ResetRunRecord();
-    EXPECT_TRUE(GatherSettings({"", {"-f:local.ini"}, SelfPad}));
-    EXPECT_EQ(Ini.AppName, "Local");
+    settings = Settings{};
+    EXPECT_TRUE(GatherSettings({"", {"-f:local.ini"}, SelfPad}, settings));
+    EXPECT_EQ(settings.AppName, "Local");
 }
 
 TEST_F(GatherSettingsTest, AVersionNamingAFileAtTheWizardsFolderRootIsNotReRooted)
 {
     // "/tool" does not exist; it must not be taken as <wizard folder>/tool.
-    EXPECT_TRUE(GatherSettings({wizard + "/quilvern", {"-a:A", "-v:/tool", "-p:P"}, SelfPad}));
-    EXPECT_EQ(Ini.Version, "/tool");
+    EXPECT_TRUE(GatherSettings({wizard + "/quilvern", {"-a:A", "-v:/tool", "-p:P"}, SelfPad}, settings));
+    EXPECT_EQ(settings.Version, "/tool");
 }
 
 }  // namespace

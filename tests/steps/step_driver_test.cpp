@@ -1,6 +1,6 @@
 #include "scratch_folder.h"
+#include "step_printer.h"
 #include "steps/process_end.h"
-#include "steps/run_record.h"
 #include "steps/step_driver.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +17,15 @@ namespace {
 // Steps scripted by the test: each sets the next step and says whether to go on.
 class ScriptedSteps : public WizardSteps {
 public:
-    std::map<int, std::function<bool()>> script;
-    std::vector<int> ran;
+    std::map<Step, std::function<bool()>> script;
+    std::vector<Step> ran;
     int closed = 0;
 
-    bool RunStep(int step) override
+    bool RunStep(Step step) override
     {
         ran.push_back(step);
         auto it = script.find(step);
-        if (it == script.end()) return true;  // steps above 8 do nothing
+        if (it == script.end()) return true;  // steps past the finish page do nothing
         return it->second();
     }
     void CloseWindow() override { ++closed; }
@@ -35,7 +35,6 @@ class StepDriver : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetRunRecord();
         SetEndProcessHandler([this](int code) { ended.push_back(code); });
         setenv("TMPDIR", temp.Path().c_str(), 1);  // where a step that needs one gets its run folder
     }
@@ -44,33 +43,37 @@ protected:
         SetEndProcessHandler({});
         unsetenv("TMPDIR");
     }
+    // Each scripted step sets the next step and says whether to go on.
+    std::function<bool()> GoTo(Step next, bool goOn)
+    {
+        return [this, next, goOn] {
+            record.NextStep = next;
+            return goOn;
+        };
+    }
+
+    RunRecord record;
     std::vector<int> ended;
     ScratchFolder temp{"quilvern-driver"};
 };
 
-auto GoTo(int next, bool goOn)
-{
-    return [next, goOn] {
-        WizardStep = next;
-        return goOn;
-    };
-}
-
 // Nothing is written before the connection check: the run folder is made
-// (when FormCreate could not) only before step 2 runs.
+// (when Start could not) only before the connection check runs.
 TEST_F(StepDriver, StepsFromTheConnectionCheckOnHaveATemporaryFolder)
 {
     ScriptedSteps steps;
     std::vector<std::string> folders;
-    auto record = [&folders](int next, bool goOn) {
-        return [&folders, next, goOn] {
-            folders.push_back(Ini.TempFolder);
-            WizardStep = next;
+    auto seeFolder = [this, &folders](Step next, bool goOn) {
+        return [this, &folders, next, goOn] {
+            folders.push_back(record.TempFolder);
+            record.NextStep = next;
             return goOn;
         };
     };
-    steps.script = {{0, record(1, true)}, {1, record(2, true)}, {2, record(3, false)}};
-    AdvanceWizard(steps);
+    steps.script = {{Step::SettingsIntake, seeFolder(Step::Welcome, true)},
+                    {Step::Welcome, seeFolder(Step::VerifyConnection, true)},
+                    {Step::VerifyConnection, seeFolder(Step::RetrievePad, false)}};
+    AdvanceWizard(steps, record);
     ASSERT_EQ(folders.size(), 3u);
     EXPECT_EQ(folders[0], "");
     EXPECT_EQ(folders[1], "");
@@ -81,58 +84,62 @@ TEST_F(StepDriver, StepsFromTheConnectionCheckOnHaveATemporaryFolder)
 TEST_F(StepDriver, RunsUntilAStepWaitsThenGoesOnFromThere)
 {
     ScriptedSteps steps;
-    steps.script = {{0, GoTo(1, true)}, {1, GoTo(2, false)}, {2, GoTo(3, true)}, {3, GoTo(4, false)}};
-    AdvanceWizard(steps);
-    EXPECT_EQ(steps.ran, (std::vector<int>{0, 1}));
-    EXPECT_EQ(WizardStep, 2);
-    AdvanceWizard(steps);
-    EXPECT_EQ(steps.ran, (std::vector<int>{0, 1, 2, 3}));
+    steps.script = {{Step::SettingsIntake, GoTo(Step::Welcome, true)},
+                    {Step::Welcome, GoTo(Step::VerifyConnection, false)},
+                    {Step::VerifyConnection, GoTo(Step::RetrievePad, true)},
+                    {Step::RetrievePad, GoTo(Step::CompareVersions, false)}};
+    AdvanceWizard(steps, record);
+    EXPECT_EQ(steps.ran, (std::vector<Step>{Step::SettingsIntake, Step::Welcome}));
+    EXPECT_EQ(record.NextStep, Step::VerifyConnection);
+    AdvanceWizard(steps, record);
+    EXPECT_EQ(steps.ran,
+              (std::vector<Step>{Step::SettingsIntake, Step::Welcome, Step::VerifyConnection, Step::RetrievePad}));
     EXPECT_EQ(steps.closed, 0);
     EXPECT_TRUE(ended.empty());
 }
 
-TEST_F(StepDriver, ReachingTenLeavesTheWindowOpenAndTheNextClickCloses)
+TEST_F(StepDriver, ReachingFinishedLeavesTheWindowOpenAndTheNextClickCloses)
 {
     ScriptedSteps steps;
-    steps.script = {{8, GoTo(10, true)}};
-    WizardStep = 8;
-    AdvanceWizard(steps);
-    EXPECT_EQ(steps.ran, (std::vector<int>{8}));
+    steps.script = {{Step::FinishPage, GoTo(Step::Finished, true)}};
+    record.NextStep = Step::FinishPage;
+    AdvanceWizard(steps, record);
+    EXPECT_EQ(steps.ran, (std::vector<Step>{Step::FinishPage}));
     EXPECT_EQ(steps.closed, 0);
-    EXPECT_EQ(WizardStep, 11);
-    AdvanceWizard(steps);  // the Finish click
-    EXPECT_EQ(steps.ran, (std::vector<int>{8}));
+    EXPECT_EQ(record.NextStep, Step::Closing);
+    AdvanceWizard(steps, record);  // the Finish click
+    EXPECT_EQ(steps.ran, (std::vector<Step>{Step::FinishPage}));
     EXPECT_EQ(steps.closed, 1);
 }
 
 TEST_F(StepDriver, NegativeExitCodeEndsTheProcessOnceTheLoopStops)
 {
     ScriptedSteps steps;
-    steps.script = {{3,
-                     [] {
-                         ExitCode = -3;
-                         WizardStep = 8;
+    steps.script = {{Step::RetrievePad,
+                     [this] {
+                         record.ExitCode = -3;
+                         record.NextStep = Step::FinishPage;
                          return true;
                      }},
-                    {8, GoTo(10, true)}};
-    WizardStep = 3;
-    AdvanceWizard(steps);
-    EXPECT_EQ(steps.ran, (std::vector<int>{3, 8}));
+                    {Step::FinishPage, GoTo(Step::Finished, true)}};
+    record.NextStep = Step::RetrievePad;
+    AdvanceWizard(steps, record);
+    EXPECT_EQ(steps.ran, (std::vector<Step>{Step::RetrievePad, Step::FinishPage}));
     EXPECT_EQ(ended, (std::vector<int>{-3}));
     EXPECT_EQ(steps.closed, 0);
-    EXPECT_EQ(WizardStep, 10);  // ended before the finish mark
+    EXPECT_EQ(record.NextStep, Step::Finished);  // ended before the finish mark
 }
 
 TEST_F(StepDriver, AStepThatEndsTheProcessStopsTheLoop)
 {
     ScriptedSteps steps;
-    steps.script = {{0, [] {
-                         EndProcessNow();
+    steps.script = {{Step::SettingsIntake, [] {
+                         EndProcessNow(0);
                          return false;
                      }}};
-    AdvanceWizard(steps);
+    AdvanceWizard(steps, record);
     EXPECT_EQ(ended, (std::vector<int>{0}));
-    EXPECT_EQ(steps.ran, (std::vector<int>{0}));
+    EXPECT_EQ(steps.ran, (std::vector<Step>{Step::SettingsIntake}));
 }
 
 }  // namespace

@@ -23,14 +23,13 @@ protected:
     void Start(const std::vector<std::string>& extra = {})
     {
         core = std::make_unique<WizardCore>(page, Started(extra));
-        core->FormCreate();
+        core->Start();
     }
-    void Next() { core->Button2Click(); }
+    void Next() { core->OnNext(); }
 
     // Starts again from nothing, with the same server.
     void Restart(const std::vector<std::string>& extra = {})
     {
-        ResetRunRecord();
         SetEndProcessHandler([this](int code) { ended.push_back(code); });
         ended.clear();
         page = RecordingPage();
@@ -49,6 +48,7 @@ protected:
         return it == page.Enabled.end() ? std::nullopt : std::optional<bool>(it->second);
     }
     std::set<int> Marks() const { return page.Marks; }
+    RunRecord& Record() { return core->Record(); }
 
     RecordingPage page;
     std::unique_ptr<WizardCore> core;
@@ -64,7 +64,7 @@ TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
     ServePad({});
     Start();
     EXPECT_TRUE(page.WindowShown);
-    EXPECT_EQ(WizardStep, 2);
+    EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
     EXPECT_EQ(page.Caption, "Quilvern Update Wizard");
     EXPECT_EQ(Text(Control::Label3), "Check the latest version of: Sample App");
     EXPECT_EQ(Text(Control::Label9), "1.0");
@@ -76,11 +76,11 @@ TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
     EXPECT_EQ(Visible(Control::JvLinkLabel2), true);
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
     // The run's own folder inside the private folder.
-    EXPECT_EQ(Ini.TempFolder.rfind(root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/run-", 0), 0u)
-        << Ini.TempFolder;
+    EXPECT_EQ(Record().TempFolder.rfind(root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/run-", 0), 0u)
+        << Record().TempFolder;
 
     Next();
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
     EXPECT_EQ(Visible(Control::JvLinkLabel2), false);
     EXPECT_EQ(Text(Control::Label1), "Comparing versions");
@@ -101,7 +101,7 @@ TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
     ASSERT_EQ(page.Dates.size(), 1u);
     EXPECT_EQ(page.Dates.at(Control::Label7), (CalendarDate{2026, 2, 9}));
     EXPECT_EQ(page.Rich.at(Control::JvLinkLabel1).Text, "<link>http://127.0.0.1:9/info.html</link>");
-    EXPECT_FALSE(fs::exists(Ini.TempFolder + "quilvern.xml"));
+    EXPECT_FALSE(fs::exists(Record().TempFolder + "quilvern.xml"));
     EXPECT_TRUE(ended.empty());
 }
 
@@ -115,7 +115,7 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
     Next();
     EXPECT_EQ(page.Prompts, (std::vector<std::string>{"Select a folder to save sample-2.0.zip"}));
     EXPECT_EQ(ReadWholeFile(root + "/saved/sample-2.0.zip"), update);
-    EXPECT_TRUE(fs::exists(Ini.TempFolder + "sample-2.0.zip"));
+    EXPECT_TRUE(fs::exists(Record().TempFolder + "sample-2.0.zip"));
     EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(Enabled(Control::Button2), true);
     EXPECT_EQ(Visible(Control::ProgressBar1), false);
@@ -123,7 +123,7 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
     const auto last = page.ProgressReports.back();
     EXPECT_EQ(last.Position, last.Maximum);
 
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(Text(Control::Label1), "Update instructions");
     EXPECT_EQ(Text(Control::Label17), " ");
     const auto& rich = page.Rich.at(Control::JvLinkLabel2);
@@ -134,7 +134,7 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
         "<b>Download completed successfully</b><p>The update has been saved to:<br><link>" + savedPath +
         "</link>.<p>Before you continue installing, please make sure you close the Sample App program.<p>After "
         "Sample App has been closed you can run the downloaded file.";
-    EXPECT_EQ(Ini.Remarks, instructions);
+    EXPECT_EQ(Record().Remarks, instructions);
     EXPECT_EQ(page.RichShown(Control::JvLinkLabel2), instructions);
     EXPECT_EQ(Visible(Control::JvLinkLabel2), true);
     EXPECT_EQ(Text(Control::Button2), "Finish");
@@ -143,12 +143,12 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
     EXPECT_EQ(Text(Control::Label16), "For more information, please visit the Sample App website.");
     EXPECT_FALSE(page.WindowClosed);
 
-    core->JvLinkLabel2LinkClick(Control::JvLinkLabel2, savedPath);
+    core->OnLinkClicked(Control::JvLinkLabel2, savedPath);
     EXPECT_EQ(page.Opened, (std::vector<std::string>{savedPath}));
     Next();  // Finish
     EXPECT_TRUE(page.WindowClosed);
     EXPECT_TRUE(ended.empty());
-    EXPECT_EQ(ExitCode, 0);
+    EXPECT_EQ(Record().ExitCode, 0);
 }
 
 // Addresses with a raw space are sent as a browser would send them; the file
@@ -161,15 +161,15 @@ TEST_F(StepCore, AddressesWithSpacesAreFetched)
     server.Put("/my pad.xml", PadText(pad, server.Url(pad.DownloadPath)));
     core = std::make_unique<WizardCore>(
         page, StartInfo{root + "/app/quilvern", {"-a:Sample App", "-v:1.0", "-p:" + server.Url("/my pad.xml")}});
-    core->FormCreate();
+    core->Start();
     Next();
     EXPECT_EQ(server.Hits("/my pad.xml"), 1);
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     page.FolderAnswers = {root + "/saved"};
     Next();
     EXPECT_EQ(server.Hits("/files/my update.zip"), 1);
     EXPECT_EQ(ReadWholeFile(root + "/saved/my update.zip"), update);
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
 }
 
 // Step 4 "same" waits; step 7 goes on to 8.
@@ -181,7 +181,7 @@ TEST_F(StepCore, UpToDateWaitsThenThankYouAndFinish)
     installed = "2.0";
     Start();
     Next();
-    EXPECT_EQ(WizardStep, 7);
+    EXPECT_EQ(Record().NextStep, Step::UpToDate);
     EXPECT_EQ(Text(Control::Label17), "Sample App is up-to-date.");
     EXPECT_EQ(Enabled(Control::Label19), false);
     EXPECT_EQ(Enabled(Control::Label20), false);
@@ -189,7 +189,7 @@ TEST_F(StepCore, UpToDateWaitsThenThankYouAndFinish)
     EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3}));
 
     Next();
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(Text(Control::Label1), "Sample App is up-to-date");
     EXPECT_EQ(Text(Control::Label17), " ");
     EXPECT_EQ(page.RichShown(Control::JvLinkLabel2),
@@ -209,14 +209,14 @@ TEST_F(StepCore, IncompletePadWaitsThenFinishesWithCancelDisabled)
     ServePad(pad);
     Start();
     Next();
-    EXPECT_EQ(WizardStep, 8);
+    EXPECT_EQ(Record().NextStep, Step::FinishPage);
     EXPECT_EQ(Text(Control::Label17),
               "The PAD file with update information lacks essential information. Please contact the author.");
     EXPECT_EQ(Text(Control::Label16), "To close the this Wizard, click Finish.");
     EXPECT_EQ(Marks(), (std::set<int>{1, 2}));
     EXPECT_EQ(page.Rich.at(Control::JvLinkLabel1).Text, "<link></link>");
     Next();
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(Text(Control::Button2), "Finish");
     EXPECT_EQ(Enabled(Control::Button3), false);
     EXPECT_EQ(Visible(Control::Button3), std::nullopt);
@@ -228,14 +228,14 @@ TEST_F(StepCore, NoConnectionWaitsOnTheMessageOrEndsWithMinusTwo)
 {
     Start();
     Next();
-    EXPECT_EQ(WizardStep, 2);
+    EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
     EXPECT_EQ(Text(Control::Label17), NotConnected);
     EXPECT_EQ(Text(Control::Label16), "To close this Wizard, click Cancel.");
     EXPECT_TRUE(Marks().empty());
     EXPECT_TRUE(ended.empty());
     Next();  // tries again
     EXPECT_EQ(server.Hits("/pad.xml"), 2);
-    EXPECT_EQ(WizardStep, 2);
+    EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
 
     Restart({"-s"});
     EXPECT_EQ(ended, (std::vector<int>{-2}));
@@ -253,12 +253,12 @@ TEST_F(StepCore, MissingPadWithAnsweringProbeGoesOnToTheFinishPage)
     EXPECT_EQ(Marks(), (std::set<int>{1}));
     EXPECT_EQ(Text(Control::Label17), "The PAD file with update information is not available.");
     for (Control entry : {Control::Label18, Control::Label19, Control::Label20}) EXPECT_EQ(Enabled(entry), false);
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(Text(Control::Button2), "Finish");
 
     Restart({"-s"});
     EXPECT_EQ(ended, (std::vector<int>{-3}));
-    EXPECT_EQ(WizardStep, 10);  // ended before the finish mark
+    EXPECT_EQ(Record().NextStep, Step::Finished);  // ended before the finish mark
     EXPECT_FALSE(page.WindowShown);
 }
 
@@ -270,7 +270,7 @@ TEST_F(StepCore, SilentOutcomesOfTheCheck)
         std::string installed;
         std::vector<int> ended;
         bool windowShown;
-        int step;
+        Step step;
     };
     PadContent noVersion;
     noVersion.Version.clear();
@@ -278,10 +278,10 @@ TEST_F(StepCore, SilentOutcomesOfTheCheck)
     noDownload.DownloadPath.clear();
     // clang-format off
     const Row rows[] = {
-        {"up to date", {}, "2.0", {0}, false, 7},
-        {"newer", {}, "1.0", {}, true, 5},
-        {"no version", noVersion, "1.0", {-4}, false, 8},
-        {"no download address", noDownload, "1.0", {-4}, false, 8},
+        {"up to date", {}, "2.0", {0}, false, Step::UpToDate},
+        {"newer", {}, "1.0", {}, true, Step::DownloadUpdate},
+        {"no version", noVersion, "1.0", {-4}, false, Step::FinishPage},
+        {"no download address", noDownload, "1.0", {-4}, false, Step::FinishPage},
     };
     // clang-format on
     for (const auto& row : rows) {
@@ -291,17 +291,17 @@ TEST_F(StepCore, SilentOutcomesOfTheCheck)
         Restart({"-s"});
         EXPECT_EQ(ended, row.ended);
         EXPECT_EQ(page.WindowShown, row.windowShown);
-        EXPECT_EQ(WizardStep, row.step);
+        EXPECT_EQ(Record().NextStep, row.step);
     }
 }
 
 TEST_F(StepCore, SilentNewerShowsTheWindowWithTheInformationOfTheCheck)
 {
     ServePad({});
-    int shownAtStep = -1;
-    page.OnShowWindow = [&] { shownAtStep = WizardStep; };
+    std::optional<Step> shownAtStep;
+    page.OnShowWindow = [&] { shownAtStep = Record().NextStep; };
     Start({"-s"});
-    EXPECT_EQ(shownAtStep, 5);  // not at step 0: the window stays hidden until the update is found
+    EXPECT_EQ(shownAtStep, Step::DownloadUpdate);  // not at step 0: the window stays hidden until the update is found
     EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3}));
     EXPECT_EQ(Text(Control::Label4), "2.0");
     EXPECT_EQ(Text(Control::Label17), "A new version of Sample App is available!");
@@ -313,7 +313,7 @@ TEST_F(StepCore, SilentNewerShowsTheWindowWithTheInformationOfTheCheck)
     page.FolderAnswers = {root + "/saved"};
     Next();
     EXPECT_TRUE(fs::exists(root + "/saved/sample-2.0.zip"));
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_FALSE(page.WindowClosed);
     EXPECT_TRUE(ended.empty());
 }
@@ -321,7 +321,7 @@ TEST_F(StepCore, SilentNewerShowsTheWindowWithTheInformationOfTheCheck)
 TEST_F(StepCore, IncompleteSettingsEndAtOnceShowingNothing)
 {
     core = std::make_unique<WizardCore>(page, StartInfo{root + "/app/quilvern", {"-a:Sample App", "-v:1.0"}});
-    core->FormCreate();
+    core->Start();
     EXPECT_EQ(ended, (std::vector<int>{0}));
     EXPECT_FALSE(page.WindowShown);
     EXPECT_EQ(page.MessagesProcessed, 0);
@@ -338,7 +338,7 @@ TEST_F(StepCore, SavingErrorsWaitAndRetryDownloadsAgain)
     int processedWithRetryHint = 0;
     page.OnProcessMessages = [&] { processedWithRetryHint += Text(Control::Label16) == TryAgain; };
     Next();  // the dialog is cancelled
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(Text(Control::Label17), "There was an error saving the update file.");
     EXPECT_EQ(Text(Control::Label16), TryAgain);
     EXPECT_EQ(processedWithRetryHint, 1);  // the hint's own, none after the step
@@ -348,13 +348,13 @@ TEST_F(StepCore, SavingErrorsWaitAndRetryDownloadsAgain)
     Next();
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 2);
     EXPECT_EQ(Text(Control::Label17), "There was an error saving the update file to the specified location.");
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(Marks().count(4), 0u);
 
     page.FolderAnswers = {root + "/saved"};
     Next();
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 3);
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(page.Prompts.size(), 3u);
 }
 
@@ -367,7 +367,7 @@ TEST_F(StepCore, SilentSavingErrorRepeatsTheStepAtOnce)
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 3);
     EXPECT_EQ(page.Prompts.size(), 3u);
     EXPECT_TRUE(fs::exists(root + "/saved/sample-2.0.zip"));
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
 }
 
 // Step 5 "download failed" goes on to 8.
@@ -396,7 +396,7 @@ TEST_F(StepCore, FailedOrRefusedDownloadGoesOnToTheFinishPage)
         EXPECT_EQ(server.Hits(row.downloadPath), row.hits);
         EXPECT_EQ(Text(Control::Label17),
                   "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
-        EXPECT_EQ(WizardStep, 11);
+        EXPECT_EQ(Record().NextStep, Step::Closing);
         EXPECT_EQ(Visible(Control::ProgressBar1), false);
         EXPECT_EQ(Enabled(Control::Button2), true);
     }
@@ -410,15 +410,15 @@ TEST_F(StepCore, CancelDuringTheDownloadCutsItShort)
     server.Put("/files/sample-2.0.zip", std::string(8 * 1024 * 1024, 'x'));
     // The Cancel click arrives while the download reports progress.
     page.OnProcessMessages = [&] {
-        if (!page.ProgressReports.empty() && !Ini.Cancelled) core->Button3Click();
+        if (!page.ProgressReports.empty() && !Record().Cancelled) core->OnCancel();
     };
     Next();
-    EXPECT_TRUE(Ini.Cancelled);
+    EXPECT_TRUE(Record().Cancelled);
     EXPECT_TRUE(page.WindowClosed);
     EXPECT_TRUE(page.Prompts.empty());
-    EXPECT_FALSE(fs::exists(Ini.TempFolder + "sample-2.0.zip"));
+    EXPECT_FALSE(fs::exists(Record().TempFolder + "sample-2.0.zip"));
     EXPECT_NE(Text(Control::Label17).find("There was an error downloading the update file."), std::string::npos);
-    EXPECT_EQ(WizardStep, 11);  // the running steps go on to the end of the loop
+    EXPECT_EQ(Record().NextStep, Step::Closing);  // the running steps go on to the end of the loop
 }
 
 TEST_F(StepCore, NextDeliveredWhileStepsRunIsIgnored)
@@ -427,7 +427,7 @@ TEST_F(StepCore, NextDeliveredWhileStepsRunIsIgnored)
     Start();
     bool clicked = false;
     page.OnProcessMessages = [&] {
-        if (!clicked && WizardStep == 2) {
+        if (!clicked && Record().NextStep == Step::VerifyConnection) {
             clicked = true;
             Next();
         }
@@ -435,7 +435,7 @@ TEST_F(StepCore, NextDeliveredWhileStepsRunIsIgnored)
     Next();
     EXPECT_TRUE(clicked);
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);
 }
 
@@ -447,11 +447,11 @@ TEST_F(StepCore, AnErrorInAStepShowsTheWindowWithTheErrorBoxAndTheStepRunsAgain)
     Start({"-s"});  // also in silent mode
     EXPECT_TRUE(page.WindowShown);
     EXPECT_EQ(page.ErrorBoxes, (std::vector<std::string>{"'9th' is not a valid integer value."}));
-    EXPECT_EQ(WizardStep, 4);
+    EXPECT_EQ(Record().NextStep, Step::CompareVersions);
     EXPECT_TRUE(ended.empty());
     Next();
     EXPECT_EQ(page.ErrorBoxes.size(), 2u);
-    EXPECT_EQ(WizardStep, 4);
+    EXPECT_EQ(Record().NextStep, Step::CompareVersions);
 }
 
 TEST_F(StepCore, WebSiteButtonAndLinksOpenOnlyWhatTheyMay)
@@ -476,16 +476,16 @@ TEST_F(StepCore, WebSiteButtonAndLinksOpenOnlyWhatTheyMay)
         installed = "2.0";
         Restart();
         Next();
-        core->JvLinkLabel2LinkClick(Control::JvLinkLabel1, Ini.InfoUrl);
+        core->OnLinkClicked(Control::JvLinkLabel1, Record().InfoUrl);
         Next();
-        core->Button1Click();
+        core->OnWebSite();
         EXPECT_EQ(page.Opened, row.opened);
         EXPECT_TRUE(page.WindowClosed);
     }
     // The texts of the other label open whatever they name: the settings'
     // remarks and the saved file are the user's own.
-    core->JvLinkLabel2LinkClick(Control::JvLinkLabel2, "installer");
-    core->JvLinkLabel2LinkClick(Control::JvLinkLabel2, "");
+    core->OnLinkClicked(Control::JvLinkLabel2, "installer");
+    core->OnLinkClicked(Control::JvLinkLabel2, "");
     EXPECT_EQ(page.Opened, (std::vector<std::string>{"installer"}));
 }
 
@@ -505,11 +505,11 @@ TEST_F(StepCore, DownloadFileReplacesTheDestinationAndLeavesNothingOnFailure)
 
     // No destination: the default file in the temporary folder.
     EXPECT_TRUE(core->DownloadFile(server.Url("/files/sample-2.0.zip"), "", true));
-    EXPECT_EQ(ReadWholeFile(Ini.TempFolder + "quilvern.tmp"), update);
+    EXPECT_EQ(ReadWholeFile(Record().TempFolder + "quilvern.tmp"), update);
     EXPECT_FALSE(page.ProgressReports.empty());
 
     // Cancelled before it starts: the first report stops it.
-    Ini.Cancelled = true;
+    Record().Cancelled = true;
     page.ProgressReports.clear();
     EXPECT_FALSE(core->DownloadFile(server.Url("/files/sample-2.0.zip"), destination, true));
     EXPECT_EQ(page.ProgressReports.size(), 1u);

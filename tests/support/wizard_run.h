@@ -7,6 +7,7 @@
 #include "scratch_folder.h"
 #include "steps/process_end.h"
 #include "steps/run_record.h"
+#include "step_printer.h"
 #include "steps/wizard_core.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,6 @@ class WizardRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetRunRecord();
         std::filesystem::create_directories(root + "/tmp");
         std::filesystem::create_directories(root + "/app");
         std::filesystem::create_directories(root + "/saved");

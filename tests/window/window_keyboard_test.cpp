@@ -29,7 +29,7 @@ TEST_F(DesktopTest, KeyboardAloneRunsTheWholeWizard)
     EXPECT_EQ(form->Button2->text().toStdString(), "Next >");      // no mnemonic added
 
     Key(Qt::Key_Return);
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(QApplication::focusWidget(), form->Button2);
 
     folderChoices = {root + "/saved"};
@@ -44,7 +44,7 @@ TEST_F(DesktopTest, KeyboardAloneRunsTheWholeWizard)
     EXPECT_TRUE(form->isVisible());
     Key(Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(Ini.Cancelled);
+    EXPECT_FALSE(Record().Cancelled);
     EXPECT_TRUE(opened.empty());
 }
 
@@ -53,7 +53,7 @@ TEST_F(DesktopTest, EscapeIsCancelWhileCancelCanBeClicked)
     ServePad({});
     StartAs("Sample Notes");
     Key(Qt::Key_Escape);
-    EXPECT_TRUE(Ini.Cancelled);
+    EXPECT_TRUE(Record().Cancelled);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
 }
@@ -70,7 +70,7 @@ TEST_F(DesktopTest, EscapeDoesNothingWhileCancelIsDisabled)
     ASSERT_FALSE(form->Button3->isEnabled());
     Key(Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(Ini.Cancelled);
+    EXPECT_FALSE(Record().Cancelled);
 }
 
 TEST_F(DesktopTest, EnterPressesTheFocusedButton)
@@ -79,7 +79,7 @@ TEST_F(DesktopTest, EnterPressesTheFocusedButton)
     StartAs("Sample Notes");
     form->Button3->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Return);
-    EXPECT_TRUE(Ini.Cancelled);
+    EXPECT_TRUE(Record().Cancelled);
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
 }
 
@@ -100,7 +100,7 @@ TEST_F(DesktopTest, TabReachesTheWelcomeLinkAndEnterOpensIt)
     EXPECT_EQ(form->JvLinkLabel2->FocusedLink(), 0);
     Key(Qt::Key_Return);
     EXPECT_EQ(opened, (std::vector<std::string>{quilvern::build::PadInfoUrl}));
-    EXPECT_EQ(WizardStep, 2);  // Enter on the link is not Next
+    EXPECT_EQ(Record().NextStep, Step::VerifyConnection);  // Enter on the link is not Next
     Key(Qt::Key_Space);
     EXPECT_EQ(opened.size(), 2u);
 }

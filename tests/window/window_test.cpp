@@ -240,7 +240,7 @@ TEST_F(WizardTest, CancelClosesTheWindow)
     ServePad({});
     Start();
     QTest::mouseClick(form->Button3, Qt::LeftButton);
-    EXPECT_TRUE(Ini.Cancelled);
+    EXPECT_TRUE(Record().Cancelled);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
 }
@@ -262,7 +262,7 @@ TEST_F(WizardTest, TemporaryFilesGoToAPrivateFolder)
     ServePad({});
     Start();
     const std::string privateFolder = root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/";
-    const std::string first = Ini.TempFolder;
+    const std::string first = Record().TempFolder;
     ASSERT_EQ(first.rfind(privateFolder + "run-", 0), 0u) << first;
     ASSERT_EQ(first.back(), '/');
     struct stat info {};
@@ -270,9 +270,8 @@ TEST_F(WizardTest, TemporaryFilesGoToAPrivateFolder)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     form.reset();
-    ResetRunRecord();
     Start();
-    EXPECT_NE(Ini.TempFolder, first);
+    EXPECT_NE(Record().TempFolder, first);
     EXPECT_FALSE(fs::exists(first));
 }
 

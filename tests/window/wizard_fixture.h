@@ -5,7 +5,6 @@
 #include "build_settings.h"
 #include "scratch_folder.h"
 #include "steps/process_end.h"
-#include "steps/run_record.h"
 #include "window/desktop.h"
 #include "window/link_label.h"
 #include "window/wizard_window.h"
@@ -65,6 +64,8 @@ protected:
     }
 
     void Start(const std::vector<std::string>& extra = {}) { form = std::make_unique<TForm1>(Started(extra)); }
+
+    RunRecord& Record() { return form->Core().Record(); }
 
     void ClickNext() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
 

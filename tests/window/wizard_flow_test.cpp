@@ -7,7 +7,7 @@ TEST_F(WizardTest, WelcomePageNamesTheProgramAndWaits)
     ServePad({});
     Start();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(WizardStep, 2);
+    EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
     EXPECT_EQ(form->windowTitle().toStdString(), "Quilvern Update Wizard");
     EXPECT_EQ(Text(form->Label3), "Check the latest version of: Sample App");
     EXPECT_EQ(Text(form->Label9), "1.0");
@@ -28,7 +28,7 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     ServePad({});
     Start();
     ClickNext();
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(Text(form->Label17), "A new version of Sample App is available!");
     EXPECT_EQ(Text(form->Label16), "To download the latest version, click Next.");
     EXPECT_FALSE(form->JvLinkLabel2->isVisible());
@@ -43,7 +43,7 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     EXPECT_FALSE(form->Image3->pixmap().isNull());
     EXPECT_FALSE(form->Image4->pixmap().isNull());
     // The PAD file is read and removed from the temporary folder.
-    EXPECT_FALSE(fs::exists(Ini.TempFolder + "quilvern.xml"));
+    EXPECT_FALSE(fs::exists(Record().TempFolder + "quilvern.xml"));
 
     folderChoices = {root + "/saved"};
     ClickNext();
@@ -53,21 +53,21 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     std::ifstream saved(root + "/saved/sample-2.0.zip", std::ios::binary);
     const std::string copy((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(copy, update);
-    EXPECT_TRUE(fs::exists(Ini.TempFolder + "sample-2.0.zip"));  // the temporary copy stays
+    EXPECT_TRUE(fs::exists(Record().TempFolder + "sample-2.0.zip"));  // the temporary copy stays
     EXPECT_FALSE(form->Image5->pixmap().isNull());
     EXPECT_FALSE(form->Image6->pixmap().isNull());
     EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_FALSE(form->ProgressBar1->isVisible());
 
     // Instructions, then the finish page in one go.
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(Text(form->Label1), "Update instructions");
     EXPECT_EQ(form->JvLinkLabel2->height(), 153);
     const std::string savedPath = root + "/saved/sample-2.0.zip";
-    EXPECT_EQ(Ini.Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br><link>" +
-                               savedPath +
-                               "</link>.<p>Before you continue installing, please make sure you close the Sample "
-                               "App program.<p>After Sample App has been closed you can run the downloaded file.");
+    EXPECT_EQ(Record().Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br><link>" +
+                                    savedPath +
+                                    "</link>.<p>Before you continue installing, please make sure you close the Sample "
+                                    "App program.<p>After Sample App has been closed you can run the downloaded file.");
     EXPECT_NE(Shown().find("Download completed successfully"), std::string::npos);
     EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
     EXPECT_FALSE(form->Button3->isVisible());
@@ -82,7 +82,7 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     ClickNext();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(ended.empty());
-    EXPECT_EQ(ExitCode, 0);
+    EXPECT_EQ(Record().ExitCode, 0);
 }
 
 TEST_F(WizardTest, UpToDateShowsTheThankYouPageThenFinish)
@@ -91,7 +91,7 @@ TEST_F(WizardTest, UpToDateShowsTheThankYouPageThenFinish)
     installed = "2.0";
     Start();
     ClickNext();
-    EXPECT_EQ(WizardStep, 7);
+    EXPECT_EQ(Record().NextStep, Step::UpToDate);
     EXPECT_EQ(Text(form->Label17), "Sample App is up-to-date.");
     EXPECT_FALSE(form->Label19->isEnabled());
     EXPECT_FALSE(form->Label20->isEnabled());
@@ -99,7 +99,7 @@ TEST_F(WizardTest, UpToDateShowsTheThankYouPageThenFinish)
     EXPECT_FALSE(form->Image4->pixmap().isNull());
 
     ClickNext();
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(Text(form->Label1), "Sample App is up-to-date");
     EXPECT_EQ(Text(form->Label17), " ");
     const std::string shown = Shown();
@@ -122,7 +122,7 @@ TEST_F(WizardTest, SupportAddressIsAMailLinkOnlyWhenThePadHasOne)
     Start();
     ClickNext();
     ClickNext();
-    EXPECT_NE(Ini.Remarks.find("Support address: <link>mailto:help@sample.example</link><br>"), std::string::npos);
+    EXPECT_NE(Record().Remarks.find("Support address: <link>mailto:help@sample.example</link><br>"), std::string::npos);
     const auto link = form->JvLinkLabel2->LinkRect(0);
     ASSERT_TRUE(link.has_value());
     QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
@@ -140,9 +140,9 @@ TEST_F(WizardTest, PadWithoutDownloadAddressIsIncomplete)
               "The PAD file with update information lacks essential information. Please contact the author.");
     EXPECT_EQ(Text(form->Label16), "To close the this Wizard, click Finish.");
     EXPECT_TRUE(form->Image4->pixmap().isNull());
-    EXPECT_EQ(WizardStep, 8);
+    EXPECT_EQ(Record().NextStep, Step::FinishPage);
     ClickNext();
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
 }
 
@@ -155,7 +155,7 @@ TEST_F(WizardTest, WithoutWebAddressesCancelIsDisabledAndNoWebSiteButton)
     Start();
     ClickNext();
     ClickNext();
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(form->JvLinkLabel1->Caption(), "<link></link>");
     EXPECT_TRUE(form->Button3->isVisible());
     EXPECT_FALSE(form->Button3->isEnabled());
@@ -171,7 +171,7 @@ TEST_F(WizardTest, CompanySiteStandsInForTheInformationPage)
     ServePad(pad);
     Start();
     ClickNext();
-    EXPECT_EQ(Ini.InfoUrl, "https://sample.example/");
+    EXPECT_EQ(Record().InfoUrl, "https://sample.example/");
     EXPECT_EQ(form->JvLinkLabel1->Caption(), "<link>https://sample.example/</link>");
 }
 
@@ -181,7 +181,7 @@ TEST_F(WizardTest, CancelledFolderDialogReportsAndNextDownloadsAgain)
     Start();
     ClickNext();
     ClickNext();  // download, then the dialog is cancelled
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(Text(form->Label17), "There was an error saving the update file.");
     EXPECT_EQ(Text(form->Label16), "To try again click Next, or Cancel to close the this Wizard.");
     EXPECT_FALSE(fs::exists(root + "/saved/sample-2.0.zip"));
@@ -191,13 +191,13 @@ TEST_F(WizardTest, CancelledFolderDialogReportsAndNextDownloadsAgain)
     ClickNext();
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 2);
     EXPECT_EQ(Text(form->Label17), "There was an error saving the update file to the specified location.");
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
 
     folderChoices = {root + "/saved"};
     ClickNext();
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 3);
     EXPECT_TRUE(fs::exists(root + "/saved/sample-2.0.zip"));
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
 }
 
 TEST_F(WizardTest, SettingsRemarksAreTrimmedAndThePathIsPlainText)
@@ -208,8 +208,8 @@ TEST_F(WizardTest, SettingsRemarksAreTrimmedAndThePathIsPlainText)
     folderChoices = {root + "/saved"};
     ClickNext();
     const std::string savedPath = root + "/saved/sample-2.0.zip";
-    EXPECT_EQ(Ini.Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br>" + savedPath +
-                               ".<p><b>Run</b> the <link>installer</link>.");
+    EXPECT_EQ(Record().Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br>" +
+                                    savedPath + ".<p><b>Run</b> the <link>installer</link>.");
     const auto link = form->JvLinkLabel2->LinkRect(0);
     ASSERT_TRUE(link.has_value());
     QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
@@ -227,7 +227,7 @@ TEST_F(WizardTest, FailedUpdateDownloadGoesToTheFinishPage)
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(Text(form->Label17),
               "There was an error downloading the update file.\nPlease try again later of visit the website.");
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
 }
 
 TEST_F(WizardTest, UnsafeFileNameFromThePadIsNeverWritten)
@@ -252,10 +252,10 @@ TEST_F(WizardTest, CancelDuringTheDownloadCutsItShort)
     QTimer::singleShot(0, form->Button3, [this] { QTest::mouseClick(form->Button3, Qt::LeftButton); });
     server.Put("/files/sample-2.0.zip", std::string(8 * 1024 * 1024, 'x'));
     ClickNext();
-    EXPECT_TRUE(Ini.Cancelled);
+    EXPECT_TRUE(Record().Cancelled);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(prompts.empty());
-    EXPECT_EQ(WizardStep, 11);  // the running steps go on to the end of the loop
+    EXPECT_EQ(Record().NextStep, Step::Closing);  // the running steps go on to the end of the loop
 }
 
 TEST_F(WizardTest, BadReleaseDateShowsTheErrorBoxAndTheStepRunsAgain)
@@ -266,10 +266,10 @@ TEST_F(WizardTest, BadReleaseDateShowsTheErrorBoxAndTheStepRunsAgain)
     Start();
     ClickNext();
     EXPECT_EQ(errors, (std::vector<std::string>{"'9th' is not a valid integer value."}));
-    EXPECT_EQ(WizardStep, 4);
+    EXPECT_EQ(Record().NextStep, Step::CompareVersions);
     ClickNext();  // the PAD text was read already; only the comparison runs again
     EXPECT_EQ(errors.size(), 2u);
-    EXPECT_EQ(WizardStep, 4);
+    EXPECT_EQ(Record().NextStep, Step::CompareVersions);
 }
 
 TEST_F(WizardTest, PadAddressesOpenOnlyAsWebPages)
@@ -337,7 +337,7 @@ TEST_F(WizardTest, NextClickedWhileStepsRunIsIgnored)
     QTimer::singleShot(0, form->Button2, [this] { ClickNext(); });
     ClickNext();
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);
 }
 

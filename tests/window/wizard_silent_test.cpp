@@ -10,7 +10,7 @@ TEST_F(WizardTest, SilentNewerShowsTheWindowAndWaitsForNext)
     Start({"-s"});
     EXPECT_TRUE(ended.empty());
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(Text(form->Label17), "A new version of Sample App is available!");
 }
 
@@ -38,7 +38,7 @@ TEST_F(WizardTest, NoConnectionWaitsOrEndsWithMinusTwoWhenSilent)
     // No PAD file on the server, and nobody serves the probes.
     Start();
     ClickNext();
-    EXPECT_EQ(WizardStep, 2);
+    EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
     EXPECT_EQ(Text(form->Label17),
               "You are not connected to the Internet.\nPlease make an Internet connection and try again.");
     EXPECT_EQ(Text(form->Label16), "To close this Wizard, click Cancel.");
@@ -47,7 +47,6 @@ TEST_F(WizardTest, NoConnectionWaitsOrEndsWithMinusTwoWhenSilent)
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
 
     form.reset();
-    ResetRunRecord();
     Start({"-s"});
     EXPECT_EQ(ended, (std::vector<int>{-2}));
 }
@@ -64,11 +63,10 @@ TEST_F(WizardTest, MissingPadWithAnsweringProbeGoesToTheFinishPage)
     EXPECT_FALSE(form->Label18->isEnabled());
     EXPECT_FALSE(form->Label19->isEnabled());
     EXPECT_FALSE(form->Label20->isEnabled());
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
 
     form.reset();
-    ResetRunRecord();
     ended.clear();
     Start({"-s"});
     EXPECT_EQ(ended, (std::vector<int>{-3}));
@@ -99,11 +97,11 @@ TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
         form = std::make_unique<TForm1>(core, recorder);
         core.SetPage(*form);
     };
-    core.FormCreate();
+    core.Start();
     ASSERT_TRUE(form);
     EXPECT_TRUE(ended.empty());
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(WizardStep, 5);
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(form->windowTitle().toStdString(), "Quilvern Update Wizard");
     EXPECT_EQ(Text(form->Label3), "Check the latest version of: Sample App");
     EXPECT_EQ(Text(form->Label9), "1.0");
@@ -133,7 +131,7 @@ TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
     EXPECT_EQ(prompts.size(), 1u);
     EXPECT_FALSE(form->Image6->pixmap().isNull());
     EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
-    EXPECT_EQ(WizardStep, 11);
+    EXPECT_EQ(Record().NextStep, Step::Closing);
     ClickNext();
     EXPECT_FALSE(form->isVisible());
     form.reset();  // before the core it was made with

@@ -46,13 +46,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_wizard: %s exists and is not a plain file\n", argv[4]);
             return 2;
         }
-        return form.DownloadFile(argv[3], argv[4], true) ? 0 : 1;
+        return form.Core().DownloadFile(argv[3], argv[4], true) ? 0 : 1;
     }
 
-    Ini.PadText = ReadFileText(argv[2]);
+    form.Core().Record().PadText = ReadFileText(argv[2]);
     QElapsedTimer timer;
     timer.start();
-    const bool complete = form.ReadPadFields();
+    const bool complete = form.Core().ReadPadFields();
     const double fillMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     form.repaint();
     const double paintMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;

@@ -1,0 +1,14 @@
+#pragma once
+// What step 0 gathers: the settings in force for this run, from the settings
+// file beside the wizard, files named with "-f:" and the command line.
+#include <string>
+
+struct Settings {
+    std::string IniFile;         // settings file named with "-f:"
+    std::string AppName;         // display name of the program being updated
+    std::string PadFile;         // address of that program's PAD file
+    std::string Version;         // installed version; a version text once gathered
+    std::string Remarks;         // markup for the instructions page
+    bool Silent = false;         // silent mode
+    std::string VersionDisplay;  // installed version with its build number in brackets
+};
