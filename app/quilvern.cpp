@@ -68,7 +68,7 @@ public:
 
     void Open()
     {
-        if (window_ || cannotShow_) return;
+        if (session_ || cannotShow_) return;
         if (!DisplayAvailable(CurrentDisplayEnvironment())) {
             CannotShow("no display to show the wizard on (DISPLAY and WAYLAND_DISPLAY are not set or cannot be "
                        "reached); use -s for a check without a window",
@@ -77,12 +77,12 @@ public:
         }
         KeepQtRuntimeFolderPrivate(record_.TempFolder);
         LoadedWindow loaded = OpenWindowModule(argc_, argv_, core_, recorder_);
-        if (!loaded.Window) {
+        if (!loaded.Session) {
             moduleMissing_ = true;
             CannotShow("the wizard's window cannot be loaded: " + loaded.Problem, true);
             return;
         }
-        window_ = std::move(loaded.Window);
+        session_ = std::move(loaded.Session);
     }
 
     // What the error box would have said, when there is no window for it.
@@ -94,7 +94,7 @@ public:
         EndProcessNow(record_.ExitCode);
     }
 
-    WizardWindow* Window() const { return window_.get(); }
+    WindowSession* Session() const { return session_.get(); }
 
     // The steps left a window due that cannot be shown: what a script is told.
     int EndWithoutWindow()
@@ -124,7 +124,7 @@ private:
     WizardCore& core_;
     RunRecord& record_;
     RecordingPage& recorder_;
-    std::unique_ptr<WizardWindow> window_;
+    std::unique_ptr<WindowSession> session_;
     bool cannotShow_ = false;
     bool moduleMissing_ = false;
 };
@@ -161,8 +161,8 @@ int main(int argc, char** argv)
     core.Start();
     // Once creation is done, the window is shown in any case.
     window.Open();
-    if (!window.Window()) return window.EndWithoutWindow();
-    window.Window()->Run();
+    if (!window.Session()) return window.EndWithoutWindow();
+    window.Session()->Run();
     Diagnose("exit code " + std::to_string(core.Record().ExitCode));
     return core.Record().ExitCode;
 }

@@ -34,5 +34,5 @@ LoadedWindow OpenWindowModule(int& argc, char** argv, WizardCore& core, const Re
     void* entry = dlsym(module, OpenWindowSymbol);
     if (!entry) return {nullptr, LoaderError(std::string(OpenWindowSymbol) + " is missing in " + path)};
     const auto open = reinterpret_cast<OpenWindowFunction>(entry);
-    return {std::unique_ptr<WizardWindow>(open(argc, argv, core, state)), {}};
+    return {std::unique_ptr<WindowSession>(open(argc, argv, core, state)), {}};
 }

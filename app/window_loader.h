@@ -7,8 +7,8 @@
 #include <string>
 
 struct LoadedWindow {
-    std::unique_ptr<WizardWindow> Window;  // empty when the module could not be loaded
-    std::string Problem;                   // then why, with the loader's own text
+    std::unique_ptr<WindowSession> Session;  // empty when the module could not be loaded
+    std::string Problem;                     // then why, with the loader's own text
 };
 
 // Loads the module and opens the window on it (see QuilvernOpenWindow). The

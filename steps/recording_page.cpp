@@ -7,26 +7,32 @@ RecordingPage::RecordingPage(DateFormat formatDate) : formatDate_(std::move(form
     if (!formatDate_) formatDate_ = IsoDateText;
 }
 
-std::string RecordingPage::Text(Control control) const
+std::string RecordingPage::Text(TextLine line) const
 {
-    const auto it = Texts.find(control);
+    const auto it = Texts.find(line);
     return it == Texts.end() ? std::string() : it->second;
 }
 
-std::string RecordingPage::RichShown(Control label) const
+std::string RecordingPage::ButtonCaption(Button button) const
 {
-    const auto it = Rich.find(label);
-    if (it == Rich.end()) return {};
-    const RichText& rich = it->second;
-    std::string shown = rich.Text.value_or("");
+    const auto it = ButtonCaptions.find(button);
+    return it == ButtonCaptions.end() ? std::string() : it->second;
+}
+
+std::string RecordingPage::LinksShown(LinkText text) const
+{
+    const auto it = LinkTexts.find(text);
+    if (it == LinkTexts.end()) return {};
+    const Links& links = it->second;
+    std::string shown = links.Text.value_or("");
     // Place holders in order of appearance; markup is left as it is.
     const std::string tag = "<dynamic>";
     std::size_t at = 0;
     for (int number = 0;; ++number) {
         at = shown.find(tag, at);
         if (at == std::string::npos) break;
-        const auto content = rich.Dynamic.find(number);
-        const std::string value = content == rich.Dynamic.end() ? std::string() : content->second;
+        const auto content = links.Dynamic.find(number);
+        const std::string value = content == links.Dynamic.end() ? std::string() : content->second;
         shown.replace(at, tag.size(), value);
         at += value.size();
     }
@@ -38,64 +44,78 @@ void RecordingPage::SetCaption(const std::string& caption)
     Caption = caption;
 }
 
-void RecordingPage::SetLabelText(Control label, const std::string& text)
+void RecordingPage::ShowText(TextLine line, const std::string& text)
 {
-    Texts[label] = text;
-    // The steps show a date right after writing it.
-    if (lastDate_ && lastDate_->second == text)
-        Dates[label] = lastDate_->first;
-    else
-        Dates.erase(label);
-    lastDate_.reset();
+    Texts[line] = text;
+    Dates.erase(line);
 }
 
-void RecordingPage::SetButtonCaption(Control button, const std::string& caption)
+void RecordingPage::ClearText(TextLine line)
 {
-    Texts[button] = caption;
+    ShowText(line, {});
 }
 
-void RecordingPage::SetVisible(Control control, bool visible)
+void RecordingPage::ShowDate(TextLine line, const CalendarDate& date)
 {
-    Visible[control] = visible;
+    Texts[line] = formatDate_(date);
+    Dates[line] = date;
 }
 
-void RecordingPage::SetEnabled(Control control, bool enabled)
+void RecordingPage::SetButtonCaption(Button button, const std::string& caption)
 {
-    Enabled[control] = enabled;
+    ButtonCaptions[button] = caption;
 }
 
-void RecordingPage::MarkStep(int entry)
+void RecordingPage::ShowButton(Button button, bool shown)
 {
-    if (entry >= 1 && entry <= 5) Marks.insert(entry);
+    ButtonsShown[button] = shown;
 }
 
-void RecordingPage::SetRichText(Control label, const std::string& markup)
+void RecordingPage::EnableButton(Button button, bool enabled)
 {
-    RichText& rich = Rich[label];
-    rich.Text = markup;
-    rich.Dynamic.clear();  // a new text numbers its place holders anew
+    ButtonsEnabled[button] = enabled;
 }
 
-void RecordingPage::SetRichHeight(Control label, int height)
+void RecordingPage::MarkStepDone(StepEntry entry)
 {
-    Rich[label].Height = height;
+    StepsDone.insert(entry);
 }
 
-void RecordingPage::UpdateDynamicTag(Control label, int number, const std::string& markup)
+void RecordingPage::MarkStepSkipped(StepEntry entry)
 {
-    Rich[label].Dynamic[number] = markup;
+    StepsSkipped.insert(entry);
+}
+
+void RecordingPage::SetLinkText(LinkText text, const std::string& markup)
+{
+    Links& links = LinkTexts[text];
+    links.Text = markup;
+    links.Dynamic.clear();  // a new text numbers its place holders anew
+}
+
+void RecordingPage::FillPlaceHolder(LinkText text, int number, const std::string& markup)
+{
+    LinkTexts[text].Dynamic[number] = markup;
+}
+
+void RecordingPage::SetPageTextArea(PageTextArea area)
+{
+    PageArea = area;
+}
+
+void RecordingPage::ShowPageText(bool shown)
+{
+    PageTextShown = shown;
+}
+
+void RecordingPage::ShowProgress(bool shown)
+{
+    ProgressShown = shown;
 }
 
 void RecordingPage::SetProgress(int maximum, int position)
 {
     ProgressReports.push_back({maximum, position});
-}
-
-std::string RecordingPage::ShortDate(const CalendarDate& date)
-{
-    std::string text = formatDate_(date);
-    lastDate_.emplace(date, text);
-    return text;
 }
 
 void RecordingPage::ShowWindow()

@@ -8,7 +8,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -16,29 +15,33 @@ class RecordingPage : public WizardPage {
 public:
     using DateFormat = std::function<std::string(const CalendarDate&)>;
 
-    // formatDate: how ShortDate writes a date ("yyyy-mm-dd" when empty).
+    // formatDate: how a date is written into Texts ("yyyy-mm-dd" when empty).
     explicit RecordingPage(DateFormat formatDate = {});
 
-    struct RichText {
+    struct Links {
         std::optional<std::string> Text;     // set when the text was replaced
         std::map<int, std::string> Dynamic;  // place holder contents by number
-        std::optional<int> Height;
     };
     struct Progress {
         int Maximum = 0;
         int Position = 0;
     };
 
-    // What the steps left; a control the steps never touched has no entry.
+    // What the steps left; a thing the steps never touched has no entry.
     std::optional<std::string> Caption;
-    std::map<Control, std::string> Texts;  // labels and button captions
-    // Labels whose text is a date the steps had written by ShortDate, so
-    // that a window shown later writes it in its own format.
-    std::map<Control, CalendarDate> Dates;
-    std::map<Control, bool> Visible;
-    std::map<Control, bool> Enabled;
-    std::set<int> Marks;
-    std::map<Control, RichText> Rich;
+    std::map<TextLine, std::string> Texts;  // a cleared line holds ""
+    // Lines that show a date, so that a window shown later writes it in its
+    // own format.
+    std::map<TextLine, CalendarDate> Dates;
+    std::map<Button, std::string> ButtonCaptions;
+    std::map<Button, bool> ButtonsShown;
+    std::map<Button, bool> ButtonsEnabled;
+    std::set<StepEntry> StepsDone;
+    std::set<StepEntry> StepsSkipped;
+    std::map<LinkText, Links> LinkTexts;
+    std::optional<PageTextArea> PageArea;
+    std::optional<bool> PageTextShown;
+    std::optional<bool> ProgressShown;
     std::vector<Progress> ProgressReports;  // in order; the last is what the bar shows
     bool WindowShown = false;
     bool WindowClosed = false;
@@ -56,22 +59,28 @@ public:
     // Called with an error box's text (after recording it).
     std::function<void(const std::string& text)> OnErrorBox;
 
-    // The text of a label or button, "" when never set.
-    std::string Text(Control control) const;
-    // The shown text of a rich label: its text with the place holders filled.
-    std::string RichShown(Control label) const;
+    // The text of a line, "" when never set.
+    std::string Text(TextLine line) const;
+    // The caption of a button, "" when never set.
+    std::string ButtonCaption(Button button) const;
+    // The shown text of a text with links: its markup with the place holders filled.
+    std::string LinksShown(LinkText text) const;
 
     void SetCaption(const std::string& caption) override;
-    void SetLabelText(Control label, const std::string& text) override;
-    void SetButtonCaption(Control button, const std::string& caption) override;
-    void SetVisible(Control control, bool visible) override;
-    void SetEnabled(Control control, bool enabled) override;
-    void MarkStep(int entry) override;
-    void SetRichText(Control label, const std::string& markup) override;
-    void SetRichHeight(Control label, int height) override;
-    void UpdateDynamicTag(Control label, int number, const std::string& markup) override;
+    void ShowText(TextLine line, const std::string& text) override;
+    void ClearText(TextLine line) override;
+    void ShowDate(TextLine line, const CalendarDate& date) override;
+    void SetButtonCaption(Button button, const std::string& caption) override;
+    void ShowButton(Button button, bool shown) override;
+    void EnableButton(Button button, bool enabled) override;
+    void MarkStepDone(StepEntry entry) override;
+    void MarkStepSkipped(StepEntry entry) override;
+    void SetLinkText(LinkText text, const std::string& markup) override;
+    void FillPlaceHolder(LinkText text, int number, const std::string& markup) override;
+    void SetPageTextArea(PageTextArea area) override;
+    void ShowPageText(bool shown) override;
+    void ShowProgress(bool shown) override;
     void SetProgress(int maximum, int position) override;
-    std::string ShortDate(const CalendarDate& date) override;
     void ShowWindow() override;
     void CloseWindow() override;
     void ShowErrorBox(const std::string& text) override;
@@ -81,5 +90,4 @@ public:
 
 private:
     DateFormat formatDate_;
-    std::optional<std::pair<CalendarDate, std::string>> lastDate_;  // written, not yet shown
 };

@@ -75,10 +75,10 @@ void WizardCore::OnCancel()
     page_->CloseWindow();
 }
 
-void WizardCore::OnLinkClicked(Control sender, const std::string& linkText)
+void WizardCore::OnLinkClicked(LinkText sender, const std::string& linkText)
 {
     // The web site row shows an address from the downloaded PAD file.
-    if (sender == Control::JvLinkLabel1 && !IsAllowed(AddressUse::OpenFromPad, linkText)) return;
+    if (sender == LinkText::WebSite && !IsAllowed(AddressUse::OpenFromPad, linkText)) return;
     OpenUrl(linkText);
 }
 
@@ -99,11 +99,10 @@ void WizardCore::CloseWindow()
     page_->CloseWindow();
 }
 
-void WizardCore::ShowLabelText(Control label, const std::string& text)
+void WizardCore::ShowTextLine(TextLine line, const std::string& text)
 {
     if (text.empty()) return;
-    page_->SetVisible(label, true);
-    page_->SetLabelText(label, text);
+    page_->ShowText(line, text);
     page_->ProcessMessages();
 }
 
@@ -125,11 +124,11 @@ bool WizardCore::ReadPadFields()
     record_.SupportEmail = fields.SupportEmail;
     record_.UpdateFileName = fields.UpdateFileName;
 
-    ShowLabelText(Control::Label22, record_.UpdateFileName);
-    ShowLabelText(Control::Label4, record_.PadVersion);
-    if (!fields.FileSizeK.empty()) ShowLabelText(Control::Label13, fields.FileSizeK + " KB");
-    ShowLabelText(Control::Label10, fields.ChangeInfo);
-    page_->SetRichText(Control::JvLinkLabel1, WebSiteLinkText(record_.InfoUrl));
+    ShowTextLine(TextLine::FileName, record_.UpdateFileName);
+    ShowTextLine(TextLine::PadVersion, record_.PadVersion);
+    if (!fields.FileSizeK.empty()) ShowTextLine(TextLine::FileSize, fields.FileSizeK + " KB");
+    ShowTextLine(TextLine::ChangeNotes, fields.ChangeInfo);
+    page_->SetLinkText(LinkText::WebSite, WebSiteLinkText(record_.InfoUrl));
     if (DiagnosticsEnabled())
         Diagnose("PAD fields: Program_Version=" + QuotedValue(record_.PadVersion) + ", Primary_Download_URL=" +
                  QuotedValue(record_.DownloadUrl) + " (file name " + QuotedValue(record_.UpdateFileName) +
@@ -138,7 +137,10 @@ bool WizardCore::ReadPadFields()
                  QuotedValue(fields.ReleaseYear) + "-" + QuotedValue(fields.ReleaseMonth) + "-" +
                  QuotedValue(fields.ReleaseDay) + ", File_Size_K=" + QuotedValue(fields.FileSizeK) +
                  ", Program_Change_Info of " + std::to_string(fields.ChangeInfo.size()) + " bytes");
-    if (const auto date = ReleaseDate(fields)) ShowLabelText(Control::Label7, page_->ShortDate(*date));
+    if (const auto date = ReleaseDate(fields)) {
+        page_->ShowDate(TextLine::ReleaseDate, *date);
+        page_->ProcessMessages();
+    }
     return !record_.PadVersion.empty() && !record_.DownloadUrl.empty();
 }
 
@@ -245,48 +247,49 @@ bool WizardCore::SettingsIntakeStep()
 bool WizardCore::WelcomeStep()
 {
     page_->SetCaption("Quilvern Update Wizard");
-    page_->SetLabelText(Control::Label3, "Check the latest version of: " + record_.AppName);
-    page_->SetLabelText(Control::Label9, record_.VersionDisplay.empty() ? record_.Version : record_.VersionDisplay);
-    page_->SetLabelText(Control::Label1, "");
-    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, record_.AppName);
-    page_->UpdateDynamicTag(Control::JvLinkLabel2, 1, record_.AppName);
-    page_->SetRichHeight(Control::JvLinkLabel2, 200);
-    page_->SetVisible(Control::JvLinkLabel2, true);
+    page_->ShowText(TextLine::Title, "Check the latest version of: " + record_.AppName);
+    page_->ShowText(TextLine::InstalledVersion,
+                    record_.VersionDisplay.empty() ? record_.Version : record_.VersionDisplay);
+    page_->ClearText(TextLine::StepHeadline);
+    page_->FillPlaceHolder(LinkText::Page, 0, record_.AppName);
+    page_->FillPlaceHolder(LinkText::Page, 1, record_.AppName);
+    page_->SetPageTextArea(PageTextArea::Tall);
+    page_->ShowPageText(true);
     record_.NextStep = Step::VerifyConnection;
     return record_.Silent;
 }
 
 bool WizardCore::VerifyConnectionStep()
 {
-    page_->SetVisible(Control::JvLinkLabel2, false);
-    ShowLabelText(Control::Label1, "Verifying Internet connection");
+    page_->ShowPageText(false);
+    ShowTextLine(TextLine::StepHeadline, "Verifying Internet connection");
     if (VerifyConnection()) {
-        page_->MarkStep(1);
+        page_->MarkStepDone(StepEntry::VerifyConnection);
         record_.NextStep = Step::RetrievePad;
         return true;
     }
-    ShowLabelText(Control::Label17,
-                  "You are not connected to the Internet.\r\nPlease make an Internet connection and try again.");
-    ShowLabelText(Control::Label16, "To close this Wizard, click Cancel.");
+    ShowTextLine(TextLine::Message,
+                 "You are not connected to the Internet.\r\nPlease make an Internet connection and try again.");
+    ShowTextLine(TextLine::Hint, "To close this Wizard, click Cancel.");
     if (record_.Silent) record_.ExitCode = -2;
     return false;
 }
 
 bool WizardCore::RetrievePadStep()
 {
-    ShowLabelText(Control::Label1, "Retrieving PAD file information");
+    ShowTextLine(TextLine::StepHeadline, "Retrieving PAD file information");
     const std::string padFile = record_.TempFolder + "quilvern.xml";
     if (NamesExistingFile(padFile)) {
         record_.PadText = ReadFileText(padFile);
         RemoveFile(padFile);
-        page_->MarkStep(2);
+        page_->MarkStepDone(StepEntry::GetPadInformation);
         record_.NextStep = Step::CompareVersions;
     } else {
-        ShowLabelText(Control::Label17, "The PAD file with update information is not available.");
+        ShowTextLine(TextLine::Message, "The PAD file with update information is not available.");
         record_.NextStep = Step::FinishPage;
-        page_->SetEnabled(Control::Label18, false);
-        page_->SetEnabled(Control::Label19, false);
-        page_->SetEnabled(Control::Label20, false);
+        page_->MarkStepSkipped(StepEntry::CompareVersions);
+        page_->MarkStepSkipped(StepEntry::DownloadUpdate);
+        page_->MarkStepSkipped(StepEntry::ViewInstructions);
         if (record_.Silent) record_.ExitCode = -3;
     }
     return true;
@@ -294,31 +297,31 @@ bool WizardCore::RetrievePadStep()
 
 bool WizardCore::CompareVersionsStep()
 {
-    ShowLabelText(Control::Label1, "Comparing versions");
+    ShowTextLine(TextLine::StepHeadline, "Comparing versions");
     if (!ReadPadFields()) {
-        ShowLabelText(Control::Label17,
-                      "The PAD file with update information lacks essential information. Please contact the author.");
-        ShowLabelText(Control::Label16, "To close the this Wizard, click Finish.");
+        ShowTextLine(TextLine::Message,
+                     "The PAD file with update information lacks essential information. Please contact the author.");
+        ShowTextLine(TextLine::Hint, "To close the this Wizard, click Finish.");
         record_.NextStep = Step::FinishPage;
         if (record_.Silent) record_.ExitCode = -4;
         return false;
     }
-    page_->MarkStep(3);
+    page_->MarkStepDone(StepEntry::CompareVersions);
     const bool newer = IsNewerVersion(record_.Version, record_.PadVersion);
     if (DiagnosticsEnabled())
         Diagnose("versions: installed " + QuotedValue(record_.Version) + ", PAD " + QuotedValue(record_.PadVersion) +
                  ": " + (newer ? "the PAD version is newer" : "up to date"));
     if (newer) {
-        ShowLabelText(Control::Label17, "A new version of " + record_.AppName + " is available!");
-        ShowLabelText(Control::Label16, "To download the latest version, click Next.");
+        ShowTextLine(TextLine::Message, "A new version of " + record_.AppName + " is available!");
+        ShowTextLine(TextLine::Hint, "To download the latest version, click Next.");
         record_.NextStep = Step::DownloadUpdate;
         if (record_.Silent) page_->ShowWindow();
         return false;
     }
-    ShowLabelText(Control::Label17, record_.AppName + " is up-to-date.");
+    ShowTextLine(TextLine::Message, record_.AppName + " is up-to-date.");
     record_.NextStep = Step::UpToDate;
-    page_->SetEnabled(Control::Label19, false);
-    page_->SetEnabled(Control::Label20, false);
+    page_->MarkStepSkipped(StepEntry::DownloadUpdate);
+    page_->MarkStepSkipped(StepEntry::ViewInstructions);
     if (record_.Silent) {
         record_.ExitCode = 0;
         EndProcessNow(record_.ExitCode);
@@ -328,76 +331,77 @@ bool WizardCore::CompareVersionsStep()
 
 bool WizardCore::DownloadUpdateStep()
 {
-    ShowLabelText(Control::Label1, "Download update file");
-    ShowLabelText(Control::Label17, "Downloading file: " + record_.UpdateFileName);
-    page_->SetEnabled(Control::Button2, false);
-    page_->SetVisible(Control::ProgressBar1, true);
+    ShowTextLine(TextLine::StepHeadline, "Download update file");
+    ShowTextLine(TextLine::Message, "Downloading file: " + record_.UpdateFileName);
+    page_->EnableButton(Button::Next, false);
+    page_->ShowProgress(true);
     // A name from the PAD file that is no plain file name never becomes a
     // path: the download then counts as failed.
     const bool downloaded = IsSafeUpdateFileName(record_.UpdateFileName) &&
                             DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true);
-    page_->SetVisible(Control::ProgressBar1, false);
-    page_->SetEnabled(Control::Button2, true);
+    page_->ShowProgress(false);
+    page_->EnableButton(Button::Next, true);
     if (!downloaded) {
-        ShowLabelText(
-            Control::Label17,
-            "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
+        ShowTextLine(TextLine::Message,
+                     "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
         record_.NextStep = Step::FinishPage;
         return true;
     }
     record_.SaveFolder = BrowseForFolder("Select a folder to save " + TextAfterLast(record_.DownloadUrl, '/'), 1);
     const bool chosen = !record_.SaveFolder.empty();
     if (!chosen || !CopyUpdateFile(record_.TempFolder, record_.SaveFolder, record_.UpdateFileName)) {
-        ShowLabelText(Control::Label17, chosen ? "There was an error saving the update file to the specified location."
+        ShowTextLine(TextLine::Message, chosen ? "There was an error saving the update file to the specified location."
                                                : "There was an error saving the update file.");
-        ShowLabelText(Control::Label16, "To try again click Next, or Cancel to close the this Wizard.");
+        ShowTextLine(TextLine::Hint, "To try again click Next, or Cancel to close the this Wizard.");
         record_.NextStep = Step::DownloadUpdate;
         skipMessagesAfterStep_ = true;
         return record_.Silent;
     }
-    page_->MarkStep(4);
+    page_->MarkStepDone(StepEntry::DownloadUpdate);
     record_.NextStep = Step::Instructions;
     return true;
 }
 
 bool WizardCore::InstructionsStep()
 {
-    ShowLabelText(Control::Label1, "Update instructions");
-    ShowLabelText(Control::Label17, " ");
-    page_->SetRichHeight(Control::JvLinkLabel2, 153);
-    page_->SetRichText(Control::JvLinkLabel2, "<dynamic>");
+    ShowTextLine(TextLine::StepHeadline, "Update instructions");
+    page_->ClearText(TextLine::Message);
+    page_->ProcessMessages();
+    page_->SetPageTextArea(PageTextArea::AboveMessage);
+    page_->SetLinkText(LinkText::Page, "<dynamic>");
     record_.Remarks = InstructionsText(record_.Remarks, record_.SaveFolder, record_.UpdateFileName, record_.AppName);
-    page_->SetVisible(Control::JvLinkLabel2, true);
-    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, record_.Remarks);
-    page_->MarkStep(5);
+    page_->ShowPageText(true);
+    page_->FillPlaceHolder(LinkText::Page, 0, record_.Remarks);
+    page_->MarkStepDone(StepEntry::ViewInstructions);
     record_.NextStep = Step::FinishPage;
     return true;
 }
 
 bool WizardCore::UpToDateStep()
 {
-    ShowLabelText(Control::Label1, record_.AppName + " is up-to-date");
-    ShowLabelText(Control::Label17, " ");
-    page_->SetRichHeight(Control::JvLinkLabel2, 153);
-    page_->SetRichText(Control::JvLinkLabel2, "<dynamic>");
+    ShowTextLine(TextLine::StepHeadline, record_.AppName + " is up-to-date");
+    page_->ClearText(TextLine::Message);
+    page_->ProcessMessages();
+    page_->SetPageTextArea(PageTextArea::AboveMessage);
+    page_->SetLinkText(LinkText::Page, "<dynamic>");
     // Any remarks from the settings are replaced.
     record_.Remarks = ThankYouText(record_.AppName, record_.SupportEmail);
-    page_->SetVisible(Control::JvLinkLabel2, true);
-    page_->UpdateDynamicTag(Control::JvLinkLabel2, 0, record_.Remarks);
+    page_->ShowPageText(true);
+    page_->FillPlaceHolder(LinkText::Page, 0, record_.Remarks);
     record_.NextStep = Step::FinishPage;
     return true;
 }
 
 bool WizardCore::FinishStep()
 {
-    page_->SetButtonCaption(Control::Button2, "Finish");
+    page_->SetButtonCaption(Button::Next, "Finish");
     const bool hasInfoUrl = !record_.InfoUrl.empty();
-    ShowLabelText(Control::Label16, FinishHint(record_.AppName, hasInfoUrl));
+    ShowTextLine(TextLine::Hint, FinishHint(record_.AppName, hasInfoUrl));
     if (hasInfoUrl) {
-        page_->SetVisible(Control::Button3, false);
-        page_->SetVisible(Control::Button1, true);
+        page_->ShowButton(Button::Cancel, false);
+        page_->ShowButton(Button::WebSite, true);
     } else {
-        page_->SetEnabled(Control::Button3, false);
+        page_->EnableButton(Button::Cancel, false);
     }
     record_.NextStep = Step::Finished;
     return record_.Silent;

@@ -35,8 +35,8 @@ public:
     void OnWebSite();
     void OnNext();  // Next, later Finish
     void OnCancel();
-    // A link of either rich label was clicked.
-    void OnLinkClicked(Control sender, const std::string& linkText);
+    // A link of either text with links was clicked.
+    void OnLinkClicked(LinkText sender, const std::string& linkText);
 
     // The driver; a call while it runs (a Next click delivered while a step
     // processes messages) is ignored.
@@ -44,9 +44,9 @@ public:
     bool RunStep(Step step) override;
     void CloseWindow() override;
 
-    // Shows text in a label and lets the window catch up; an empty text
+    // Shows a line of text and lets the window catch up; an empty text
     // changes nothing.
-    void ShowLabelText(Control label, const std::string& text);
+    void ShowTextLine(TextLine line, const std::string& text);
     // Opens an address with the system's default handler; "" does nothing.
     void OpenUrl(const std::string& address);
 

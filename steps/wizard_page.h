@@ -1,55 +1,87 @@
 #pragma once
 // What the steps do to the window, and nothing more: the steps drive this
 // page, the real window implements it on its widgets, and a recording page
-// stands in for it in silent runs and in tests.
+// stands in for it in silent runs and in tests. Everything is said by role;
+// where a thing stands and what it is drawn with is the window's affair.
 #include "pad/pad_fields.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 
-// The controls the steps touch, named as the window names them.
-enum class Control {
-    Label1,        // step headline
-    Label3,        // title line
-    Label4,        // PAD version
-    Label7,        // release date
-    Label9,        // installed version
-    Label10,       // change notes
-    Label13,       // file size
-    Label16,       // hint line
-    Label17,       // message line
-    Label18,       // step list entry 3
-    Label19,       // step list entry 4
-    Label20,       // step list entry 5
-    Label22,       // update file name
-    JvLinkLabel1,  // web site link
-    JvLinkLabel2,  // welcome, instructions and thank-you texts
-    ProgressBar1,
-    Button1,  // Web site
-    Button2,  // Next, later Finish
-    Button3,  // Cancel
+// The page's lines of plain text.
+enum class TextLine {
+    Title,             // "Check the latest version of: …"
+    StepHeadline,      // what the wizard is doing, in bold
+    InstalledVersion,  // the information rows
+    PadVersion,
+    ReleaseDate,
+    FileName,
+    FileSize,
+    ChangeNotes,
+    Message,  // the wizard's message
+    Hint,     // what to click next
+};
+
+// The texts with markup and links.
+enum class LinkText {
+    WebSite,  // the web site row
+    Page,     // the welcome, instructions and thank-you texts
+};
+
+// Where the page text stands: over the whole main area (the welcome), or
+// above the message line (instructions and thank-you).
+enum class PageTextArea { Tall, AboveMessage };
+
+enum class Button { Next, Cancel, WebSite };
+
+// The step list, top to bottom.
+enum class StepEntry { VerifyConnection, GetPadInformation, CompareVersions, DownloadUpdate, ViewInstructions };
+inline constexpr std::size_t StepEntryCount = 5;
+
+// One item per step list entry, reached by the entry.
+template <class T> class PerStepEntry {
+public:
+    T& operator[](StepEntry entry) { return items_[static_cast<std::size_t>(entry)]; }
+    const T& operator[](StepEntry entry) const { return items_[static_cast<std::size_t>(entry)]; }
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::array<T, StepEntryCount> items_{};
 };
 
 class WizardPage {
 public:
     virtual ~WizardPage() = default;
 
-    virtual void SetCaption(const std::string& caption) = 0;                // the window's
-    virtual void SetLabelText(Control label, const std::string& text) = 0;  // changes only the text
-    virtual void SetButtonCaption(Control button, const std::string& caption) = 0;
-    virtual void SetVisible(Control control, bool visible) = 0;
-    virtual void SetEnabled(Control control, bool enabled) = 0;
-    // Step list entry 1 to 5.
-    virtual void MarkStep(int entry) = 0;
+    virtual void SetCaption(const std::string& caption) = 0;  // the window's
+    // Shows the line with this text; CR LF breaks it.
+    virtual void ShowText(TextLine line, const std::string& text) = 0;
+    virtual void ClearText(TextLine line) = 0;
+    // Shows the date in the user's short date format.
+    virtual void ShowDate(TextLine line, const CalendarDate& date) = 0;
 
-    // The rich labels: replacing the text numbers its place holders anew.
-    virtual void SetRichText(Control label, const std::string& markup) = 0;
-    virtual void SetRichHeight(Control label, int height) = 0;
-    virtual void UpdateDynamicTag(Control label, int number, const std::string& markup) = 0;
+    virtual void SetButtonCaption(Button button, const std::string& caption) = 0;
+    virtual void ShowButton(Button button, bool shown) = 0;
+    virtual void EnableButton(Button button, bool enabled) = 0;
 
+    // A step of the list is done; or will not be reached in this run.
+    virtual void MarkStepDone(StepEntry entry) = 0;
+    virtual void MarkStepSkipped(StepEntry entry) = 0;
+
+    // Replacing a text numbers its place holders anew.
+    virtual void SetLinkText(LinkText text, const std::string& markup) = 0;
+    virtual void FillPlaceHolder(LinkText text, int number, const std::string& markup) = 0;
+    virtual void SetPageTextArea(PageTextArea area) = 0;
+    // The page text covers the information rows while shown.
+    virtual void ShowPageText(bool shown) = 0;
+
+    // The download's progress bar, in the hint line's place while shown.
+    virtual void ShowProgress(bool shown) = 0;
     virtual void SetProgress(int maximum, int position) = 0;
-
-    // The date written in the user's short date format.
-    virtual std::string ShortDate(const CalendarDate& date) = 0;
 
     virtual void ShowWindow() = 0;
     virtual void CloseWindow() = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// The text JvLinkLabel2 holds at start; padInfoUrl is the PAD standard's page.
+// The page text at start; padInfoUrl is the PAD standard's page.
 std::string WelcomeText(std::string_view padInfoUrl);
 
 // The web site row: one link to the information page (empty link when none).

@@ -52,12 +52,12 @@ QString ToQString(std::string_view utf8)
 
 }  // namespace
 
-struct TJvLinkLabel::Layout {
+struct LinkLabel::Layout {
     LinkLayout lines;
     std::vector<std::vector<QString>> texts;  // per line and piece, ready to draw
 };
 
-TJvLinkLabel::TJvLinkLabel(QWidget* parent)
+LinkLabel::LinkLabel(QWidget* parent)
     : QWidget(parent), document_(std::make_unique<LinkMarkupDocument>()), layout_(std::make_unique<Layout>())
 {
     InstallLinkLabelAccessibility();
@@ -67,14 +67,14 @@ TJvLinkLabel::TJvLinkLabel(QWidget* parent)
     Relayout();
 }
 
-TJvLinkLabel::~TJvLinkLabel() = default;
+LinkLabel::~LinkLabel() = default;
 
-const LinkMarkupDocument& TJvLinkLabel::Display() const
+const LinkMarkupDocument& LinkLabel::Display() const
 {
     return displayDocument_ ? *displayDocument_ : *document_;
 }
 
-void TJvLinkLabel::SetCaption(const std::string& markup)
+void LinkLabel::SetCaption(const std::string& markup)
 {
     caption_ = markup;
     document_->SetMarkup(markup);
@@ -87,7 +87,7 @@ void TJvLinkLabel::SetCaption(const std::string& markup)
     Relayout();
 }
 
-void TJvLinkLabel::UpdateDynamicTag(int number, const std::string& markup)
+void LinkLabel::UpdateDynamicTag(int number, const std::string& markup)
 {
     document_->UpdateDynamicTag(number, markup);  // throws before anything changes
     if (!displayDocument_ && !IsValidUtf8(markup)) {
@@ -101,24 +101,24 @@ void TJvLinkLabel::UpdateDynamicTag(int number, const std::string& markup)
     repaint();
 }
 
-void TJvLinkLabel::SetAutoHeight(bool autoHeight, int maxLines)
+void LinkLabel::SetAutoHeight(bool autoHeight, int maxLines)
 {
     autoHeight_ = autoHeight;
     maxLines_ = maxLines;
     Relayout();
 }
 
-std::string TJvLinkLabel::ShownText() const
+std::string LinkLabel::ShownText() const
 {
     return layout_->lines.ShownText();
 }
 
-std::string TJvLinkLabel::PlainText() const
+std::string LinkLabel::PlainText() const
 {
     return PlainTextStart(std::string::npos);
 }
 
-std::string TJvLinkLabel::PlainTextStart(std::size_t maxBytes) const
+std::string LinkLabel::PlainTextStart(std::size_t maxBytes) const
 {
     std::string text;
     for (const ShownElement& element : Display().Elements()) {
@@ -137,14 +137,14 @@ std::string TJvLinkLabel::PlainTextStart(std::size_t maxBytes) const
     return text;
 }
 
-std::optional<QRect> TJvLinkLabel::LinkRect(int linkNumber) const
+std::optional<QRect> LinkLabel::LinkRect(int linkNumber) const
 {
     const auto box = layout_->lines.LinkBox(linkNumber);
     if (!box) return std::nullopt;
     return QRect(box->x, box->y, box->width, box->height);
 }
 
-std::vector<QRect> TJvLinkLabel::LinkRects(int linkNumber) const
+std::vector<QRect> LinkLabel::LinkRects(int linkNumber) const
 {
     std::vector<QRect> rects;
     for (const LayoutBox& box : layout_->lines.LinkBoxes(linkNumber))
@@ -152,23 +152,23 @@ std::vector<QRect> TJvLinkLabel::LinkRects(int linkNumber) const
     return rects;
 }
 
-int TJvLinkLabel::LinkCount() const
+int LinkLabel::LinkCount() const
 {
     return document_->LinkCount();
 }
 
-std::string TJvLinkLabel::LinkDisplayText(int linkNumber) const
+std::string LinkLabel::LinkDisplayText(int linkNumber) const
 {
     if (linkNumber < 0 || linkNumber >= Display().LinkCount()) return {};
     return Display().LinkText(linkNumber);
 }
 
-int TJvLinkLabel::TextHeight() const
+int LinkLabel::TextHeight() const
 {
     return layout_->lines.Height();
 }
 
-void TJvLinkLabel::ActivateLink(int linkNumber)
+void LinkLabel::ActivateLink(int linkNumber)
 {
     if (linkNumber < 0 || linkNumber >= document_->LinkCount() || !OnLinkClick) return;
     // Copies: the handler may replace the text or the handler itself.
@@ -177,7 +177,7 @@ void TJvLinkLabel::ActivateLink(int linkNumber)
     handler(linkNumber, text);
 }
 
-std::vector<int> TJvLinkLabel::ReachableLinks() const
+std::vector<int> LinkLabel::ReachableLinks() const
 {
     std::vector<int> links;
     for (int link = 0; link < document_->LinkCount(); ++link)
@@ -189,7 +189,7 @@ std::vector<int> TJvLinkLabel::ReachableLinks() const
     return links;
 }
 
-void TJvLinkLabel::Relayout()
+void LinkLabel::Relayout()
 {
     // Pieces are measured in fractional pixels, each as it is drawn.
     std::array<std::optional<QFontMetricsF>, 8> metrics;
@@ -230,13 +230,13 @@ void TJvLinkLabel::Relayout()
     update();
 }
 
-int TJvLinkLabel::LinkAt(const QPoint& point) const
+int LinkLabel::LinkAt(const QPoint& point) const
 {
     if (!rect().contains(point)) return -1;  // also text cut off below
     return layout_->lines.LinkAt(point.x(), point.y());
 }
 
-void TJvLinkLabel::paintEvent(QPaintEvent*)
+void LinkLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
@@ -287,13 +287,13 @@ void TJvLinkLabel::paintEvent(QPaintEvent*)
     }
 }
 
-void TJvLinkLabel::resizeEvent(QResizeEvent* event)
+void LinkLabel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     Relayout();
 }
 
-void TJvLinkLabel::mouseMoveEvent(QMouseEvent* event)
+void LinkLabel::mouseMoveEvent(QMouseEvent* event)
 {
     const bool overLink = LinkAt(event->position().toPoint()) >= 0;
     if (overLink && cursor().shape() != Qt::PointingHandCursor)
@@ -303,7 +303,7 @@ void TJvLinkLabel::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
-void TJvLinkLabel::mousePressEvent(QMouseEvent* event)
+void LinkLabel::mousePressEvent(QMouseEvent* event)
 {
     const int link = LinkAt(event->position().toPoint());
     if (link >= 0) {
@@ -313,7 +313,7 @@ void TJvLinkLabel::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-void TJvLinkLabel::mouseReleaseEvent(QMouseEvent* event)
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     const int link = LinkAt(event->position().toPoint());
     if (pressedLink_ >= 0) {
@@ -324,7 +324,7 @@ void TJvLinkLabel::mouseReleaseEvent(QMouseEvent* event)
     if (link >= 0) ActivateLink(link);
 }
 
-void TJvLinkLabel::keyPressEvent(QKeyEvent* event)
+void LinkLabel::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if (FocusedLink() >= 0 && event->modifiers() == Qt::NoModifier &&
@@ -336,7 +336,7 @@ void TJvLinkLabel::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);  // Escape and the rest go to the window
 }
 
-void TJvLinkLabel::FocusLink(int linkNumber)
+void LinkLabel::FocusLink(int linkNumber)
 {
     focusedLink_ = linkNumber;
     update();
@@ -347,7 +347,7 @@ void TJvLinkLabel::FocusLink(int linkNumber)
     }
 }
 
-void TJvLinkLabel::focusInEvent(QFocusEvent* event)
+void LinkLabel::focusInEvent(QFocusEvent* event)
 {
     const std::vector<int> reachable = ReachableLinks();
     if (!reachable.empty()) {
@@ -359,13 +359,13 @@ void TJvLinkLabel::focusInEvent(QFocusEvent* event)
     QWidget::focusInEvent(event);
 }
 
-void TJvLinkLabel::focusOutEvent(QFocusEvent* event)
+void LinkLabel::focusOutEvent(QFocusEvent* event)
 {
     update();
     QWidget::focusOutEvent(event);
 }
 
-bool TJvLinkLabel::focusNextPrevChild(bool next)
+bool LinkLabel::focusNextPrevChild(bool next)
 {
     // Tab goes from link to link before it leaves the label.
     const std::vector<int> reachable = ReachableLinks();
@@ -383,7 +383,7 @@ bool TJvLinkLabel::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
-void TJvLinkLabel::changeEvent(QEvent* event)
+void LinkLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
         Relayout();

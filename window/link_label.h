@@ -14,11 +14,11 @@
 
 class LinkMarkupDocument;
 
-class TJvLinkLabel : public QWidget {
+class LinkLabel : public QWidget {
     Q_OBJECT
 public:
-    explicit TJvLinkLabel(QWidget* parent = nullptr);
-    ~TJvLinkLabel() override;
+    explicit LinkLabel(QWidget* parent = nullptr);
+    ~LinkLabel() override;
 
     // Replaces the markup; place holders are numbered again from 0.
     void SetCaption(const std::string& markup);
@@ -29,7 +29,7 @@ public:
     // Tag not found") for a number the text does not hold.
     void UpdateDynamicTag(int number, const std::string& markup);
 
-    // Takes the height of its text after each layout (JvLinkLabel1), up to
+    // Takes the height of its text after each layout (the web site row), up to
     // `maxLines` lines when that is above 0: a value row grows no further
     // over the rows below; what is cut shows as the tooltip (whole, or its
     // first 4 KiB, a screenful, with "…").

@@ -18,7 +18,7 @@ QString FromUtf8(const std::string& text)
 
 class LinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    LinkAccessible(TJvLinkLabel* label, int number) : label_(label), number_(number) {}
+    LinkAccessible(LinkLabel* label, int number) : label_(label), number_(number) {}
 
     bool isValid() const override { return label_ && number_ < label_->LinkCount(); }
     QObject* object() const override { return nullptr; }
@@ -71,13 +71,13 @@ public:
     int Number() const { return number_; }
 
 private:
-    QPointer<TJvLinkLabel> label_;
+    QPointer<LinkLabel> label_;
     int number_;
 };
 
 class LinkLabelAccessible : public QAccessibleWidget {
 public:
-    explicit LinkLabelAccessible(TJvLinkLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    explicit LinkLabelAccessible(LinkLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
     ~LinkLabelAccessible() override
     {
         for (const auto& [number, id] : children_) QAccessible::deleteAccessibleInterface(id);
@@ -120,14 +120,14 @@ public:
     }
 
 private:
-    TJvLinkLabel* Label() const { return static_cast<TJvLinkLabel*>(widget()); }
+    LinkLabel* Label() const { return static_cast<LinkLabel*>(widget()); }
     mutable std::map<int, QAccessible::Id> children_;
 };
 
 QAccessibleInterface* LinkLabelFactory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("TJvLinkLabel") && object && object->isWidgetType())
-        return new LinkLabelAccessible(static_cast<TJvLinkLabel*>(object));
+    if (className == QLatin1String(LinkLabel::staticMetaObject.className()) && object && object->isWidgetType())
+        return new LinkLabelAccessible(static_cast<LinkLabel*>(object));
     return nullptr;
 }
 

@@ -20,12 +20,12 @@ constexpr qsizetype MaxLaidOutCharacters = 4096;
 
 }  // namespace
 
-TValueLabel::TValueLabel(QWidget* parent) : QLabel(parent)
+ValueLabel::ValueLabel(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
 }
 
-void TValueLabel::SetTextHeight(int height)
+void ValueLabel::SetTextHeight(int height)
 {
     textHeight_ = height;
     laidOutText_.clear();
@@ -33,19 +33,19 @@ void TValueLabel::SetTextHeight(int height)
     update();
 }
 
-QStringList TValueLabel::ShownLines()
+QStringList ValueLabel::ShownLines()
 {
     Refresh();
     return lines_;
 }
 
-bool TValueLabel::IsCut()
+bool ValueLabel::IsCut()
 {
     Refresh();
     return cut_;
 }
 
-void TValueLabel::Refresh()
+void ValueLabel::Refresh()
 {
     const QString value = text();
     if (value == laidOutText_ && size() == laidOutSize_ && font() == laidOutFont_ && wordWrap() == laidOutWrap_) return;
@@ -97,7 +97,7 @@ void TValueLabel::Refresh()
     setAttribute(Qt::WA_TransparentForMouseEvents, !cut_);
 }
 
-void TValueLabel::paintEvent(QPaintEvent*)
+void ValueLabel::paintEvent(QPaintEvent*)
 {
     Refresh();
     QPainter painter(this);
@@ -117,13 +117,13 @@ void TValueLabel::paintEvent(QPaintEvent*)
     }
 }
 
-void TValueLabel::resizeEvent(QResizeEvent* event)
+void ValueLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
     Refresh();
 }
 
-void TValueLabel::changeEvent(QEvent* event)
+void ValueLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) Refresh();

@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QStringList>
 
-class TValueLabel : public QLabel {
+class ValueLabel : public QLabel {
 public:
-    explicit TValueLabel(QWidget* parent = nullptr);
+    explicit ValueLabel(QWidget* parent = nullptr);
 
     // Rows are drawn only where they end within this height from the top
     // (a control that covers the rest would leave half a row showing).

@@ -89,12 +89,12 @@ QString LoadFamily()
 
 }  // namespace
 
-void PrepareWizardFont()
+void PrepareWindowFont()
 {
     Configuration().Start();
 }
 
-QFont WizardFont()
+QFont WindowFont()
 {
     static const QString family = LoadFamily();
     QFont font(family.isEmpty() ? QStringLiteral("Sans Serif") : family);

@@ -5,11 +5,11 @@
 #include <QFont>
 
 // Starts reading the desktop's font configuration on a thread of its own,
-// so that it overlaps the application object's start; WizardFont waits for
+// so that it overlaps the application object's start; WindowFont waits for
 // it. Optional: without it the toolkit reads the configuration when the
 // first font is needed.
-void PrepareWizardFont();
+void PrepareWindowFont();
 
 // Loads the built-in font files once; the family falls back to the
 // desktop's sans-serif font if they cannot be loaded.
-QFont WizardFont();
+QFont WindowFont();

@@ -11,32 +11,32 @@
 
 namespace {
 
-class QtWizardWindow final : public WizardWindow {
+class QtWindowSession final : public WindowSession {
 public:
-    QtWizardWindow(int& argc, char** argv, WizardCore& core, const RecordingPage& state) : application_(argc, argv)
+    QtWindowSession(int& argc, char** argv, WizardCore& core, const RecordingPage& state) : application_(argc, argv)
     {
         QApplication::setApplicationName(QStringLiteral("Quilvern"));
-        form_ = std::make_unique<TForm1>(core, state);
-        core.SetPage(*form_);
+        window_ = std::make_unique<WizardWindow>(core, state);
+        core.SetPage(*window_);
     }
 
     void Run() override
     {
-        form_->show();
-        form_->FocusDefaultButton();
+        window_->show();
+        window_->FocusDefaultButton();
         QApplication::exec();
     }
 
 private:
     QApplication application_;
-    std::unique_ptr<TForm1> form_;  // before the application object ends
+    std::unique_ptr<WizardWindow> window_;  // before the application object ends
 };
 
 }  // namespace
 
-extern "C" WizardWindow* QuilvernOpenWindow(int& argc, char** argv, WizardCore& core, const RecordingPage& state)
+extern "C" WindowSession* QuilvernOpenWindow(int& argc, char** argv, WizardCore& core, const RecordingPage& state)
 {
     InstallQtMessageFilter();
-    PrepareWizardFont();
-    return new QtWizardWindow(argc, argv, core, state);
+    PrepareWindowFont();
+    return new QtWindowSession(argc, argv, core, state);
 }

@@ -7,13 +7,13 @@
 class RecordingPage;
 class WizardCore;
 
-class WizardWindow {
+class WindowSession {
 public:
-    WizardWindow() = default;
-    WizardWindow(const WizardWindow&) = delete;
-    WizardWindow& operator=(const WizardWindow&) = delete;
+    WindowSession() = default;
+    WindowSession(const WindowSession&) = delete;
+    WindowSession& operator=(const WindowSession&) = delete;
     // Closes the window, then the application object.
-    virtual ~WizardWindow() = default;
+    virtual ~WindowSession() = default;
     // Shows the window with its default button focused and processes
     // messages until it closes.
     virtual void Run() = 0;
@@ -23,6 +23,6 @@ public:
 // Qt's own messages, makes the application object (argc and argv must live
 // as long as the window) and the window showing the state the steps left
 // on the recording page, and sets the window as the core's page.
-extern "C" WizardWindow* QuilvernOpenWindow(int& argc, char** argv, WizardCore& core, const RecordingPage& state);
+extern "C" WindowSession* QuilvernOpenWindow(int& argc, char** argv, WizardCore& core, const RecordingPage& state);
 using OpenWindowFunction = decltype(&QuilvernOpenWindow);
 inline constexpr const char* OpenWindowSymbol = "QuilvernOpenWindow";

@@ -6,6 +6,7 @@
 #include "text/display_text.h"
 #include "transfer/dialog_position.h"
 #include "window/desktop.h"
+#include "window/caption_label.h"
 #include "window/label_bound.h"
 #include "window/link_label.h"
 #include "window/value_label.h"
@@ -63,10 +64,10 @@ QFrame* MakeBevel(QWidget* parent, const QRect& geometry, QFrame::Shape shape)
 
 // Labels never read their text as Qt rich text: they show values from
 // downloaded files. Captions and messages never take the mouse from a control
-// beneath them (Label17 lies over the welcome text's link).
-TLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, int width = 0, int height = 0)
+// beneath them (the message line lies over the welcome text's link).
+CaptionLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, int width = 0, int height = 0)
 {
-    auto* label = new TLabel(parent);
+    auto* label = new CaptionLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setText(QString::fromUtf8(caption));
@@ -74,7 +75,7 @@ TLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, int w
         label->setGeometry(left, top, width, height);
     } else {
         // Captions without a size grow with their text.
-        label->AutoSize = true;
+        label->GrowsWithText = true;
         label->move(left, top);
         label->adjustSize();
     }
@@ -82,9 +83,9 @@ TLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption, int w
 }
 
 // A value row: cut values end in "…" with the whole value as tooltip.
-QLabel* MakeValueLabel(QWidget* parent, int left, int top, const char* caption, int width, int height)
+ValueLabel* MakeValueLabel(QWidget* parent, int left, int top, const char* caption, int width, int height)
 {
-    auto* label = new TValueLabel(parent);
+    auto* label = new ValueLabel(parent);
     label->setText(QString::fromUtf8(caption));
     label->setGeometry(left, top, width, height);
     return label;
@@ -95,7 +96,8 @@ void SetBold(QLabel* label)
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
-    if (const auto* sized = dynamic_cast<const TLabel*>(label); sized && sized->AutoSize) label->adjustSize();
+    if (const auto* sized = dynamic_cast<const CaptionLabel*>(label); sized && sized->GrowsWithText)
+        label->adjustSize();
 }
 
 void SetColour(QWidget* widget, const QColor& colour)
@@ -131,7 +133,7 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* capt
 
 }  // namespace
 
-// Pictures live in the wizard library's resources, which a static library
+// Pictures live in the window library's resources, which a static library
 // must register itself.
 static void RegisterWizardResources()
 {
@@ -143,11 +145,11 @@ void SetLabelCaption(QLabel* label, const std::string& text)
     // A label is given at most what it can show (a caption that grows with
     // its text, what its panel can), so a 16 MiB value costs no more than a
     // short one.
-    const auto* sized = dynamic_cast<const TLabel*>(label);
-    const bool autoSize = sized && sized->AutoSize;
-    label->setText(LabelText(DisplayUtf8Within(text, LabelDisplayBound(*label, autoSize))));
-    if (autoSize) label->adjustSize();
-    if (auto* value = dynamic_cast<TValueLabel*>(label)) value->IsCut();  // sets its tooltip now
+    const auto* sized = dynamic_cast<const CaptionLabel*>(label);
+    const bool growsWithText = sized && sized->GrowsWithText;
+    label->setText(LabelText(DisplayUtf8Within(text, LabelDisplayBound(*label, growsWithText))));
+    if (growsWithText) label->adjustSize();
+    if (auto* value = dynamic_cast<ValueLabel*>(label)) value->IsCut();  // sets its tooltip now
 }
 
 std::string ShortDateText(const CalendarDate& date)
@@ -155,16 +157,17 @@ std::string ShortDateText(const CalendarDate& date)
     return QLocale::system().toString(QDate(date.Year, date.Month, date.Day), QLocale::ShortFormat).toStdString();
 }
 
-TForm1::TForm1(StartInfo start, QWidget* parent)
+WizardWindow::WizardWindow(StartInfo start, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ownCore_(std::make_unique<WizardCore>(*this, std::move(start))), core_(ownCore_.get())
 {
     RegisterWizardResources();
     BuildControls();
-    FormCreate();
+    core_->Start();
+    FocusDefaultButton();
 }
 
-TForm1::TForm1(WizardCore& core, const RecordingPage& state, QWidget* parent)
+WizardWindow::WizardWindow(WizardCore& core, const RecordingPage& state, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), core_(&core)
 {
     RegisterWizardResources();
@@ -172,12 +175,12 @@ TForm1::TForm1(WizardCore& core, const RecordingPage& state, QWidget* parent)
     Apply(state);
 }
 
-TForm1::~TForm1() = default;
+WizardWindow::~WizardWindow() = default;
 
-void TForm1::BuildControls()
+void WizardWindow::BuildControls()
 {
     setWindowTitle(QStringLiteral("Program name Update Wizard"));
-    setFont(WizardFont());
+    setFont(WindowFont());
     setFixedSize(496, 360);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // Integer halves of the differences, from the work area's corner.
@@ -187,174 +190,160 @@ void TForm1::BuildControls()
     }
     InstallWindowAccessibility();
 
-    Panel2 = MakePanel(this, {0, 0, 496, 59});
-    Panel2->setAutoFillBackground(true);
+    header = MakePanel(this, {0, 0, 496, 59});
+    header->setAutoFillBackground(true);
     {
-        QPalette palette = Panel2->palette();
+        QPalette palette = header->palette();
         palette.setColor(QPalette::Window, Qt::white);
-        Panel2->setPalette(palette);
+        header->setPalette(palette);
     }
-    Label3 = MakeLabel(Panel2, 8, 12, "Title");
-    Label1 = MakeLabel(Panel2, 8, 32, "Subtitle");
-    SetBold(Label1);
-    Image1 = MakePicture(Panel2, {441, 5, 48, 48}, ":/quilvern/ticked_box.png");
-    Bevel2 = MakeBevel(this, {0, 59, 496, 2}, QFrame::HLine);
+    titleLine = MakeLabel(header, 8, 12, "Title");
+    stepHeadline = MakeLabel(header, 8, 32, "Subtitle");
+    SetBold(stepHeadline);
+    emblem = MakePicture(header, {441, 5, 48, 48}, ":/quilvern/ticked_box.png");
+    headerRule = MakeBevel(this, {0, 59, 496, 2}, QFrame::HLine);
 
-    Panel4 = MakePanel(this, {0, 61, 153, 259});
-    Label11 = MakeLabel(Panel4, 32, 24, "Verify connection");
-    Label15 = MakeLabel(Panel4, 32, 56, "Get PAD information");
-    Label18 = MakeLabel(Panel4, 32, 88, "Compare versions");
-    Label19 = MakeLabel(Panel4, 32, 120, "Download update");
-    Label20 = MakeLabel(Panel4, 32, 152, "View instructions");
-    Image2 = MakePicture(Panel4, {7, 16, 24, 24}, ":/quilvern/tick.png");
-    Image2->hide();
-    Image3 = MakePicture(Panel4, {7, 48, 24, 24});
-    Image4 = MakePicture(Panel4, {7, 80, 24, 24});
-    Image5 = MakePicture(Panel4, {7, 112, 24, 24});
-    Image6 = MakePicture(Panel4, {7, 144, 24, 24});
-    DescribeStepMark(Image2, Label11);
-    DescribeStepMark(Image3, Label15);
-    DescribeStepMark(Image4, Label18);
-    DescribeStepMark(Image5, Label19);
-    DescribeStepMark(Image6, Label20);
-    Image1->setAccessibleName(QStringLiteral("Quilvern Update Wizard"));
-    Bevel4 = MakeBevel(this, {153, 61, 2, 259}, QFrame::VLine);
+    stepList = MakePanel(this, {0, 61, 153, 259});
+    const char* entryCaptions[] = {"Verify connection", "Get PAD information", "Compare versions", "Download update",
+                                   "View instructions"};
+    auto entryTop = [](std::size_t i) { return 16 + 32 * static_cast<int>(i); };
+    for (std::size_t i = 0; i < StepEntryCount; ++i)
+        stepEntries[static_cast<StepEntry>(i)] = MakeLabel(stepList, 32, entryTop(i) + 8, entryCaptions[i]);
+    for (std::size_t i = 0; i < StepEntryCount; ++i) {
+        const auto entry = static_cast<StepEntry>(i);
+        // The first mark holds the tick every mark shows once its step is done.
+        stepMarks[entry] = MakePicture(stepList, {7, entryTop(i), 24, 24}, i == 0 ? ":/quilvern/tick.png" : nullptr);
+        if (i == 0) stepMarks[entry]->hide();
+    }
+    for (std::size_t i = 0; i < StepEntryCount; ++i)
+        DescribeStepMark(stepMarks[static_cast<StepEntry>(i)], stepEntries[static_cast<StepEntry>(i)]);
+    emblem->setAccessibleName(QStringLiteral("Quilvern Update Wizard"));
+    stepListRule = MakeBevel(this, {153, 61, 2, 259}, QFrame::VLine);
 
-    Panel3 = MakePanel(this, {155, 61, 341, 259});
-    Label2 = MakeLabel(Panel3, 8, 17, "Your version:");
-    Label9 = MakeValueLabel(Panel3, 80, 17, "unknown", 250, 13);
-    SetBold(Label9);
-    Bevel3 = MakeBevel(Panel3, {8, 37, 321, 1}, QFrame::HLine);
-    Label5 = MakeLabel(Panel3, 8, 47, "PAD version:");
-    Label4 = MakeValueLabel(Panel3, 80, 47, "unknown", 250, 13);
-    SetBold(Label4);
-    Label6 = MakeLabel(Panel3, 8, 63, "Release date:");
-    Label7 = MakeValueLabel(Panel3, 80, 63, "unknown", 250, 13);
-    Label21 = MakeLabel(Panel3, 8, 79, "File name:");
-    Label22 = MakeValueLabel(Panel3, 80, 79, "unknown", 250, 13);
-    Label12 = MakeLabel(Panel3, 8, 95, "File size:");
-    Label13 = MakeValueLabel(Panel3, 80, 95, "unknown", 250, 13);
-    Label14 = MakeLabel(Panel3, 8, 111, "Web site:");
-    JvLinkLabel1 = new TJvLinkLabel(Panel3);
-    JvLinkLabel1->setGeometry(80, 111, 249, 13);
-    SetColour(JvLinkLabel1, HotLight);
-    JvLinkLabel1->SetAutoHeight(true, 1);
-    Label8 = MakeLabel(Panel3, 8, 127, "Changes:");
-    Label10 = MakeValueLabel(Panel3, 80, 127, "", 250, 50);
-    Label10->setWordWrap(true);
-    Label10->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mainArea = MakePanel(this, {155, 61, 341, 259});
+    installedVersionCaption = MakeLabel(mainArea, 8, 17, "Your version:");
+    installedVersion = MakeValueLabel(mainArea, 80, 17, "unknown", 250, 13);
+    SetBold(installedVersion);
+    versionRule = MakeBevel(mainArea, {8, 37, 321, 1}, QFrame::HLine);
+    padVersionCaption = MakeLabel(mainArea, 8, 47, "PAD version:");
+    padVersion = MakeValueLabel(mainArea, 80, 47, "unknown", 250, 13);
+    SetBold(padVersion);
+    releaseDateCaption = MakeLabel(mainArea, 8, 63, "Release date:");
+    releaseDate = MakeValueLabel(mainArea, 80, 63, "unknown", 250, 13);
+    fileNameCaption = MakeLabel(mainArea, 8, 79, "File name:");
+    fileName = MakeValueLabel(mainArea, 80, 79, "unknown", 250, 13);
+    fileSizeCaption = MakeLabel(mainArea, 8, 95, "File size:");
+    fileSize = MakeValueLabel(mainArea, 80, 95, "unknown", 250, 13);
+    webSiteCaption = MakeLabel(mainArea, 8, 111, "Web site:");
+    webSiteLink = new LinkLabel(mainArea);
+    webSiteLink->setGeometry(80, 111, 249, 13);
+    SetColour(webSiteLink, HotLight);
+    webSiteLink->SetAutoHeight(true, 1);
+    changeNotesCaption = MakeLabel(mainArea, 8, 127, "Changes:");
+    changeNotes = MakeValueLabel(mainArea, 80, 127, "", 250, 50);
+    changeNotes->setWordWrap(true);
+    changeNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The instructions and thank-you texts (8,16, height 153) cover the
     // change notes' upper part; no row may show half below them.
-    static_cast<TValueLabel*>(Label10)->SetTextHeight(16 + 153 - 127);
-    for (QLabel* value : {Label4, Label7, Label22, Label13, Label10}) {
+    changeNotes->SetTextHeight(16 + 153 - 127);
+    for (QLabel* value :
+         {static_cast<QLabel*>(padVersion), static_cast<QLabel*>(releaseDate), static_cast<QLabel*>(fileName),
+          static_cast<QLabel*>(fileSize), static_cast<QLabel*>(changeNotes)}) {
         SetColour(value, HotLight);
         value->hide();
     }
 
-    JvLinkLabel2 = new TJvLinkLabel(Panel3);
-    JvLinkLabel2->setGeometry(8, 16, 321, 200);
-    JvLinkLabel2->SetCaption(WelcomeText());
-    JvLinkLabel2->raise();
+    pageText = new LinkLabel(mainArea);
+    pageText->setGeometry(8, 16, 321, 200);
+    pageText->SetCaption(WelcomeText());
+    pageText->raise();
 
-    Label17 = MakeLabel(Panel3, 8, 176, "", 321, 41);
-    SetBold(Label17);
-    Label17->setWordWrap(true);
-    Label17->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    Label16 = MakeLabel(Panel3, 8, 231, "To continue, click Next.");
-    ProgressBar1 = new QProgressBar(Panel3);
-    ProgressBar1->setGeometry(8, 231, 321, 16);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setAccessibleName(Label19->text());
-    ProgressBar1->hide();
+    messageLine = MakeLabel(mainArea, 8, 176, "", 321, 41);
+    SetBold(messageLine);
+    messageLine->setWordWrap(true);
+    messageLine->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    hintLine = MakeLabel(mainArea, 8, 231, "To continue, click Next.");
+    downloadProgress = new QProgressBar(mainArea);
+    downloadProgress->setGeometry(8, 231, 321, 16);
+    downloadProgress->setRange(0, 100);
+    downloadProgress->setTextVisible(false);
+    downloadProgress->setAccessibleName(stepEntries[StepEntry::DownloadUpdate]->text());
+    downloadProgress->hide();
 
-    Bevel1 = MakeBevel(this, {0, 320, 496, 2}, QFrame::HLine);
-    Panel1 = MakePanel(this, {0, 322, 496, 38});
-    Button2 = MakeButton(Panel1, {328, 10, 75, 21}, "Next >");
-    Button3 = MakeButton(Panel1, {412, 10, 75, 21}, "Cancel");
-    Button1 = MakeButton(Panel1, {412, 10, 75, 21}, "Web site");
-    Button1->hide();
+    buttonBarRule = MakeBevel(this, {0, 320, 496, 2}, QFrame::HLine);
+    buttonBar = MakePanel(this, {0, 322, 496, 38});
+    nextButton = MakeButton(buttonBar, {328, 10, 75, 21}, "Next >");
+    cancelButton = MakeButton(buttonBar, {412, 10, 75, 21}, "Cancel");
+    webSiteButton = MakeButton(buttonBar, {412, 10, 75, 21}, "Web site");
+    webSiteButton->hide();
     // Enter presses Next (later Finish); its focus shows from the start.
-    Button2->setDefault(true);
+    nextButton->setDefault(true);
     FocusDefaultButton();
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    JvLinkLabel1->OnLinkClick = [this](int number, const std::string& text) {
-        JvLinkLabel2LinkClick(JvLinkLabel1, number, text);
-    };
-    JvLinkLabel2->OnLinkClick = [this](int number, const std::string& text) {
-        JvLinkLabel2LinkClick(JvLinkLabel2, number, text);
-    };
+    connect(webSiteButton, &QPushButton::clicked, this, [this] { core_->OnWebSite(); });
+    connect(nextButton, &QPushButton::clicked, this, [this] { OnNext(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { core_->OnCancel(); });
+    webSiteLink->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::WebSite, text); };
+    pageText->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::Page, text); };
 }
 
-std::string TForm1::WelcomeText()
+std::string WizardWindow::WelcomeText()
 {
     return ::WelcomeText(quilvern::build::PadInfoUrl);
 }
 
-void TForm1::Apply(const RecordingPage& state)
+void WizardWindow::Apply(const RecordingPage& state)
 {
-    // Texts before visibility, rich texts before their place holders: the
-    // same order the steps use. Opened addresses are not opened again.
+    // Texts before visibility, texts with links before their place holders:
+    // the same order the steps use. Opened addresses are not opened again.
     if (state.Caption) SetCaption(*state.Caption);
-    for (const auto& [control, text] : state.Texts) {
-        if (qobject_cast<QPushButton*>(Widget(control)))
-            SetButtonCaption(control, text);
-        else if (const auto date = state.Dates.find(control); date != state.Dates.end())
-            SetLabelText(control, ShortDate(date->second));
+    for (const auto& [line, text] : state.Texts) {
+        if (const auto date = state.Dates.find(line); date != state.Dates.end())
+            ShowDate(line, date->second);
         else
-            SetLabelText(control, text);
+            ShowText(line, text);
     }
-    for (const auto& [label, rich] : state.Rich) {
-        if (rich.Height) SetRichHeight(label, *rich.Height);
-        if (rich.Text) SetRichText(label, *rich.Text);
-        for (const auto& [number, markup] : rich.Dynamic) UpdateDynamicTag(label, number, markup);
+    for (const auto& [button, caption] : state.ButtonCaptions) SetButtonCaption(button, caption);
+    if (state.PageArea) SetPageTextArea(*state.PageArea);
+    for (const auto& [text, links] : state.LinkTexts) {
+        if (links.Text) SetLinkText(text, *links.Text);
+        for (const auto& [number, markup] : links.Dynamic) FillPlaceHolder(text, number, markup);
     }
-    for (const auto& [control, visible] : state.Visible) SetVisible(control, visible);
-    for (const auto& [control, enabled] : state.Enabled) SetEnabled(control, enabled);
-    for (int entry : state.Marks) MarkStep(entry);
+    if (state.PageTextShown) ShowPageText(*state.PageTextShown);
+    if (state.ProgressShown) ShowProgress(*state.ProgressShown);
+    for (const auto& [button, shown] : state.ButtonsShown) ShowButton(button, shown);
+    for (const auto& [button, enabled] : state.ButtonsEnabled) EnableButton(button, enabled);
+    for (StepEntry entry : state.StepsDone) MarkStepDone(entry);
+    for (StepEntry entry : state.StepsSkipped) MarkStepSkipped(entry);
     if (!state.ProgressReports.empty())
         SetProgress(state.ProgressReports.back().Maximum, state.ProgressReports.back().Position);
     if (state.WindowShown) show();
     for (const auto& text : state.ErrorBoxes) ShowErrorBox(text);
 }
 
-void TForm1::FormCreate()
-{
-    core_->Start();
-    FocusDefaultButton();
-}
-
-void TForm1::Button1Click()
-{
-    core_->OnWebSite();
-}
-
-void TForm1::Button2Click()
+void WizardWindow::OnNext()
 {
     core_->OnNext();
     FocusDefaultButton();
 }
 
-void TForm1::FocusDefaultButton()
+void WizardWindow::FocusDefaultButton()
 {
     // After the steps have run (a disabled Next hands the focus on, a hidden
     // Cancel hands it to Web site), Enter and the focus are Next's again.
     // Shown as keyboard focus, as in a dialog, not only once Tab is pressed.
-    if (!Button2->isHidden() && Button2->isEnabled()) Button2->setFocus(Qt::TabFocusReason);
+    if (!nextButton->isHidden() && nextButton->isEnabled()) nextButton->setFocus(Qt::TabFocusReason);
     setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
-void TForm1::changeEvent(QEvent* event)
+void WizardWindow::changeEvent(QEvent* event)
 {
     // Activation gives the focus back without a keyboard reason; it stays shown.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) setAttribute(Qt::WA_KeyboardFocusChange);
     QWidget::changeEvent(event);
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event)
+void WizardWindow::keyPressEvent(QKeyEvent* event)
 {
     // Keys no control took: Enter presses the focused button, else the
     // default one; Escape is Cancel while Cancel can be clicked.
@@ -362,186 +351,154 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     auto clickable = [](const QPushButton* button) { return button->isVisible() && button->isEnabled(); };
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        QPushButton* button = focused && focused->hasFocus() && clickable(focused) ? focused : Button2;
+        QPushButton* button = focused && focused->hasFocus() && clickable(focused) ? focused : nextButton;
         if (clickable(button)) button->click();
         event->accept();
         return;
     }
     if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (clickable(Button3)) Button3->click();
+        if (clickable(cancelButton)) cancelButton->click();
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-void TForm1::Button3Click()
+QLabel* WizardWindow::LineLabel(TextLine line) const
 {
-    core_->OnCancel();
-}
-
-void TForm1::JvLinkLabel2LinkClick(TJvLinkLabel* sender, int /*linkNumber*/, const std::string& linkText)
-{
-    core_->OnLinkClicked(sender == JvLinkLabel1 ? Control::JvLinkLabel1 : Control::JvLinkLabel2, linkText);
-}
-
-void TForm1::AdvanceWizard()
-{
-    core_->AdvanceWizard();
-}
-
-bool TForm1::RunStep(int step)
-{
-    return core_->RunStep(static_cast<Step>(step));
-}
-
-void TForm1::ShowLabelText(QLabel* label, const std::string& text)
-{
-    for (Control control : {Control::Label1, Control::Label3, Control::Label4, Control::Label7, Control::Label9,
-                            Control::Label10, Control::Label13, Control::Label16, Control::Label17, Control::Label18,
-                            Control::Label19, Control::Label20, Control::Label22}) {
-        if (Widget(control) == label) return core_->ShowLabelText(control, text);
-    }
-    throw std::logic_error("ShowLabelText: not a label the steps write");
-}
-
-void TForm1::OpenUrl(const std::string& address)
-{
-    core_->OpenUrl(address);
-}
-
-bool TForm1::ReadPadFields()
-{
-    return core_->ReadPadFields();
-}
-
-bool TForm1::DownloadFile(const std::string& address, const std::string& destination, bool withProgress)
-{
-    return core_->DownloadFile(address, destination, withProgress);
-}
-
-bool TForm1::DownloadProgress(std::uint64_t progress, std::uint64_t progressMax)
-{
-    return core_->DownloadProgress(progress, progressMax);
-}
-
-std::string TForm1::BrowseForFolder(const std::string& title, int flags)
-{
-    return core_->BrowseForFolder(title, flags);
-}
-
-QWidget* TForm1::Widget(Control control) const
-{
-    switch (control) {
-    case Control::Label1: return Label1;
-    case Control::Label3: return Label3;
-    case Control::Label4: return Label4;
-    case Control::Label7: return Label7;
-    case Control::Label9: return Label9;
-    case Control::Label10: return Label10;
-    case Control::Label13: return Label13;
-    case Control::Label16: return Label16;
-    case Control::Label17: return Label17;
-    case Control::Label18: return Label18;
-    case Control::Label19: return Label19;
-    case Control::Label20: return Label20;
-    case Control::Label22: return Label22;
-    case Control::JvLinkLabel1: return JvLinkLabel1;
-    case Control::JvLinkLabel2: return JvLinkLabel2;
-    case Control::ProgressBar1: return ProgressBar1;
-    case Control::Button1: return Button1;
-    case Control::Button2: return Button2;
-    case Control::Button3: return Button3;
+    switch (line) {
+    case TextLine::Title: return titleLine;
+    case TextLine::StepHeadline: return stepHeadline;
+    case TextLine::InstalledVersion: return installedVersion;
+    case TextLine::PadVersion: return padVersion;
+    case TextLine::ReleaseDate: return releaseDate;
+    case TextLine::FileName: return fileName;
+    case TextLine::FileSize: return fileSize;
+    case TextLine::ChangeNotes: return changeNotes;
+    case TextLine::Message: return messageLine;
+    case TextLine::Hint: return hintLine;
     }
     return nullptr;
 }
 
-TJvLinkLabel* TForm1::RichLabel(Control control) const
+QPushButton* WizardWindow::ButtonFor(Button button) const
 {
-    return control == Control::JvLinkLabel1 ? JvLinkLabel1 : JvLinkLabel2;
+    switch (button) {
+    case Button::Next: return nextButton;
+    case Button::Cancel: return cancelButton;
+    case Button::WebSite: return webSiteButton;
+    }
+    return nullptr;
 }
 
-void TForm1::SetCaption(const std::string& caption)
+LinkLabel* WizardWindow::Links(LinkText text) const
+{
+    return text == LinkText::WebSite ? webSiteLink : pageText;
+}
+
+void WizardWindow::SetCaption(const std::string& caption)
 {
     setWindowTitle(QString::fromStdString(DisplayUtf8(caption)));
 }
 
-void TForm1::SetLabelText(Control label, const std::string& text)
+void WizardWindow::ShowText(TextLine line, const std::string& text)
 {
-    if (auto* shown = qobject_cast<QLabel*>(Widget(label))) SetLabelCaption(shown, text);
+    QLabel* label = LineLabel(line);
+    label->setVisible(true);
+    SetLabelCaption(label, text);
 }
 
-void TForm1::SetButtonCaption(Control button, const std::string& caption)
+void WizardWindow::ClearText(TextLine line)
 {
-    if (auto* shown = qobject_cast<QPushButton*>(Widget(button))) shown->setText(QString::fromStdString(caption));
+    SetLabelCaption(LineLabel(line), {});
 }
 
-void TForm1::SetVisible(Control control, bool visible)
+void WizardWindow::ShowDate(TextLine line, const CalendarDate& date)
 {
-    QWidget* widget = Widget(control);
-    widget->setVisible(visible);
-    // The rich text covers the information rows, the bar the hint line.
-    if (visible && (control == Control::JvLinkLabel2 || control == Control::ProgressBar1)) widget->raise();
+    ShowText(line, ShortDateText(date));
 }
 
-void TForm1::SetEnabled(Control control, bool enabled)
+void WizardWindow::SetButtonCaption(Button button, const std::string& caption)
 {
-    Widget(control)->setEnabled(enabled);
+    ButtonFor(button)->setText(QString::fromStdString(caption));
 }
 
-void TForm1::MarkStep(int entry)
+void WizardWindow::ShowButton(Button button, bool shown)
 {
-    if (entry == 1) {
-        Image2->setVisible(true);
-        return;
-    }
-    QLabel* marks[] = {Image3, Image4, Image5, Image6};
-    if (entry >= 2 && entry <= 5) marks[entry - 2]->setPixmap(Image2->pixmap());
+    ButtonFor(button)->setVisible(shown);
 }
 
-void TForm1::SetRichText(Control label, const std::string& markup)
+void WizardWindow::EnableButton(Button button, bool enabled)
 {
-    RichLabel(label)->SetCaption(markup);
+    ButtonFor(button)->setEnabled(enabled);
 }
 
-void TForm1::SetRichHeight(Control label, int height)
+void WizardWindow::MarkStepDone(StepEntry entry)
 {
-    TJvLinkLabel* rich = RichLabel(label);
-    rich->resize(rich->width(), height);
+    QLabel* first = stepMarks[StepEntry::VerifyConnection];
+    if (entry == StepEntry::VerifyConnection)
+        first->setVisible(true);
+    else
+        stepMarks[entry]->setPixmap(first->pixmap());
 }
 
-void TForm1::UpdateDynamicTag(Control label, int number, const std::string& markup)
+void WizardWindow::MarkStepSkipped(StepEntry entry)
 {
-    RichLabel(label)->UpdateDynamicTag(number, markup);
+    stepEntries[entry]->setEnabled(false);
 }
 
-void TForm1::SetProgress(int maximum, int position)
+void WizardWindow::SetLinkText(LinkText text, const std::string& markup)
 {
-    ProgressBar1->setMaximum(maximum);
-    ProgressBar1->setValue(position);
+    Links(text)->SetCaption(markup);
 }
 
-std::string TForm1::ShortDate(const CalendarDate& date)
+void WizardWindow::FillPlaceHolder(LinkText text, int number, const std::string& markup)
 {
-    return ShortDateText(date);
+    Links(text)->UpdateDynamicTag(number, markup);
 }
 
-void TForm1::ShowWindow()
+void WizardWindow::SetPageTextArea(PageTextArea area)
+{
+    // Over the information rows and the message line, or down to the message line.
+    pageText->resize(pageText->width(), area == PageTextArea::Tall ? 200 : 153);
+}
+
+void WizardWindow::ShowPageText(bool shown)
+{
+    pageText->setVisible(shown);
+    // The page text covers the information rows.
+    if (shown) pageText->raise();
+}
+
+void WizardWindow::ShowProgress(bool shown)
+{
+    downloadProgress->setVisible(shown);
+    // The bar covers the hint line.
+    if (shown) downloadProgress->raise();
+}
+
+void WizardWindow::SetProgress(int maximum, int position)
+{
+    downloadProgress->setMaximum(maximum);
+    downloadProgress->setValue(position);
+}
+
+void WizardWindow::ShowWindow()
 {
     show();
 }
 
-void TForm1::CloseWindow()
+void WizardWindow::CloseWindow()
 {
     close();
 }
 
-void TForm1::ShowErrorBox(const std::string& text)
+void WizardWindow::ShowErrorBox(const std::string& text)
 {
     Desktop().ShowErrorBox(this, text);
 }
 
-std::string TForm1::ChooseFolder(const std::string& prompt)
+std::string WizardWindow::ChooseFolder(const std::string& prompt)
 {
     auto placeAt = [](int width, int height) {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -553,12 +510,12 @@ std::string TForm1::ChooseFolder(const std::string& prompt)
     return Desktop().ChooseFolder(this, prompt, placeAt);
 }
 
-void TForm1::OpenAddress(const std::string& address)
+void WizardWindow::OpenAddress(const std::string& address)
 {
     Desktop().OpenAddress(address);
 }
 
-void TForm1::ProcessMessages()
+void WizardWindow::ProcessMessages()
 {
     QCoreApplication::processEvents();
 }

@@ -36,18 +36,27 @@ protected:
         Start(extra);
     }
 
-    std::string Text(Control control) const { return page.Text(control); }
-    std::optional<bool> Visible(Control control) const
+    std::string Text(TextLine line) const { return page.Text(line); }
+    bool Shown(TextLine line) const { return page.Texts.count(line) != 0 && !page.Texts.at(line).empty(); }
+    std::string LinksShown(LinkText text) const { return page.LinksShown(text); }
+    std::optional<bool> ButtonShown(Button button) const
     {
-        const auto it = page.Visible.find(control);
-        return it == page.Visible.end() ? std::nullopt : std::optional<bool>(it->second);
+        const auto it = page.ButtonsShown.find(button);
+        return it == page.ButtonsShown.end() ? std::nullopt : std::optional<bool>(it->second);
     }
-    std::optional<bool> Enabled(Control control) const
+    std::optional<bool> ButtonEnabled(Button button) const
     {
-        const auto it = page.Enabled.find(control);
-        return it == page.Enabled.end() ? std::nullopt : std::optional<bool>(it->second);
+        const auto it = page.ButtonsEnabled.find(button);
+        return it == page.ButtonsEnabled.end() ? std::nullopt : std::optional<bool>(it->second);
     }
-    std::set<int> Marks() const { return page.Marks; }
+    bool Skipped(StepEntry entry) const { return page.StepsSkipped.count(entry) != 0; }
+    // The entries marked done, counted from 1 at the top of the list.
+    std::set<int> Marks() const
+    {
+        std::set<int> marks;
+        for (StepEntry entry : page.StepsDone) marks.insert(static_cast<int>(entry) + 1);
+        return marks;
+    }
     RunRecord& Record() { return core->Record(); }
 
     RecordingPage page;
@@ -66,14 +75,14 @@ TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
     EXPECT_TRUE(page.WindowShown);
     EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
     EXPECT_EQ(page.Caption, "Quilvern Update Wizard");
-    EXPECT_EQ(Text(Control::Label3), "Check the latest version of: Sample App");
-    EXPECT_EQ(Text(Control::Label9), "1.0");
-    EXPECT_EQ(page.Texts.at(Control::Label1), "");
-    const auto& welcome = page.Rich.at(Control::JvLinkLabel2);
+    EXPECT_EQ(Text(TextLine::Title), "Check the latest version of: Sample App");
+    EXPECT_EQ(Text(TextLine::InstalledVersion), "1.0");
+    EXPECT_EQ(page.Texts.at(TextLine::StepHeadline), "");
+    const auto& welcome = page.LinkTexts.at(LinkText::Page);
     EXPECT_FALSE(welcome.Text.has_value());  // the text the window holds at start
     EXPECT_EQ(welcome.Dynamic, (std::map<int, std::string>{{0, "Sample App"}, {1, "Sample App"}}));
-    EXPECT_EQ(welcome.Height, 200);
-    EXPECT_EQ(Visible(Control::JvLinkLabel2), true);
+    EXPECT_EQ(page.PageArea, PageTextArea::Tall);
+    EXPECT_EQ(page.PageTextShown, true);
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
     // The run's own folder inside the private folder.
     EXPECT_EQ(Record().TempFolder.rfind(root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/run-", 0), 0u)
@@ -82,25 +91,25 @@ TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
     Next();
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
-    EXPECT_EQ(Visible(Control::JvLinkLabel2), false);
-    EXPECT_EQ(Text(Control::Label1), "Comparing versions");
+    EXPECT_EQ(page.PageTextShown, false);
+    EXPECT_EQ(Text(TextLine::StepHeadline), "Comparing versions");
     EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3}));
-    EXPECT_EQ(Text(Control::Label17), "A new version of Sample App is available!");
-    EXPECT_EQ(Text(Control::Label16), "To download the latest version, click Next.");
+    EXPECT_EQ(Text(TextLine::Message), "A new version of Sample App is available!");
+    EXPECT_EQ(Text(TextLine::Hint), "To download the latest version, click Next.");
     // The information rows.
-    const std::pair<Control, std::string> rows[] = {
-        {Control::Label4, "2.0"},        {Control::Label22, "sample-2.0.zip"},
-        {Control::Label13, "120 KB"},    {Control::Label10, "Fixed the printing."},
-        {Control::Label7, "2026-02-09"},  // the recording page's date format
+    const std::pair<TextLine, std::string> rows[] = {
+        {TextLine::PadVersion, "2.0"},         {TextLine::FileName, "sample-2.0.zip"},
+        {TextLine::FileSize, "120 KB"},        {TextLine::ChangeNotes, "Fixed the printing."},
+        {TextLine::ReleaseDate, "2026-02-09"},  // the recording page's date format
     };
-    for (const auto& [control, text] : rows) {
-        EXPECT_EQ(Text(control), text);
-        EXPECT_EQ(Visible(control), true);
+    for (const auto& [line, text] : rows) {
+        EXPECT_EQ(Text(line), text);
+        EXPECT_TRUE(Shown(line));
     }
     // The date itself is kept for a window made later, and only for its label.
     ASSERT_EQ(page.Dates.size(), 1u);
-    EXPECT_EQ(page.Dates.at(Control::Label7), (CalendarDate{2026, 2, 9}));
-    EXPECT_EQ(page.Rich.at(Control::JvLinkLabel1).Text, "<link>http://127.0.0.1:9/info.html</link>");
+    EXPECT_EQ(page.Dates.at(TextLine::ReleaseDate), (CalendarDate{2026, 2, 9}));
+    EXPECT_EQ(page.LinkTexts.at(LinkText::WebSite).Text, "<link>http://127.0.0.1:9/info.html</link>");
     EXPECT_FALSE(fs::exists(Record().TempFolder + "quilvern.xml"));
     EXPECT_TRUE(ended.empty());
 }
@@ -117,17 +126,17 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
     EXPECT_EQ(ReadWholeFile(root + "/saved/sample-2.0.zip"), update);
     EXPECT_TRUE(fs::exists(Record().TempFolder + "sample-2.0.zip"));
     EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(Enabled(Control::Button2), true);
-    EXPECT_EQ(Visible(Control::ProgressBar1), false);
+    EXPECT_EQ(ButtonEnabled(Button::Next), true);
+    EXPECT_EQ(page.ProgressShown, false);
     ASSERT_FALSE(page.ProgressReports.empty());
     const auto last = page.ProgressReports.back();
     EXPECT_EQ(last.Position, last.Maximum);
 
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(Text(Control::Label1), "Update instructions");
-    EXPECT_EQ(Text(Control::Label17), " ");
-    const auto& rich = page.Rich.at(Control::JvLinkLabel2);
-    EXPECT_EQ(rich.Height, 153);
+    EXPECT_EQ(Text(TextLine::StepHeadline), "Update instructions");
+    EXPECT_EQ(Text(TextLine::Message), "");
+    const auto& rich = page.LinkTexts.at(LinkText::Page);
+    EXPECT_EQ(page.PageArea, PageTextArea::AboveMessage);
     EXPECT_EQ(rich.Text, "<dynamic>");
     const std::string savedPath = root + "/saved/sample-2.0.zip";
     const std::string instructions =
@@ -135,15 +144,15 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
         "</link>.<p>Before you continue installing, please make sure you close the Sample App program.<p>After "
         "Sample App has been closed you can run the downloaded file.";
     EXPECT_EQ(Record().Remarks, instructions);
-    EXPECT_EQ(page.RichShown(Control::JvLinkLabel2), instructions);
-    EXPECT_EQ(Visible(Control::JvLinkLabel2), true);
-    EXPECT_EQ(Text(Control::Button2), "Finish");
-    EXPECT_EQ(Visible(Control::Button3), false);
-    EXPECT_EQ(Visible(Control::Button1), true);
-    EXPECT_EQ(Text(Control::Label16), "For more information, please visit the Sample App website.");
+    EXPECT_EQ(page.LinksShown(LinkText::Page), instructions);
+    EXPECT_EQ(page.PageTextShown, true);
+    EXPECT_EQ(page.ButtonCaption(Button::Next), "Finish");
+    EXPECT_EQ(ButtonShown(Button::Cancel), false);
+    EXPECT_EQ(ButtonShown(Button::WebSite), true);
+    EXPECT_EQ(Text(TextLine::Hint), "For more information, please visit the Sample App website.");
     EXPECT_FALSE(page.WindowClosed);
 
-    core->OnLinkClicked(Control::JvLinkLabel2, savedPath);
+    core->OnLinkClicked(LinkText::Page, savedPath);
     EXPECT_EQ(page.Opened, (std::vector<std::string>{savedPath}));
     Next();  // Finish
     EXPECT_TRUE(page.WindowClosed);
@@ -182,17 +191,17 @@ TEST_F(StepCore, UpToDateWaitsThenThankYouAndFinish)
     Start();
     Next();
     EXPECT_EQ(Record().NextStep, Step::UpToDate);
-    EXPECT_EQ(Text(Control::Label17), "Sample App is up-to-date.");
-    EXPECT_EQ(Enabled(Control::Label19), false);
-    EXPECT_EQ(Enabled(Control::Label20), false);
-    EXPECT_EQ(Enabled(Control::Label18), std::nullopt);
+    EXPECT_EQ(Text(TextLine::Message), "Sample App is up-to-date.");
+    EXPECT_TRUE(Skipped(StepEntry::DownloadUpdate));
+    EXPECT_TRUE(Skipped(StepEntry::ViewInstructions));
+    EXPECT_FALSE(Skipped(StepEntry::CompareVersions));
     EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3}));
 
     Next();
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(Text(Control::Label1), "Sample App is up-to-date");
-    EXPECT_EQ(Text(Control::Label17), " ");
-    EXPECT_EQ(page.RichShown(Control::JvLinkLabel2),
+    EXPECT_EQ(Text(TextLine::StepHeadline), "Sample App is up-to-date");
+    EXPECT_EQ(Text(TextLine::Message), "");
+    EXPECT_EQ(page.LinksShown(LinkText::Page),
               "<b>Thank you for using Quilvern.</b><p>The installed version of Sample App on your computer is "
               "currently up-to-date. Please remember to check for new updates frequently.<p>If you have any "
               "problems or if you have any comments or suggestions regarding Sample App, please do contact the "
@@ -210,17 +219,17 @@ TEST_F(StepCore, IncompletePadWaitsThenFinishesWithCancelDisabled)
     Start();
     Next();
     EXPECT_EQ(Record().NextStep, Step::FinishPage);
-    EXPECT_EQ(Text(Control::Label17),
+    EXPECT_EQ(Text(TextLine::Message),
               "The PAD file with update information lacks essential information. Please contact the author.");
-    EXPECT_EQ(Text(Control::Label16), "To close the this Wizard, click Finish.");
+    EXPECT_EQ(Text(TextLine::Hint), "To close the this Wizard, click Finish.");
     EXPECT_EQ(Marks(), (std::set<int>{1, 2}));
-    EXPECT_EQ(page.Rich.at(Control::JvLinkLabel1).Text, "<link></link>");
+    EXPECT_EQ(page.LinkTexts.at(LinkText::WebSite).Text, "<link></link>");
     Next();
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(Text(Control::Button2), "Finish");
-    EXPECT_EQ(Enabled(Control::Button3), false);
-    EXPECT_EQ(Visible(Control::Button3), std::nullopt);
-    EXPECT_EQ(Visible(Control::Button1), std::nullopt);
+    EXPECT_EQ(page.ButtonCaption(Button::Next), "Finish");
+    EXPECT_EQ(ButtonEnabled(Button::Cancel), false);
+    EXPECT_EQ(ButtonShown(Button::Cancel), std::nullopt);
+    EXPECT_EQ(ButtonShown(Button::WebSite), std::nullopt);
 }
 
 // Step 2 "not connected" waits and stays at 2 (silent: -2).
@@ -229,8 +238,8 @@ TEST_F(StepCore, NoConnectionWaitsOnTheMessageOrEndsWithMinusTwo)
     Start();
     Next();
     EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
-    EXPECT_EQ(Text(Control::Label17), NotConnected);
-    EXPECT_EQ(Text(Control::Label16), "To close this Wizard, click Cancel.");
+    EXPECT_EQ(Text(TextLine::Message), NotConnected);
+    EXPECT_EQ(Text(TextLine::Hint), "To close this Wizard, click Cancel.");
     EXPECT_TRUE(Marks().empty());
     EXPECT_TRUE(ended.empty());
     Next();  // tries again
@@ -251,10 +260,11 @@ TEST_F(StepCore, MissingPadWithAnsweringProbeGoesOnToTheFinishPage)
     Next();
     EXPECT_EQ(probe.Hits(), 1);
     EXPECT_EQ(Marks(), (std::set<int>{1}));
-    EXPECT_EQ(Text(Control::Label17), "The PAD file with update information is not available.");
-    for (Control entry : {Control::Label18, Control::Label19, Control::Label20}) EXPECT_EQ(Enabled(entry), false);
+    EXPECT_EQ(Text(TextLine::Message), "The PAD file with update information is not available.");
+    for (StepEntry entry : {StepEntry::CompareVersions, StepEntry::DownloadUpdate, StepEntry::ViewInstructions})
+        EXPECT_TRUE(Skipped(entry));
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(Text(Control::Button2), "Finish");
+    EXPECT_EQ(page.ButtonCaption(Button::Next), "Finish");
 
     Restart({"-s"});
     EXPECT_EQ(ended, (std::vector<int>{-3}));
@@ -303,9 +313,9 @@ TEST_F(StepCore, SilentNewerShowsTheWindowWithTheInformationOfTheCheck)
     Start({"-s"});
     EXPECT_EQ(shownAtStep, Step::DownloadUpdate);  // not at step 0: the window stays hidden until the update is found
     EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3}));
-    EXPECT_EQ(Text(Control::Label4), "2.0");
-    EXPECT_EQ(Text(Control::Label17), "A new version of Sample App is available!");
-    EXPECT_EQ(Text(Control::Label16), "To download the latest version, click Next.");
+    EXPECT_EQ(Text(TextLine::PadVersion), "2.0");
+    EXPECT_EQ(Text(TextLine::Message), "A new version of Sample App is available!");
+    EXPECT_EQ(Text(TextLine::Hint), "To download the latest version, click Next.");
     EXPECT_TRUE(ended.empty());
 
     // From then on as interactive, except that step 8 goes on to the end of
@@ -336,18 +346,18 @@ TEST_F(StepCore, SavingErrorsWaitAndRetryDownloadsAgain)
     Start();
     Next();
     int processedWithRetryHint = 0;
-    page.OnProcessMessages = [&] { processedWithRetryHint += Text(Control::Label16) == TryAgain; };
+    page.OnProcessMessages = [&] { processedWithRetryHint += Text(TextLine::Hint) == TryAgain; };
     Next();  // the dialog is cancelled
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
-    EXPECT_EQ(Text(Control::Label17), "There was an error saving the update file.");
-    EXPECT_EQ(Text(Control::Label16), TryAgain);
+    EXPECT_EQ(Text(TextLine::Message), "There was an error saving the update file.");
+    EXPECT_EQ(Text(TextLine::Hint), TryAgain);
     EXPECT_EQ(processedWithRetryHint, 1);  // the hint's own, none after the step
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 1);
 
     page.FolderAnswers = {root + "/no-such-folder"};
     Next();
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 2);
-    EXPECT_EQ(Text(Control::Label17), "There was an error saving the update file to the specified location.");
+    EXPECT_EQ(Text(TextLine::Message), "There was an error saving the update file to the specified location.");
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(Marks().count(4), 0u);
 
@@ -394,11 +404,11 @@ TEST_F(StepCore, FailedOrRefusedDownloadGoesOnToTheFinishPage)
         Next();
         EXPECT_TRUE(page.Prompts.empty());
         EXPECT_EQ(server.Hits(row.downloadPath), row.hits);
-        EXPECT_EQ(Text(Control::Label17),
+        EXPECT_EQ(Text(TextLine::Message),
                   "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
         EXPECT_EQ(Record().NextStep, Step::Closing);
-        EXPECT_EQ(Visible(Control::ProgressBar1), false);
-        EXPECT_EQ(Enabled(Control::Button2), true);
+        EXPECT_EQ(page.ProgressShown, false);
+        EXPECT_EQ(ButtonEnabled(Button::Next), true);
     }
 }
 
@@ -417,7 +427,7 @@ TEST_F(StepCore, CancelDuringTheDownloadCutsItShort)
     EXPECT_TRUE(page.WindowClosed);
     EXPECT_TRUE(page.Prompts.empty());
     EXPECT_FALSE(fs::exists(Record().TempFolder + "sample-2.0.zip"));
-    EXPECT_NE(Text(Control::Label17).find("There was an error downloading the update file."), std::string::npos);
+    EXPECT_NE(Text(TextLine::Message).find("There was an error downloading the update file."), std::string::npos);
     EXPECT_EQ(Record().NextStep, Step::Closing);  // the running steps go on to the end of the loop
 }
 
@@ -476,7 +486,7 @@ TEST_F(StepCore, WebSiteButtonAndLinksOpenOnlyWhatTheyMay)
         installed = "2.0";
         Restart();
         Next();
-        core->OnLinkClicked(Control::JvLinkLabel1, Record().InfoUrl);
+        core->OnLinkClicked(LinkText::WebSite, Record().InfoUrl);
         Next();
         core->OnWebSite();
         EXPECT_EQ(page.Opened, row.opened);
@@ -484,8 +494,8 @@ TEST_F(StepCore, WebSiteButtonAndLinksOpenOnlyWhatTheyMay)
     }
     // The texts of the other label open whatever they name: the settings'
     // remarks and the saved file are the user's own.
-    core->OnLinkClicked(Control::JvLinkLabel2, "installer");
-    core->OnLinkClicked(Control::JvLinkLabel2, "");
+    core->OnLinkClicked(LinkText::Page, "installer");
+    core->OnLinkClicked(LinkText::Page, "");
     EXPECT_EQ(page.Opened, (std::vector<std::string>{"installer"}));
 }
 

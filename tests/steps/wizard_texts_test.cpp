@@ -100,17 +100,20 @@ TEST(ScaleProgress, FitsTheBarKeepingTheShare)
     }
 }
 
-TEST(RecordingPage, ReplacingARichTextNumbersItsPlaceHoldersAnew)
+TEST(RecordingPage, ReplacingATextWithLinksNumbersItsPlaceHoldersAnew)
 {
     RecordingPage page;
-    page.UpdateDynamicTag(Control::JvLinkLabel2, 1, "old");
-    page.SetRichText(Control::JvLinkLabel2, "a<dynamic>b<dynamic>c");
-    page.UpdateDynamicTag(Control::JvLinkLabel2, 1, "<b>two</b>");
-    EXPECT_EQ(page.RichShown(Control::JvLinkLabel2), "ab<b>two</b>c");
-    page.UpdateDynamicTag(Control::JvLinkLabel2, 0, "<dynamic>");  // content is not searched again
-    EXPECT_EQ(page.RichShown(Control::JvLinkLabel2), "a<dynamic>b<b>two</b>c");
-    EXPECT_EQ(page.ShortDate({2026, 2, 9}), "2026-02-09");
-    EXPECT_EQ(RecordingPage([](const CalendarDate& d) { return std::to_string(d.Day); }).ShortDate({1, 2, 3}), "3");
+    page.FillPlaceHolder(LinkText::Page, 1, "old");
+    page.SetLinkText(LinkText::Page, "a<dynamic>b<dynamic>c");
+    page.FillPlaceHolder(LinkText::Page, 1, "<b>two</b>");
+    EXPECT_EQ(page.LinksShown(LinkText::Page), "ab<b>two</b>c");
+    page.FillPlaceHolder(LinkText::Page, 0, "<dynamic>");  // content is not searched again
+    EXPECT_EQ(page.LinksShown(LinkText::Page), "a<dynamic>b<b>two</b>c");
+    page.ShowDate(TextLine::ReleaseDate, {2026, 2, 9});
+    EXPECT_EQ(page.Text(TextLine::ReleaseDate), "2026-02-09");
+    RecordingPage dayOnly([](const CalendarDate& d) { return std::to_string(d.Day); });
+    dayOnly.ShowDate(TextLine::ReleaseDate, {1, 2, 3});
+    EXPECT_EQ(dayOnly.Text(TextLine::ReleaseDate), "3");
 }
 
 }  // namespace

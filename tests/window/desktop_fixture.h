@@ -13,7 +13,7 @@ protected:
     {
         const std::vector<std::string> parameters = {"-a:" + appName, "-v:" + installed,
                                                      "-p:" + server.Url("/pad.xml")};
-        form = std::make_unique<TForm1>(StartInfo{root + "/app/quilvern", parameters});
+        form = std::make_unique<WizardWindow>(StartInfo{root + "/app/quilvern", parameters});
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -36,6 +36,6 @@ protected:
         ClickNext();
         folderChoices = {root + "/saved"};
         ClickNext();
-        ASSERT_EQ(Text(form->Label1), "Update instructions");
+        ASSERT_EQ(Text(form->stepHeadline), "Update instructions");
     }
 };

@@ -56,7 +56,7 @@ TEST_F(FolderDialogTest, WritesNothingUnderTheHomeFolder)
     ResetDesktopSeams();
     for (int run = 0; run < 2; ++run) {
         ChooseWhenShown(root + "/saved");
-        EXPECT_EQ(form->BrowseForFolder("Select a folder to save sample-2.0.zip", 1), root + "/saved");
+        EXPECT_EQ(form->Core().BrowseForFolder("Select a folder to save sample-2.0.zip", 1), root + "/saved");
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(FilesUnderHome(), std::vector<std::string>{});
@@ -71,7 +71,7 @@ TEST_F(FolderDialogTest, WholeSaveWritesNothingUnderTheHomeFolder)
     Key(Qt::Key_Return);
     ChooseWhenShown(root + "/saved");
     Key(Qt::Key_Return);
-    EXPECT_EQ(Text(form->Label1), "Update instructions");
+    EXPECT_EQ(Text(form->stepHeadline), "Update instructions");
     EXPECT_TRUE(fs::exists(root + "/saved/sample-2.0.zip"));
     EXPECT_EQ(FilesUnderHome(), std::vector<std::string>{});
 }
@@ -102,7 +102,7 @@ TEST_F(FolderDialogTest, PromptStandsAboveTheViewAndTheSizeIgnoresTheName)
                     labels.push_back(label->text().toStdString());
                 }
         });
-        EXPECT_EQ(form->BrowseForFolder(prompt, 1), root + "/saved");
+        EXPECT_EQ(form->Core().BrowseForFolder(prompt, 1), root + "/saved");
         EXPECT_EQ(title, prompt);
         EXPECT_EQ(lookIn, "Look in:");
         EXPECT_EQ(size.width(), 560) << name;

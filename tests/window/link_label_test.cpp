@@ -37,7 +37,7 @@ int CountPixels(const QImage& image, const QRect& area, bool (*test)(QColor))
     return count;
 }
 
-class LinkLabel : public ::testing::Test {
+class LinkLabelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -45,7 +45,7 @@ protected:
         QPalette palette = parent_.palette();
         palette.setColor(QPalette::Window, ParentColor);
         parent_.setPalette(palette);
-        label_ = new TJvLinkLabel(&parent_);
+        label_ = new LinkLabel(&parent_);
         label_->setGeometry(10, 10, 320, 100);
         label_->OnLinkClick = [this](int number, const std::string& text) { clicks_.emplace_back(number, text); };
     }
@@ -60,11 +60,11 @@ protected:
     int LineHeight() const { return QFontMetrics(label_->font()).height(); }
 
     QWidget parent_;
-    TJvLinkLabel* label_ = nullptr;
+    LinkLabel* label_ = nullptr;
     std::vector<std::pair<int, std::string>> clicks_;
 };
 
-TEST_F(LinkLabel, ClickDeliversNumberAndExactLinkText)
+TEST_F(LinkLabelTest, ClickDeliversNumberAndExactLinkText)
 {
     label_->SetCaption("Visit <link>http://127.0.0.1/a  b</link> or <link><b>mail</b>to:x@y.example</link>");
     QTest::mouseClick(label_, Qt::LeftButton, {}, CentreOf(1));
@@ -74,7 +74,7 @@ TEST_F(LinkLabel, ClickDeliversNumberAndExactLinkText)
     EXPECT_EQ(clicks_[1], (std::pair<int, std::string>(0, "http://127.0.0.1/a  b")));
 }
 
-TEST_F(LinkLabel, ReleaseOfAnyButtonOverLinkTextClicks)
+TEST_F(LinkLabelTest, ReleaseOfAnyButtonOverLinkTextClicks)
 {
     label_->SetCaption("Plain text <link>target</link>");
     const QPoint onPlainText(2, LineHeight() / 2);
@@ -91,7 +91,7 @@ TEST_F(LinkLabel, ReleaseOfAnyButtonOverLinkTextClicks)
     for (const auto& click : clicks_) EXPECT_EQ(click, (std::pair<int, std::string>(0, "target")));
 }
 
-TEST_F(LinkLabel, PressedLinkIsRedUntilReleased)
+TEST_F(LinkLabelTest, PressedLinkIsRedUntilReleased)
 {
     label_->SetCaption("<link>WWWWWWWW</link>");
     const QRect area = *label_->LinkRect(0);
@@ -111,7 +111,7 @@ TEST_F(LinkLabel, PressedLinkIsRedUntilReleased)
     EXPECT_GT(CountPixels(released, area, IsBluish), 0);
 }
 
-TEST_F(LinkLabel, PlainTextUsesThePaletteTextColour)
+TEST_F(LinkLabelTest, PlainTextUsesThePaletteTextColour)
 {
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
@@ -125,7 +125,7 @@ TEST_F(LinkLabel, PlainTextUsesThePaletteTextColour)
     EXPECT_EQ(CountPixels(image, link, IsReddish), 0);
 }
 
-TEST_F(LinkLabel, PointingHandOnlyOverLinkText)
+TEST_F(LinkLabelTest, PointingHandOnlyOverLinkText)
 {
     label_->SetCaption("Plain text <link>target</link>");
     parent_.show();
@@ -140,7 +140,7 @@ TEST_F(LinkLabel, PointingHandOnlyOverLinkText)
     EXPECT_EQ(label_->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(LinkLabel, AutoHeightFollowsTheText)
+TEST_F(LinkLabelTest, AutoHeightFollowsTheText)
 {
     label_->setGeometry(10, 10, 60, 13);
     label_->SetAutoHeight(true);
@@ -164,7 +164,7 @@ TEST_F(LinkLabel, AutoHeightFollowsTheText)
     EXPECT_EQ(label_->height(), lines * LineHeight());
 }
 
-TEST_F(LinkLabel, AutoHeightStopsAtItsLinesWithTheWholeTextAsTooltip)
+TEST_F(LinkLabelTest, AutoHeightStopsAtItsLinesWithTheWholeTextAsTooltip)
 {
     label_->setGeometry(10, 10, 60, 13);
     label_->SetAutoHeight(true, 1);
@@ -185,7 +185,7 @@ TEST_F(LinkLabel, AutoHeightStopsAtItsLinesWithTheWholeTextAsTooltip)
     EXPECT_TRUE(label_->toolTip().isEmpty());
 }
 
-TEST_F(LinkLabel, FixedHeightStaysAndCutsOffTextBelow)
+TEST_F(LinkLabelTest, FixedHeightStaysAndCutsOffTextBelow)
 {
     label_->setGeometry(10, 10, 60, 20);
     label_->SetCaption("one two three four five six seven eight nine ten <link>last</link>");
@@ -208,7 +208,7 @@ TEST_F(LinkLabel, FixedHeightStaysAndCutsOffTextBelow)
     EXPECT_TRUE(clicks_.empty());
 }
 
-TEST_F(LinkLabel, AHugeTextIsLaidOutOnlyAsFarAsItShows)
+TEST_F(LinkLabelTest, AHugeTextIsLaidOutOnlyAsFarAsItShows)
 {
     // A 16 MiB address in the web site row: one line and the one after it,
     // a tooltip of a screenful, and the link opens the whole address.
@@ -235,7 +235,7 @@ TEST_F(LinkLabel, AHugeTextIsLaidOutOnlyAsFarAsItShows)
     EXPECT_EQ(label_->PlainText().size(), words.size());  // the reader's text stays whole
 }
 
-TEST_F(LinkLabel, FillsItselfWithTheParentsBackground)
+TEST_F(LinkLabelTest, FillsItselfWithTheParentsBackground)
 {
     // Its own palette differs, so only the parent's colour can pass.
     QPalette own = label_->palette();
@@ -248,7 +248,7 @@ TEST_F(LinkLabel, FillsItselfWithTheParentsBackground)
     EXPECT_EQ(image.pixelColor(image.width() - 1, 0), ParentColor);
 }
 
-TEST_F(LinkLabel, UpdateDynamicTagChangesWhatIsShown)
+TEST_F(LinkLabelTest, UpdateDynamicTagChangesWhatIsShown)
 {
     label_->resize(1000, 100);
     label_->SetCaption("update <dynamic> to the latest release. <dynamic>.");
@@ -269,7 +269,7 @@ TEST_F(LinkLabel, UpdateDynamicTagChangesWhatIsShown)
     EXPECT_EQ(label_->ShownText(), "update Demo to the latest release. mailto:a@b.example.");
 }
 
-TEST_F(LinkLabel, ShowsEightBitTextConvertedButClicksWithItsBytes)
+TEST_F(LinkLabelTest, ShowsEightBitTextConvertedButClicksWithItsBytes)
 {
     // Windows-1252 bytes: shown as UTF-8, handed on as they were typed.
     label_->SetCaption("Caf\xE9 <link>C:\\Temp\\caf\xE9.exe</link>");
@@ -283,7 +283,7 @@ TEST_F(LinkLabel, ShowsEightBitTextConvertedButClicksWithItsBytes)
 
 namespace {
 
-TEST_F(LinkLabel, WrappedLinesFitTheWidthAsDrawn)
+TEST_F(LinkLabelTest, WrappedLinesFitTheWidthAsDrawn)
 {
     // Many short words: measuring them one by one must not add up to less
     // than the line that is drawn.
@@ -308,7 +308,7 @@ TEST_F(LinkLabel, WrappedLinesFitTheWidthAsDrawn)
     EXPECT_GT(lines, 20);
 }
 
-TEST_F(LinkLabel, PiecesStandWhereTheirWholeTextEnds)
+TEST_F(LinkLabelTest, PiecesStandWhereTheirWholeTextEnds)
 {
     // Spaces as typed, and the link right after them: no gap of its own.
     label_->SetCaption("Support address:  <link>mailto:a@b.example</link><b>!</b>");
@@ -322,7 +322,7 @@ TEST_F(LinkLabel, PiecesStandWhereTheirWholeTextEnds)
     EXPECT_EQ(label_->ShownText(), "Support address:  mailto:a@b.example!");
 }
 
-TEST_F(LinkLabel, ALongPathBreaksInsideAndStaysOneLink)
+TEST_F(LinkLabelTest, ALongPathBreaksInsideAndStaysOneLink)
 {
     const std::string path = "/home/someone/Downloads/a-folder-with-a-rather-long-name/sample-notes-2.1.0-update.zip";
     label_->setGeometry(10, 10, 150, 100);
@@ -339,7 +339,7 @@ TEST_F(LinkLabel, ALongPathBreaksInsideAndStaysOneLink)
     EXPECT_EQ(clicks_[0].second, path);
 }
 
-TEST_F(LinkLabel, ReplacedTextShowsNothingOfTheOldPlaceHolders)
+TEST_F(LinkLabelTest, ReplacedTextShowsNothingOfTheOldPlaceHolders)
 {
     label_->SetCaption("Hello <dynamic>, from <dynamic>");
     label_->UpdateDynamicTag(0, "Sample Notes");
@@ -351,11 +351,11 @@ TEST_F(LinkLabel, ReplacedTextShowsNothingOfTheOldPlaceHolders)
     EXPECT_EQ(label_->ShownText(), "new");
 }
 
-class LinkLabelKeys : public LinkLabel {
+class LinkLabelKeys : public LinkLabelTest {
 protected:
     void SetUp() override
     {
-        LinkLabel::SetUp();
+        LinkLabelTest::SetUp();
         label_->SetCaption("<link>one</link> and <link>two</link><br>plain<br><link>three</link>");
         before_ = new QPushButton(QStringLiteral("before"), &parent_);
         before_->setGeometry(10, 200, 80, 24);
@@ -425,7 +425,7 @@ TEST_F(LinkLabelKeys, FocusedLinkIsFramed)
     EXPECT_EQ(focused.copy(one), unfocused.copy(one));
 }
 
-TEST_F(LinkLabel, WithoutLinksItTakesNoFocus)
+TEST_F(LinkLabelTest, WithoutLinksItTakesNoFocus)
 {
     label_->SetCaption("just text");
     EXPECT_EQ(label_->focusPolicy(), Qt::NoFocus);
@@ -437,7 +437,7 @@ TEST_F(LinkLabel, WithoutLinksItTakesNoFocus)
     EXPECT_EQ(label_->focusPolicy(), Qt::NoFocus);
 }
 
-TEST_F(LinkLabel, AccessibilityGivesTheTextAndEachLink)
+TEST_F(LinkLabelTest, AccessibilityGivesTheTextAndEachLink)
 {
     label_->SetCaption("Visit <link>http://127.0.0.1/a</link> or<br>write to <link><b>mail</b>to:x@y.example</link>");
     QAccessibleInterface* label = QAccessible::queryAccessibleInterface(label_);

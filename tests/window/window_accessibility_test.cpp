@@ -102,8 +102,8 @@ TEST_F(DesktopTest, InstructionsPageIsReadableThroughAccessibility)
 
     const Node* progress = Find(nodes, QAccessible::ProgressBar, "Download update");
     ASSERT_TRUE(progress);
-    EXPECT_EQ(progress->item->valueInterface()->currentValue().toInt(), form->ProgressBar1->value());
-    EXPECT_EQ(form->ProgressBar1->value(), form->ProgressBar1->maximum());  // the download ran to its end
+    EXPECT_EQ(progress->item->valueInterface()->currentValue().toInt(), form->downloadProgress->value());
+    EXPECT_EQ(form->downloadProgress->value(), form->downloadProgress->maximum());  // the download ran to its end
 }
 
 TEST_F(DesktopTest, FocusedLinkIsTheFocusChild)
@@ -111,8 +111,8 @@ TEST_F(DesktopTest, FocusedLinkIsTheFocusChild)
     ServePad({});
     StartAs("Sample Notes");
     Key(Qt::Key_Backtab);  // from Next back to the welcome link
-    ASSERT_EQ(QApplication::focusWidget(), form->JvLinkLabel2);
-    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(form->JvLinkLabel2);
+    ASSERT_EQ(QApplication::focusWidget(), form->pageText);
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(form->pageText);
     ASSERT_NE(label->focusChild(), nullptr);
     EXPECT_EQ(label->focusChild(), label->child(0));
     EXPECT_TRUE(label->child(0)->state().focused);

@@ -46,7 +46,7 @@ TEST_F(DesktopTest, WelcomeTextFitsItsLabel)
 {
     ServePad({});
     StartAs(SampleName);
-    const TJvLinkLabel* label = form->JvLinkLabel2;
+    const LinkLabel* label = form->pageText;
     EXPECT_LE(label->TextHeight(), label->height()) << "the welcome text is cut:\n" << label->ShownText();
     EXPECT_EQ(LastLine(label->ShownText()), "Before you continue make sure you have an Internet connection.")
         << "the welcome text's last sentence breaks";
@@ -61,7 +61,7 @@ TEST_F(DesktopTest, ThankYouTextWithSupportAddressFitsItsLabel)
     StartAs(SampleName);
     ClickNext();
     ClickNext();
-    const TJvLinkLabel* label = form->JvLinkLabel2;
+    const LinkLabel* label = form->pageText;
     ASSERT_EQ(label->height(), 153);
     EXPECT_LE(label->TextHeight(), label->height()) << "the thank-you text is cut:\n" << label->ShownText();
     EXPECT_EQ(LastLine(label->ShownText()), "Support address: mailto:support@sample-notes.example")
@@ -71,7 +71,7 @@ TEST_F(DesktopTest, ThankYouTextWithSupportAddressFitsItsLabel)
 TEST_F(DesktopTest, DefaultInstructionsFitTheirLabelWithThePathReadable)
 {
     RunToInstructions(SampleName);
-    const TJvLinkLabel* label = form->JvLinkLabel2;
+    const LinkLabel* label = form->pageText;
     EXPECT_LE(label->TextHeight(), label->height()) << "the instructions are cut:\n" << label->ShownText();
     const std::string path = root + "/saved/sample-2.0.zip";
     std::string joined = label->ShownText();
@@ -88,7 +88,8 @@ TEST_F(DesktopTest, CaptionsEndBeforeTheirValues)
     StartAs(SampleName);
     ClickNext();  // the values are shown
     for (const QLabel* caption :
-         {form->Label2, form->Label5, form->Label6, form->Label21, form->Label12, form->Label14, form->Label8}) {
+         {form->installedVersionCaption, form->padVersionCaption, form->releaseDateCaption, form->fileNameCaption,
+          form->fileSizeCaption, form->webSiteCaption, form->changeNotesCaption}) {
         const double width = QFontMetricsF(caption->font()).horizontalAdvance(caption->text());
         // At least two pixels between a caption's last letter and its value.
         EXPECT_LE(caption->x() + std::ceil(width), 78) << "\"" << Text(caption) << "\" runs into its value";
@@ -99,11 +100,11 @@ TEST_F(DesktopTest, CaptionsEndBeforeTheirValues)
 TEST_F(DesktopTest, FinishHintFitsThePanel)
 {
     RunToInstructions(SampleName);
-    const QLabel* hint = form->Label16;
+    const QLabel* hint = form->hintLine;
     ASSERT_EQ(Text(hint), "For more information, please visit the " + SampleName + " website.");
     const double width = QFontMetricsF(hint->font()).horizontalAdvance(hint->text());
-    EXPECT_LE(hint->x() + std::ceil(width), form->Panel3->width()) << "the finish hint loses its end";
-    EXPECT_LE(hint->geometry().right(), form->Panel3->width() - 1) << "the finish hint loses its end";
+    EXPECT_LE(hint->x() + std::ceil(width), form->mainArea->width()) << "the finish hint loses its end";
+    EXPECT_LE(hint->geometry().right(), form->mainArea->width() - 1) << "the finish hint loses its end";
 }
 
 TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
@@ -117,7 +118,7 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     StartAs(SampleName);
     ClickNext();
 
-    auto* version = static_cast<TValueLabel*>(form->Label4);
+    auto* version = static_cast<ValueLabel*>(form->padVersion);
     EXPECT_EQ(Text(version), pad.Version);  // the value itself is kept whole
     ASSERT_TRUE(version->IsCut());
     const QStringList lines = version->ShownLines();
@@ -128,7 +129,7 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     EXPECT_NE(version->toolTip().indexOf(QString::fromStdString(pad.Version).toHtmlEscaped()), -1);
     EXPECT_FALSE(version->testAttribute(Qt::WA_TransparentForMouseEvents));
 
-    auto* notes = static_cast<TValueLabel*>(form->Label10);
+    auto* notes = static_cast<ValueLabel*>(form->changeNotes);
     ASSERT_TRUE(notes->IsCut()) << notes->ShownLines().join("|").toStdString() << " / " << Text(notes);
     const QStringList rows = notes->ShownLines();
     // Whole lines only, so nothing shows below the label or under the
@@ -138,12 +139,12 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     EXPECT_TRUE(rows.back().endsWith(QChar(0x2026)));
 
     // The web site row stays one row high, above the change notes.
-    EXPECT_EQ(form->JvLinkLabel1->height(), QFontMetrics(form->JvLinkLabel1->font()).height());
-    EXPECT_LE(form->JvLinkLabel1->geometry().bottom(), form->Label8->y() - 1);
-    EXPECT_NE(form->JvLinkLabel1->toolTip().indexOf(QString::fromStdString(pad.InfoUrl)), -1);
+    EXPECT_EQ(form->webSiteLink->height(), QFontMetrics(form->webSiteLink->font()).height());
+    EXPECT_LE(form->webSiteLink->geometry().bottom(), form->changeNotesCaption->y() - 1);
+    EXPECT_NE(form->webSiteLink->toolTip().indexOf(QString::fromStdString(pad.InfoUrl)), -1);
 
     // A value that fits is shown as it is, with no tooltip.
-    auto* size = static_cast<TValueLabel*>(form->Label13);
+    auto* size = static_cast<ValueLabel*>(form->fileSize);
     EXPECT_FALSE(size->IsCut());
     EXPECT_EQ(size->ShownLines(), QStringList{QStringLiteral("120 KB")});
     EXPECT_TRUE(size->toolTip().isEmpty());

@@ -6,39 +6,39 @@ TEST_F(DesktopTest, WelcomeLinkOpensOnAClickAnywhereOnIt)
 {
     ServePad({});
     StartAs("Sample Notes");
-    const auto link = form->JvLinkLabel2->LinkRect(0);
+    const auto link = form->pageText->LinkRect(0);
     ASSERT_TRUE(link.has_value());
     // The message line lies over the lower part of the welcome text: it must
     // not take the click.
     for (const QPoint point : {link->topLeft() + QPoint(2, 1), link->center(), link->bottomRight() - QPoint(2, 1)}) {
         opened.clear();
-        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, InWindow(form->JvLinkLabel2, point));
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, InWindow(form->pageText, point));
         EXPECT_EQ(opened, (std::vector<std::string>{quilvern::build::PadInfoUrl}))
             << "at " << point.x() << "," << point.y();
     }
-    EXPECT_EQ(form->childAt(InWindow(form->JvLinkLabel2, link->center())), form->JvLinkLabel2);
+    EXPECT_EQ(form->childAt(InWindow(form->pageText, link->center())), form->pageText);
 }
 
 TEST_F(DesktopTest, KeyboardAloneRunsTheWholeWizard)
 {
     ServePad({});
     StartAs("Sample Notes");
-    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
-    EXPECT_TRUE(form->Button2->isDefault());
+    EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
+    EXPECT_TRUE(form->nextButton->isDefault());
     EXPECT_TRUE(form->testAttribute(Qt::WA_KeyboardFocusChange));  // the focus shows from the start
-    EXPECT_EQ(form->Button2->text().toStdString(), "Next >");      // no mnemonic added
+    EXPECT_EQ(form->nextButton->text().toStdString(), "Next >");   // no mnemonic added
 
     Key(Qt::Key_Return);
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
-    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+    EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
 
     folderChoices = {root + "/saved"};
     Key(Qt::Key_Enter);
     EXPECT_EQ(prompts.size(), 1u);
-    EXPECT_EQ(Text(form->Label1), "Update instructions");
-    EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
+    EXPECT_EQ(Text(form->stepHeadline), "Update instructions");
+    EXPECT_EQ(form->nextButton->text().toStdString(), "Finish");
     // Cancel went away, and Web site took its place: the focus is on Finish.
-    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+    EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
 
     Key(Qt::Key_Escape);  // no Cancel to stand for
     EXPECT_TRUE(form->isVisible());
@@ -67,7 +67,7 @@ TEST_F(DesktopTest, EscapeDoesNothingWhileCancelIsDisabled)
     StartAs("Sample Notes");
     Key(Qt::Key_Return);
     Key(Qt::Key_Return);
-    ASSERT_FALSE(form->Button3->isEnabled());
+    ASSERT_FALSE(form->cancelButton->isEnabled());
     Key(Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(Record().Cancelled);
@@ -77,7 +77,7 @@ TEST_F(DesktopTest, EnterPressesTheFocusedButton)
 {
     ServePad({});
     StartAs("Sample Notes");
-    form->Button3->setFocus(Qt::TabFocusReason);
+    form->cancelButton->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Return);
     EXPECT_TRUE(Record().Cancelled);
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
@@ -93,11 +93,11 @@ TEST_F(DesktopTest, TabReachesTheWelcomeLinkAndEnterOpensIt)
         order.push_back(QApplication::focusWidget());
     }
     // Next, Cancel, the welcome link, and round to Next again.
-    EXPECT_EQ(order, (std::vector<QWidget*>{form->Button3, form->JvLinkLabel2, form->Button2, form->Button3}));
+    EXPECT_EQ(order, (std::vector<QWidget*>{form->cancelButton, form->pageText, form->nextButton, form->cancelButton}));
     Key(Qt::Key_Backtab);
     Key(Qt::Key_Backtab);
-    ASSERT_EQ(QApplication::focusWidget(), form->JvLinkLabel2);
-    EXPECT_EQ(form->JvLinkLabel2->FocusedLink(), 0);
+    ASSERT_EQ(QApplication::focusWidget(), form->pageText);
+    EXPECT_EQ(form->pageText->FocusedLink(), 0);
     Key(Qt::Key_Return);
     EXPECT_EQ(opened, (std::vector<std::string>{quilvern::build::PadInfoUrl}));
     EXPECT_EQ(Record().NextStep, Step::VerifyConnection);  // Enter on the link is not Next

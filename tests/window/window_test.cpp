@@ -30,38 +30,38 @@ TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)
     };
     // clang-format off
     const Place places[] = {
-        {form->Panel2, form.get(), {0, 0, 496, 59}},
-        {form->Panel4, form.get(), {0, 61, 153, 259}},
-        {form->Panel3, form.get(), {155, 61, 341, 259}},
-        {form->Panel1, form.get(), {0, 322, 496, 38}},
-        {form->Image1, form->Panel2, {441, 5, 48, 48}},
-        {form->Image2, form->Panel4, {7, 16, 24, 24}},
-        {form->Image6, form->Panel4, {7, 144, 24, 24}},
-        {form->Label9, form->Panel3, {80, 17, 250, 13}},
-        {form->Label10, form->Panel3, {80, 127, 250, 50}},
-        {form->Label17, form->Panel3, {8, 176, 321, 41}},
-        {form->ProgressBar1, form->Panel3, {8, 231, 321, 16}},
-        {form->JvLinkLabel2, form->Panel3, {8, 16, 321, 200}},
-        {form->Button2, form->Panel1, {328, 10, 75, 21}},
-        {form->Button3, form->Panel1, {412, 10, 75, 21}},
-        {form->Button1, form->Panel1, {412, 10, 75, 21}},
+        {form->header, form.get(), {0, 0, 496, 59}},
+        {form->stepList, form.get(), {0, 61, 153, 259}},
+        {form->mainArea, form.get(), {155, 61, 341, 259}},
+        {form->buttonBar, form.get(), {0, 322, 496, 38}},
+        {form->emblem, form->header, {441, 5, 48, 48}},
+        {form->stepMarks[StepEntry::VerifyConnection], form->stepList, {7, 16, 24, 24}},
+        {form->stepMarks[StepEntry::ViewInstructions], form->stepList, {7, 144, 24, 24}},
+        {form->installedVersion, form->mainArea, {80, 17, 250, 13}},
+        {form->changeNotes, form->mainArea, {80, 127, 250, 50}},
+        {form->messageLine, form->mainArea, {8, 176, 321, 41}},
+        {form->downloadProgress, form->mainArea, {8, 231, 321, 16}},
+        {form->pageText, form->mainArea, {8, 16, 321, 200}},
+        {form->nextButton, form->buttonBar, {328, 10, 75, 21}},
+        {form->cancelButton, form->buttonBar, {412, 10, 75, 21}},
+        {form->webSiteButton, form->buttonBar, {412, 10, 75, 21}},
     };
     // clang-format on
     for (const auto& place : places) {
         EXPECT_EQ(place.control->parentWidget(), place.parent) << place.control->metaObject()->className();
         EXPECT_EQ(place.control->geometry(), place.geometry) << place.control->metaObject()->className();
     }
-    EXPECT_EQ(form->Label11->pos(), QPoint(32, 24));
-    EXPECT_EQ(Text(form->Label20), "View instructions");
-    EXPECT_EQ(Text(form->Label16), "To continue, click Next.");
-    EXPECT_EQ(form->Button2->text().toStdString(), "Next >");
+    EXPECT_EQ(form->stepEntries[StepEntry::VerifyConnection]->pos(), QPoint(32, 24));
+    EXPECT_EQ(Text(form->stepEntries[StepEntry::ViewInstructions]), "View instructions");
+    EXPECT_EQ(Text(form->hintLine), "To continue, click Next.");
+    EXPECT_EQ(form->nextButton->text().toStdString(), "Next >");
     // Values stay hidden until the PAD file gives them.
-    for (QLabel* value : {form->Label4, form->Label7, form->Label22, form->Label13, form->Label10})
+    for (QLabel* value : {form->padVersion, form->releaseDate, form->fileName, form->fileSize, form->changeNotes})
         EXPECT_FALSE(value->isVisible());
-    EXPECT_FALSE(form->ProgressBar1->isVisible());
-    EXPECT_FALSE(form->Button1->isVisible());
-    EXPECT_FALSE(form->Image2->isVisible());
-    EXPECT_TRUE(form->Image3->pixmap().isNull());
+    EXPECT_FALSE(form->downloadProgress->isVisible());
+    EXPECT_FALSE(form->webSiteButton->isVisible());
+    EXPECT_FALSE(form->stepMarks[StepEntry::VerifyConnection]->isVisible());
+    EXPECT_TRUE(form->stepMarks[StepEntry::GetPadInformation]->pixmap().isNull());
 }
 
 TEST_F(WizardTest, LabelsShowDownloadedTextsAsPlainText)
@@ -69,21 +69,21 @@ TEST_F(WizardTest, LabelsShowDownloadedTextsAsPlainText)
     ServePad({});
     Start();
     for (QLabel* label : form->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    form->ShowLabelText(form->Label10, "<b>not bold</b> &amp;");
-    EXPECT_EQ(Text(form->Label10), "<b>not bold</b> &amp;");
+    form->Core().ShowTextLine(TextLine::ChangeNotes, "<b>not bold</b> &amp;");
+    EXPECT_EQ(Text(form->changeNotes), "<b>not bold</b> &amp;");
 }
 
-TEST_F(WizardTest, ShowLabelTextIgnoresAnEmptyText)
+TEST_F(WizardTest, ShowTextLineIgnoresAnEmptyText)
 {
     ServePad({});
     Start();
-    form->ShowLabelText(form->Label4, "");
-    EXPECT_FALSE(form->Label4->isVisible());
-    form->ShowLabelText(form->Label4, "3.1");
-    EXPECT_TRUE(form->Label4->isVisible());
-    form->ShowLabelText(form->Label4, "");
-    EXPECT_TRUE(form->Label4->isVisible());
-    EXPECT_EQ(Text(form->Label4), "3.1");
+    form->Core().ShowTextLine(TextLine::PadVersion, "");
+    EXPECT_FALSE(form->padVersion->isVisible());
+    form->Core().ShowTextLine(TextLine::PadVersion, "3.1");
+    EXPECT_TRUE(form->padVersion->isVisible());
+    form->Core().ShowTextLine(TextLine::PadVersion, "");
+    EXPECT_TRUE(form->padVersion->isVisible());
+    EXPECT_EQ(Text(form->padVersion), "3.1");
 }
 
 TEST_F(WizardTest, LongMultiLineValuesShowQuickly)
@@ -93,12 +93,12 @@ TEST_F(WizardTest, LongMultiLineValuesShowQuickly)
     std::string notes;
     for (int i = 0; i < 500000; ++i) notes += "x\r\n";
     const auto started = std::chrono::steady_clock::now();
-    form->ShowLabelText(form->Label10, notes);
+    form->Core().ShowTextLine(TextLine::ChangeNotes, notes);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-    const QString shown = form->Label10->text();
+    const QString shown = form->changeNotes->text();
     EXPECT_EQ(shown.left(6).toStdString(), "x\nx\nx\n");
     // The label holds the lines it can show, not half a million of them.
-    const int fits = form->Label10->height() / form->Label10->fontMetrics().lineSpacing() + 1;
+    const int fits = form->changeNotes->height() / form->changeNotes->fontMetrics().lineSpacing() + 1;
     EXPECT_GE(shown.count(u'\n') + 1, fits);
     EXPECT_LT(shown.size(), 1000);
 }
@@ -120,36 +120,37 @@ TEST_F(WizardTest, LongValuesLookTheSameAsWhole)
     // too tall for it (the message line, aligned to the bottom, too).
     struct Case {
         const char* name;
-        QLabel* label;
+        TextLine line;
         std::string value;
     };
     // clang-format off
     const Case cases[] = {
-        {"change notes, words and breaks", form->Label10, words},
-        {"change notes, one long word", form->Label10, std::string(20000, 'i')},
-        {"change notes, combining marks", form->Label10, accented},
-        {"version row, long line", form->Label4, std::string(20000, 'l')},
-        {"version row, lines", form->Label4, words},
-        {"file name row, Windows-1252", form->Label22, latin1},
-        {"message line, long", form->Label17, words},
-        {"message line, one paragraph", form->Label17, paragraph},
-        {"message line, long file name", form->Label17, "Downloading file: " + std::string(20000, 'a')},
-        {"message line, combining marks", form->Label17, accented},
-        {"title, grows with its text", form->Label3, words},
+        {"change notes, words and breaks", TextLine::ChangeNotes, words},
+        {"change notes, one long word", TextLine::ChangeNotes, std::string(20000, 'i')},
+        {"change notes, combining marks", TextLine::ChangeNotes, accented},
+        {"version row, long line", TextLine::PadVersion, std::string(20000, 'l')},
+        {"version row, lines", TextLine::PadVersion, words},
+        {"file name row, Windows-1252", TextLine::FileName, latin1},
+        {"message line, long", TextLine::Message, words},
+        {"message line, one paragraph", TextLine::Message, paragraph},
+        {"message line, long file name", TextLine::Message, "Downloading file: " + std::string(20000, 'a')},
+        {"message line, combining marks", TextLine::Message, accented},
+        {"title, grows with its text", TextLine::Title, words},
     };
     // clang-format on
     for (const auto& c : cases) {
+        QLabel* label = form->LineLabel(c.line);
         // A label that grows with its text shows what its panel lets it.
-        const auto* sized = dynamic_cast<const TLabel*>(c.label);
-        QWidget* seen = sized && sized->AutoSize ? c.label->parentWidget() : c.label;
-        form->ShowLabelText(c.label, c.value);
+        const auto* sized = dynamic_cast<const CaptionLabel*>(label);
+        QWidget* seen = sized && sized->GrowsWithText ? label->parentWidget() : label;
+        form->Core().ShowTextLine(c.line, c.value);
         const QImage cut = seen->grab().toImage();
-        EXPECT_LT(c.label->text().size(), 12000) << c.name;
+        EXPECT_LT(label->text().size(), 12000) << c.name;
         std::string whole = DisplayUtf8(c.value);
         for (std::size_t at = whole.find("\r\n"); at != std::string::npos; at = whole.find("\r\n", at))
             whole.erase(at, 1);
-        c.label->setText(QString::fromStdString(whole));
-        if (seen != c.label) c.label->adjustSize();
+        label->setText(QString::fromStdString(whole));
+        if (seen != label) label->adjustSize();
         EXPECT_EQ(seen->grab().toImage(), cut) << c.name;
     }
 }
@@ -175,12 +176,12 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
     words.reserve(size + 8);
     while (words.size() < size) words += "word" + std::to_string(words.size() % 97) + " ";
     std::vector<std::string> clicked;
-    for (TJvLinkLabel* rich : {form->JvLinkLabel1, form->JvLinkLabel2})
+    for (LinkLabel* rich : {form->webSiteLink, form->pageText})
         rich->OnLinkClick = [&clicked](int, const std::string& text) { clicked.push_back(text); };
-    const auto rich = [this](Control label, int height, const std::string& markup) {
-        if (height > 0) form->SetRichHeight(label, height);
-        form->SetRichText(label, "<dynamic>");
-        form->UpdateDynamicTag(label, 0, markup);
+    const auto page = [this](const std::string& markup) {
+        form->SetPageTextArea(PageTextArea::AboveMessage);
+        form->SetLinkText(LinkText::Page, "<dynamic>");
+        form->FillPlaceHolder(LinkText::Page, 0, markup);
     };
     struct Case {
         const char* name;
@@ -191,21 +192,21 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
     // clang-format off
     const Case cases[] = {
         {"web site address",
-         [&] { form->SetRichText(Control::JvLinkLabel1, WebSiteLinkText("http://127.0.0.1/" + run)); },
-         form->JvLinkLabel1, "http://127.0.0.1/" + run},
-        {"support address", [&] { rich(Control::JvLinkLabel2, 153, ThankYouText("Sample Notes", run)); },
-         form->JvLinkLabel2, "mailto:" + run},
-        {"saved path", [&] { rich(Control::JvLinkLabel2, 153, InstructionsText("", "/tmp/saved", run, "Sample Notes")); },
-         form->JvLinkLabel2, "/tmp/saved/" + run},
+         [&] { form->SetLinkText(LinkText::WebSite, WebSiteLinkText("http://127.0.0.1/" + run)); },
+         form->webSiteLink, "http://127.0.0.1/" + run},
+        {"support address", [&] { page(ThankYouText("Sample Notes", run)); },
+         form->pageText, "mailto:" + run},
+        {"saved path", [&] { page(InstructionsText("", "/tmp/saved", run, "Sample Notes")); },
+         form->pageText, "/tmp/saved/" + run},
         {"remarks of words",
-         [&] { rich(Control::JvLinkLabel2, 153, InstructionsText(words, "/tmp/saved", "a.zip", "Sample Notes")); },
-         form->JvLinkLabel2, ""},
+         [&] { page(InstructionsText(words, "/tmp/saved", "a.zip", "Sample Notes")); },
+         form->pageText, ""},
         {"remarks of one run",
-         [&] { rich(Control::JvLinkLabel2, 153, InstructionsText(run, "/tmp/saved", "a.zip", "Sample Notes")); },
-         form->JvLinkLabel2, ""},
-        {"message line, file name", [&] { form->ShowLabelText(form->Label17, "Downloading file: " + run); },
-         form->Label17, ""},
-        {"message line, words", [&] { form->ShowLabelText(form->Label17, words); }, form->Label17, ""},
+         [&] { page(InstructionsText(run, "/tmp/saved", "a.zip", "Sample Notes")); },
+         form->pageText, ""},
+        {"message line, file name", [&] { form->Core().ShowTextLine(TextLine::Message, "Downloading file: " + run); },
+         form->messageLine, ""},
+        {"message line, words", [&] { form->Core().ShowTextLine(TextLine::Message, words); }, form->messageLine, ""},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -221,7 +222,7 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
             EXPECT_LT(label->text().size(), 12000) << c.name;
             continue;
         }
-        auto* richLabel = static_cast<TJvLinkLabel*>(c.shown);
+        auto* richLabel = static_cast<LinkLabel*>(c.shown);
         const int lineHeight = QFontMetrics(richLabel->font()).height();
         EXPECT_LE(richLabel->TextHeight(),
                   (richLabel->height() + lineHeight - 1) / lineHeight * lineHeight + lineHeight)
@@ -229,7 +230,7 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
         EXPECT_LT(richLabel->ShownText().size(), 12000u) << c.name;
         if (c.link.empty()) continue;
         clicked.clear();
-        static_cast<TJvLinkLabel*>(c.shown)->ActivateLink(0);
+        static_cast<LinkLabel*>(c.shown)->ActivateLink(0);
         ASSERT_EQ(clicked.size(), 1u) << c.name;
         EXPECT_TRUE(clicked[0] == c.link) << c.name;
     }
@@ -239,7 +240,7 @@ TEST_F(WizardTest, CancelClosesTheWindow)
 {
     ServePad({});
     Start();
-    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    QTest::mouseClick(form->cancelButton, Qt::LeftButton);
     EXPECT_TRUE(Record().Cancelled);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
@@ -249,9 +250,9 @@ TEST_F(WizardTest, WelcomeLinkOpensThePadInformationPage)
 {
     ServePad({});
     Start();
-    const auto link = form->JvLinkLabel2->LinkRect(0);
+    const auto link = form->pageText->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link->center());
     EXPECT_EQ(opened, (std::vector<std::string>{quilvern::build::PadInfoUrl}));
 }
 
@@ -312,7 +313,7 @@ TEST_F(WizardTest, FolderDialogOpensCentredWithThePromptAndReturnsTheChoice)
         dialog->setDirectory(QString::fromStdString(root + "/saved"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    const std::string chosen = form->BrowseForFolder("Select a folder to save sample-2.0.zip", 1);
+    const std::string chosen = form->Core().BrowseForFolder("Select a folder to save sample-2.0.zip", 1);
     ASSERT_TRUE(sawDialog);
     EXPECT_EQ(title, "Select a folder to save sample-2.0.zip");
     EXPECT_EQ(position, expected);
@@ -324,7 +325,7 @@ TEST_F(WizardTest, FolderDialogOpensCentredWithThePromptAndReturnsTheChoice)
     QTimer::singleShot(300, [] {
         if (auto* dialog = QApplication::activeModalWidget()) dialog->close();
     });
-    EXPECT_EQ(form->BrowseForFolder("Select a folder to save sample-2.0.zip", 1), "");
+    EXPECT_EQ(form->Core().BrowseForFolder("Select a folder to save sample-2.0.zip", 1), "");
 }
 
 }  // namespace

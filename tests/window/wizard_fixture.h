@@ -6,7 +6,9 @@
 #include "scratch_folder.h"
 #include "steps/process_end.h"
 #include "window/desktop.h"
+#include "window/caption_label.h"
 #include "window/link_label.h"
+#include "window/value_label.h"
 #include "window/wizard_window.h"
 #include "wizard_run.h"
 
@@ -63,15 +65,15 @@ protected:
         WizardRun::TearDown();
     }
 
-    void Start(const std::vector<std::string>& extra = {}) { form = std::make_unique<TForm1>(Started(extra)); }
+    void Start(const std::vector<std::string>& extra = {}) { form = std::make_unique<WizardWindow>(Started(extra)); }
 
     RunRecord& Record() { return form->Core().Record(); }
 
-    void ClickNext() { QTest::mouseClick(form->Button2, Qt::LeftButton); }
+    void ClickNext() { QTest::mouseClick(form->nextButton, Qt::LeftButton); }
 
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
-    std::string Shown() const { return Flatten(form->JvLinkLabel2->ShownText()); }
+    std::string Shown() const { return Flatten(form->pageText->ShownText()); }
 
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<WizardWindow> form;
     std::vector<std::string> errors, opened, prompts, folderChoices;
 };

@@ -9,11 +9,11 @@ TEST_F(WizardTest, WelcomePageNamesTheProgramAndWaits)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
     EXPECT_EQ(form->windowTitle().toStdString(), "Quilvern Update Wizard");
-    EXPECT_EQ(Text(form->Label3), "Check the latest version of: Sample App");
-    EXPECT_EQ(Text(form->Label9), "1.0");
-    EXPECT_EQ(Text(form->Label1), "");
-    EXPECT_TRUE(form->JvLinkLabel2->isVisible());
-    EXPECT_EQ(form->JvLinkLabel2->height(), 200);
+    EXPECT_EQ(Text(form->titleLine), "Check the latest version of: Sample App");
+    EXPECT_EQ(Text(form->installedVersion), "1.0");
+    EXPECT_EQ(Text(form->stepHeadline), "");
+    EXPECT_TRUE(form->pageText->isVisible());
+    EXPECT_EQ(form->pageText->height(), 200);
     const std::string shown = Shown();
     EXPECT_NE(shown.find("help you update Sample App to the latest release. Update information will be retrieved "
                          "from the online PAD file for Sample App."),
@@ -29,19 +29,19 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     Start();
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
-    EXPECT_EQ(Text(form->Label17), "A new version of Sample App is available!");
-    EXPECT_EQ(Text(form->Label16), "To download the latest version, click Next.");
-    EXPECT_FALSE(form->JvLinkLabel2->isVisible());
-    EXPECT_EQ(Text(form->Label4), "2.0");
-    EXPECT_TRUE(form->Label4->isVisible());
-    EXPECT_EQ(Text(form->Label22), "sample-2.0.zip");
-    EXPECT_EQ(Text(form->Label13), "120 KB");
-    EXPECT_EQ(Text(form->Label10), "Fixed the printing.");
-    EXPECT_TRUE(form->Label7->isVisible());  // the release date, in the user's short format
-    EXPECT_EQ(form->JvLinkLabel1->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
-    EXPECT_TRUE(form->Image2->isVisible());
-    EXPECT_FALSE(form->Image3->pixmap().isNull());
-    EXPECT_FALSE(form->Image4->pixmap().isNull());
+    EXPECT_EQ(Text(form->messageLine), "A new version of Sample App is available!");
+    EXPECT_EQ(Text(form->hintLine), "To download the latest version, click Next.");
+    EXPECT_FALSE(form->pageText->isVisible());
+    EXPECT_EQ(Text(form->padVersion), "2.0");
+    EXPECT_TRUE(form->padVersion->isVisible());
+    EXPECT_EQ(Text(form->fileName), "sample-2.0.zip");
+    EXPECT_EQ(Text(form->fileSize), "120 KB");
+    EXPECT_EQ(Text(form->changeNotes), "Fixed the printing.");
+    EXPECT_TRUE(form->releaseDate->isVisible());  // the release date, in the user's short format
+    EXPECT_EQ(form->webSiteLink->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
+    EXPECT_TRUE(form->stepMarks[StepEntry::VerifyConnection]->isVisible());
+    EXPECT_FALSE(form->stepMarks[StepEntry::GetPadInformation]->pixmap().isNull());
+    EXPECT_FALSE(form->stepMarks[StepEntry::CompareVersions]->pixmap().isNull());
     // The PAD file is read and removed from the temporary folder.
     EXPECT_FALSE(fs::exists(Record().TempFolder + "quilvern.xml"));
 
@@ -54,30 +54,30 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     const std::string copy((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(copy, update);
     EXPECT_TRUE(fs::exists(Record().TempFolder + "sample-2.0.zip"));  // the temporary copy stays
-    EXPECT_FALSE(form->Image5->pixmap().isNull());
-    EXPECT_FALSE(form->Image6->pixmap().isNull());
-    EXPECT_TRUE(form->Button2->isEnabled());
-    EXPECT_FALSE(form->ProgressBar1->isVisible());
+    EXPECT_FALSE(form->stepMarks[StepEntry::DownloadUpdate]->pixmap().isNull());
+    EXPECT_FALSE(form->stepMarks[StepEntry::ViewInstructions]->pixmap().isNull());
+    EXPECT_TRUE(form->nextButton->isEnabled());
+    EXPECT_FALSE(form->downloadProgress->isVisible());
 
     // Instructions, then the finish page in one go.
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(Text(form->Label1), "Update instructions");
-    EXPECT_EQ(form->JvLinkLabel2->height(), 153);
+    EXPECT_EQ(Text(form->stepHeadline), "Update instructions");
+    EXPECT_EQ(form->pageText->height(), 153);
     const std::string savedPath = root + "/saved/sample-2.0.zip";
     EXPECT_EQ(Record().Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br><link>" +
                                     savedPath +
                                     "</link>.<p>Before you continue installing, please make sure you close the Sample "
                                     "App program.<p>After Sample App has been closed you can run the downloaded file.");
     EXPECT_NE(Shown().find("Download completed successfully"), std::string::npos);
-    EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
-    EXPECT_FALSE(form->Button3->isVisible());
-    EXPECT_TRUE(form->Button1->isVisible());
-    EXPECT_EQ(Text(form->Label16), "For more information, please visit the Sample App website.");
+    EXPECT_EQ(form->nextButton->text().toStdString(), "Finish");
+    EXPECT_FALSE(form->cancelButton->isVisible());
+    EXPECT_TRUE(form->webSiteButton->isVisible());
+    EXPECT_EQ(Text(form->hintLine), "For more information, please visit the Sample App website.");
 
     // The saved-file link opens the update; Finish closes the window.
-    const auto link = form->JvLinkLabel2->LinkRect(0);
+    const auto link = form->pageText->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link->center());
     EXPECT_EQ(opened, (std::vector<std::string>{savedPath}));
     ClickNext();
     EXPECT_FALSE(form->isVisible());
@@ -92,16 +92,16 @@ TEST_F(WizardTest, UpToDateShowsTheThankYouPageThenFinish)
     Start();
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::UpToDate);
-    EXPECT_EQ(Text(form->Label17), "Sample App is up-to-date.");
-    EXPECT_FALSE(form->Label19->isEnabled());
-    EXPECT_FALSE(form->Label20->isEnabled());
-    EXPECT_TRUE(form->Label18->isEnabled());
-    EXPECT_FALSE(form->Image4->pixmap().isNull());
+    EXPECT_EQ(Text(form->messageLine), "Sample App is up-to-date.");
+    EXPECT_FALSE(form->stepEntries[StepEntry::DownloadUpdate]->isEnabled());
+    EXPECT_FALSE(form->stepEntries[StepEntry::ViewInstructions]->isEnabled());
+    EXPECT_TRUE(form->stepEntries[StepEntry::CompareVersions]->isEnabled());
+    EXPECT_FALSE(form->stepMarks[StepEntry::CompareVersions]->pixmap().isNull());
 
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(Text(form->Label1), "Sample App is up-to-date");
-    EXPECT_EQ(Text(form->Label17), " ");
+    EXPECT_EQ(Text(form->stepHeadline), "Sample App is up-to-date");
+    EXPECT_EQ(Text(form->messageLine), "");  // cleared
     const std::string shown = Shown();
     EXPECT_NE(shown.find("Thank you for using Quilvern."), std::string::npos) << shown;
     EXPECT_NE(shown.find("The installed version of Sample App on your computer is currently up-to-date."),
@@ -123,9 +123,9 @@ TEST_F(WizardTest, SupportAddressIsAMailLinkOnlyWhenThePadHasOne)
     ClickNext();
     ClickNext();
     EXPECT_NE(Record().Remarks.find("Support address: <link>mailto:help@sample.example</link><br>"), std::string::npos);
-    const auto link = form->JvLinkLabel2->LinkRect(0);
+    const auto link = form->pageText->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link->center());
     EXPECT_EQ(opened, (std::vector<std::string>{"mailto:help@sample.example"}));
 }
 
@@ -136,14 +136,14 @@ TEST_F(WizardTest, PadWithoutDownloadAddressIsIncomplete)
     ServePad(pad);
     Start();
     ClickNext();
-    EXPECT_EQ(Text(form->Label17),
+    EXPECT_EQ(Text(form->messageLine),
               "The PAD file with update information lacks essential information. Please contact the author.");
-    EXPECT_EQ(Text(form->Label16), "To close the this Wizard, click Finish.");
-    EXPECT_TRUE(form->Image4->pixmap().isNull());
+    EXPECT_EQ(Text(form->hintLine), "To close the this Wizard, click Finish.");
+    EXPECT_TRUE(form->stepMarks[StepEntry::CompareVersions]->pixmap().isNull());
     EXPECT_EQ(Record().NextStep, Step::FinishPage);
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
+    EXPECT_EQ(form->nextButton->text().toStdString(), "Finish");
 }
 
 TEST_F(WizardTest, WithoutWebAddressesCancelIsDisabledAndNoWebSiteButton)
@@ -156,11 +156,11 @@ TEST_F(WizardTest, WithoutWebAddressesCancelIsDisabledAndNoWebSiteButton)
     ClickNext();
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(form->JvLinkLabel1->Caption(), "<link></link>");
-    EXPECT_TRUE(form->Button3->isVisible());
-    EXPECT_FALSE(form->Button3->isEnabled());
-    EXPECT_FALSE(form->Button1->isVisible());
-    EXPECT_EQ(Text(form->Label16), "To close the this Wizard, click Finish.");
+    EXPECT_EQ(form->webSiteLink->Caption(), "<link></link>");
+    EXPECT_TRUE(form->cancelButton->isVisible());
+    EXPECT_FALSE(form->cancelButton->isEnabled());
+    EXPECT_FALSE(form->webSiteButton->isVisible());
+    EXPECT_EQ(Text(form->hintLine), "To close the this Wizard, click Finish.");
 }
 
 TEST_F(WizardTest, CompanySiteStandsInForTheInformationPage)
@@ -172,7 +172,7 @@ TEST_F(WizardTest, CompanySiteStandsInForTheInformationPage)
     Start();
     ClickNext();
     EXPECT_EQ(Record().InfoUrl, "https://sample.example/");
-    EXPECT_EQ(form->JvLinkLabel1->Caption(), "<link>https://sample.example/</link>");
+    EXPECT_EQ(form->webSiteLink->Caption(), "<link>https://sample.example/</link>");
 }
 
 TEST_F(WizardTest, CancelledFolderDialogReportsAndNextDownloadsAgain)
@@ -182,15 +182,15 @@ TEST_F(WizardTest, CancelledFolderDialogReportsAndNextDownloadsAgain)
     ClickNext();
     ClickNext();  // download, then the dialog is cancelled
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
-    EXPECT_EQ(Text(form->Label17), "There was an error saving the update file.");
-    EXPECT_EQ(Text(form->Label16), "To try again click Next, or Cancel to close the this Wizard.");
+    EXPECT_EQ(Text(form->messageLine), "There was an error saving the update file.");
+    EXPECT_EQ(Text(form->hintLine), "To try again click Next, or Cancel to close the this Wizard.");
     EXPECT_FALSE(fs::exists(root + "/saved/sample-2.0.zip"));
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 1);
 
     folderChoices = {root + "/no-such-folder"};
     ClickNext();
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 2);
-    EXPECT_EQ(Text(form->Label17), "There was an error saving the update file to the specified location.");
+    EXPECT_EQ(Text(form->messageLine), "There was an error saving the update file to the specified location.");
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
 
     folderChoices = {root + "/saved"};
@@ -210,9 +210,9 @@ TEST_F(WizardTest, SettingsRemarksAreTrimmedAndThePathIsPlainText)
     const std::string savedPath = root + "/saved/sample-2.0.zip";
     EXPECT_EQ(Record().Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br>" +
                                     savedPath + ".<p><b>Run</b> the <link>installer</link>.");
-    const auto link = form->JvLinkLabel2->LinkRect(0);
+    const auto link = form->pageText->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link->center());
     EXPECT_EQ(opened, (std::vector<std::string>{"installer"}));
 }
 
@@ -225,7 +225,7 @@ TEST_F(WizardTest, FailedUpdateDownloadGoesToTheFinishPage)
     ClickNext();
     ClickNext();
     EXPECT_TRUE(prompts.empty());
-    EXPECT_EQ(Text(form->Label17),
+    EXPECT_EQ(Text(form->messageLine),
               "There was an error downloading the update file.\nPlease try again later of visit the website.");
     EXPECT_EQ(Record().NextStep, Step::Closing);
 }
@@ -240,7 +240,7 @@ TEST_F(WizardTest, UnsafeFileNameFromThePadIsNeverWritten)
     ClickNext();
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(server.Hits("/files/"), 0);
-    EXPECT_NE(Text(form->Label17).find("There was an error downloading the update file."), std::string::npos);
+    EXPECT_NE(Text(form->messageLine).find("There was an error downloading the update file."), std::string::npos);
 }
 
 TEST_F(WizardTest, CancelDuringTheDownloadCutsItShort)
@@ -249,7 +249,7 @@ TEST_F(WizardTest, CancelDuringTheDownloadCutsItShort)
     Start();
     ClickNext();
     // The Cancel click arrives while the download reports progress.
-    QTimer::singleShot(0, form->Button3, [this] { QTest::mouseClick(form->Button3, Qt::LeftButton); });
+    QTimer::singleShot(0, form->cancelButton, [this] { QTest::mouseClick(form->cancelButton, Qt::LeftButton); });
     server.Put("/files/sample-2.0.zip", std::string(8 * 1024 * 1024, 'x'));
     ClickNext();
     EXPECT_TRUE(Record().Cancelled);
@@ -280,11 +280,11 @@ TEST_F(WizardTest, PadAddressesOpenOnlyAsWebPages)
     installed = "2.0";
     Start();
     ClickNext();
-    const auto link = form->JvLinkLabel1->LinkRect(0);
+    const auto link = form->webSiteLink->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->JvLinkLabel1, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->webSiteLink, Qt::LeftButton, {}, link->center());
     ClickNext();
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->webSiteButton, Qt::LeftButton);
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(form->isVisible());
 }
@@ -295,11 +295,11 @@ TEST_F(WizardTest, WebSiteButtonOpensTheInformationPageAndCloses)
     installed = "2.0";
     Start();
     ClickNext();
-    const auto link = form->JvLinkLabel1->LinkRect(0);
+    const auto link = form->webSiteLink->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->JvLinkLabel1, Qt::RightButton, {}, link->center());
+    QTest::mouseClick(form->webSiteLink, Qt::RightButton, {}, link->center());
     ClickNext();
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QTest::mouseClick(form->webSiteButton, Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:9/info.html", "http://127.0.0.1:9/info.html"}));
     EXPECT_FALSE(form->isVisible());
 }
@@ -317,12 +317,12 @@ TEST_F(WizardTest, PadValuesCannotAddLinksOfTheirOwn)
     installed = "2.0";
     Start();
     ClickNext();
-    EXPECT_FALSE(form->JvLinkLabel1->LinkRect(1).has_value());
+    EXPECT_FALSE(form->webSiteLink->LinkRect(1).has_value());
     ClickNext();
-    EXPECT_FALSE(form->JvLinkLabel2->LinkRect(1).has_value());
-    const auto link = form->JvLinkLabel2->LinkRect(0);
+    EXPECT_FALSE(form->pageText->LinkRect(1).has_value());
+    const auto link = form->pageText->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->JvLinkLabel2, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link->center());
     EXPECT_EQ(opened, (std::vector<std::string>{"mailto:" + pad.SupportEmail}));
     EXPECT_NE(Shown().find("Support address: mailto:help@sample.example</link><br><link>/usr/bin/xterm"),
               std::string::npos)
@@ -334,7 +334,7 @@ TEST_F(WizardTest, NextClickedWhileStepsRunIsIgnored)
     ServePad({});
     Start();
     // Arrives while the connection check processes messages.
-    QTimer::singleShot(0, form->Button2, [this] { ClickNext(); });
+    QTimer::singleShot(0, form->nextButton, [this] { ClickNext(); });
     ClickNext();
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);

@@ -11,7 +11,7 @@ TEST_F(WizardTest, SilentNewerShowsTheWindowAndWaitsForNext)
     EXPECT_TRUE(ended.empty());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
-    EXPECT_EQ(Text(form->Label17), "A new version of Sample App is available!");
+    EXPECT_EQ(Text(form->messageLine), "A new version of Sample App is available!");
 }
 
 TEST_F(WizardTest, SilentUpToDateEndsWithZeroAndShowsNothing)
@@ -39,10 +39,10 @@ TEST_F(WizardTest, NoConnectionWaitsOrEndsWithMinusTwoWhenSilent)
     Start();
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
-    EXPECT_EQ(Text(form->Label17),
+    EXPECT_EQ(Text(form->messageLine),
               "You are not connected to the Internet.\nPlease make an Internet connection and try again.");
-    EXPECT_EQ(Text(form->Label16), "To close this Wizard, click Cancel.");
-    EXPECT_FALSE(form->Image2->isVisible());
+    EXPECT_EQ(Text(form->hintLine), "To close this Wizard, click Cancel.");
+    EXPECT_FALSE(form->stepMarks[StepEntry::VerifyConnection]->isVisible());
     EXPECT_TRUE(ended.empty());
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
 
@@ -58,13 +58,13 @@ TEST_F(WizardTest, MissingPadWithAnsweringProbeGoesToTheFinishPage)
     Start();
     ClickNext();
     EXPECT_EQ(probe.Hits(), 1);
-    EXPECT_TRUE(form->Image2->isVisible());
-    EXPECT_EQ(Text(form->Label17), "The PAD file with update information is not available.");
-    EXPECT_FALSE(form->Label18->isEnabled());
-    EXPECT_FALSE(form->Label19->isEnabled());
-    EXPECT_FALSE(form->Label20->isEnabled());
+    EXPECT_TRUE(form->stepMarks[StepEntry::VerifyConnection]->isVisible());
+    EXPECT_EQ(Text(form->messageLine), "The PAD file with update information is not available.");
+    EXPECT_FALSE(form->stepEntries[StepEntry::CompareVersions]->isEnabled());
+    EXPECT_FALSE(form->stepEntries[StepEntry::DownloadUpdate]->isEnabled());
+    EXPECT_FALSE(form->stepEntries[StepEntry::ViewInstructions]->isEnabled());
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
+    EXPECT_EQ(form->nextButton->text().toStdString(), "Finish");
 
     form.reset();
     ended.clear();
@@ -74,7 +74,7 @@ TEST_F(WizardTest, MissingPadWithAnsweringProbeGoesToTheFinishPage)
 
 TEST_F(WizardTest, IncompleteSettingsEndAtOnceWithZero)
 {
-    form = std::make_unique<TForm1>(StartInfo{root + "/app/quilvern", {"-a:Sample App", "-v:1.0"}});
+    form = std::make_unique<WizardWindow>(StartInfo{root + "/app/quilvern", {"-a:Sample App", "-v:1.0"}});
     EXPECT_EQ(ended, (std::vector<int>{0}));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
@@ -94,7 +94,7 @@ TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
     RecordingPage recorder;
     WizardCore core(recorder, Started({"-s"}));
     recorder.OnShowWindow = [&] {
-        form = std::make_unique<TForm1>(core, recorder);
+        form = std::make_unique<WizardWindow>(core, recorder);
         core.SetPage(*form);
     };
     core.Start();
@@ -103,34 +103,34 @@ TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(form->windowTitle().toStdString(), "Quilvern Update Wizard");
-    EXPECT_EQ(Text(form->Label3), "Check the latest version of: Sample App");
-    EXPECT_EQ(Text(form->Label9), "1.0");
-    EXPECT_EQ(Text(form->Label1), "Comparing versions");
-    EXPECT_EQ(Text(form->Label17), "A new version of Sample App is available!");
-    EXPECT_EQ(Text(form->Label16), "To download the latest version, click Next.");
-    for (QLabel* value : {form->Label4, form->Label7, form->Label22, form->Label13, form->Label10})
+    EXPECT_EQ(Text(form->titleLine), "Check the latest version of: Sample App");
+    EXPECT_EQ(Text(form->installedVersion), "1.0");
+    EXPECT_EQ(Text(form->stepHeadline), "Comparing versions");
+    EXPECT_EQ(Text(form->messageLine), "A new version of Sample App is available!");
+    EXPECT_EQ(Text(form->hintLine), "To download the latest version, click Next.");
+    for (QLabel* value : {form->padVersion, form->releaseDate, form->fileName, form->fileSize, form->changeNotes})
         EXPECT_TRUE(value->isVisible());
-    EXPECT_EQ(Text(form->Label4), "2.0");
-    EXPECT_EQ(Text(form->Label22), "sample-2.0.zip");
-    EXPECT_EQ(Text(form->Label13), "120 KB");
-    EXPECT_EQ(Text(form->Label10), "Fixed the printing.");
-    EXPECT_EQ(Text(form->Label7), ShortDateText({2026, 2, 9}));
-    EXPECT_EQ(form->JvLinkLabel1->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
-    EXPECT_FALSE(form->JvLinkLabel2->isVisible());
-    EXPECT_TRUE(form->Image2->isVisible());
-    EXPECT_FALSE(form->Image3->pixmap().isNull());
-    EXPECT_FALSE(form->Image4->pixmap().isNull());
-    EXPECT_TRUE(form->Image5->pixmap().isNull());
+    EXPECT_EQ(Text(form->padVersion), "2.0");
+    EXPECT_EQ(Text(form->fileName), "sample-2.0.zip");
+    EXPECT_EQ(Text(form->fileSize), "120 KB");
+    EXPECT_EQ(Text(form->changeNotes), "Fixed the printing.");
+    EXPECT_EQ(Text(form->releaseDate), ShortDateText({2026, 2, 9}));
+    EXPECT_EQ(form->webSiteLink->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
+    EXPECT_FALSE(form->pageText->isVisible());
+    EXPECT_TRUE(form->stepMarks[StepEntry::VerifyConnection]->isVisible());
+    EXPECT_FALSE(form->stepMarks[StepEntry::GetPadInformation]->pixmap().isNull());
+    EXPECT_FALSE(form->stepMarks[StepEntry::CompareVersions]->pixmap().isNull());
+    EXPECT_TRUE(form->stepMarks[StepEntry::DownloadUpdate]->pixmap().isNull());
     // The welcome text kept the name in its place holders.
-    EXPECT_NE(Flatten(form->JvLinkLabel2->ShownText()).find("help you update Sample App to the latest release."),
+    EXPECT_NE(Flatten(form->pageText->ShownText()).find("help you update Sample App to the latest release."),
               std::string::npos);
 
     folderChoices = {root + "/saved"};
     ClickNext();
     EXPECT_TRUE(fs::exists(root + "/saved/sample-2.0.zip"));
     EXPECT_EQ(prompts.size(), 1u);
-    EXPECT_FALSE(form->Image6->pixmap().isNull());
-    EXPECT_EQ(form->Button2->text().toStdString(), "Finish");
+    EXPECT_FALSE(form->stepMarks[StepEntry::ViewInstructions]->pixmap().isNull());
+    EXPECT_EQ(form->nextButton->text().toStdString(), "Finish");
     EXPECT_EQ(Record().NextStep, Step::Closing);
     ClickNext();
     EXPECT_FALSE(form->isVisible());
@@ -141,26 +141,26 @@ TEST_F(WizardTest, WindowMadeFromARecordedErrorShowsItsErrorBox)
 {
     RecordingPage recorder;
     recorder.Caption = "Quilvern Update Wizard";
-    recorder.Texts[Control::Label17] = "message";
-    recorder.Visible[Control::Label4] = true;
-    recorder.Enabled[Control::Label19] = false;
-    recorder.Rich[Control::JvLinkLabel2].Text = "<b>x</b><dynamic>";
-    recorder.Rich[Control::JvLinkLabel2].Dynamic[0] = "y";
-    recorder.Rich[Control::JvLinkLabel2].Height = 153;
+    recorder.Texts[TextLine::Message] = "message";
+    recorder.Texts[TextLine::PadVersion] = "2.0";
+    recorder.StepsSkipped = {StepEntry::DownloadUpdate};
+    recorder.LinkTexts[LinkText::Page].Text = "<b>x</b><dynamic>";
+    recorder.LinkTexts[LinkText::Page].Dynamic[0] = "y";
+    recorder.PageArea = PageTextArea::AboveMessage;
     recorder.ProgressReports = {{10, 3}, {10, 7}};
     recorder.WindowShown = true;
     recorder.ErrorBoxes = {"Cannot open file x."};
     WizardCore core(recorder, StartInfo{});
-    form = std::make_unique<TForm1>(core, recorder);
+    form = std::make_unique<WizardWindow>(core, recorder);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(errors, (std::vector<std::string>{"Cannot open file x."}));
-    EXPECT_EQ(Text(form->Label17), "message");
-    EXPECT_TRUE(form->Label4->isVisible());
-    EXPECT_FALSE(form->Label19->isEnabled());
-    EXPECT_EQ(Flatten(form->JvLinkLabel2->ShownText()), "xy");
-    EXPECT_EQ(form->JvLinkLabel2->height(), 153);
-    EXPECT_EQ(form->ProgressBar1->maximum(), 10);
-    EXPECT_EQ(form->ProgressBar1->value(), 7);
+    EXPECT_EQ(Text(form->messageLine), "message");
+    EXPECT_TRUE(form->padVersion->isVisible());
+    EXPECT_FALSE(form->stepEntries[StepEntry::DownloadUpdate]->isEnabled());
+    EXPECT_EQ(Flatten(form->pageText->ShownText()), "xy");
+    EXPECT_EQ(form->pageText->height(), 153);
+    EXPECT_EQ(form->downloadProgress->maximum(), 10);
+    EXPECT_EQ(form->downloadProgress->value(), 7);
     form.reset();
 }
 

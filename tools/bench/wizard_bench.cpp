@@ -2,7 +2,7 @@
 //
 //   bench_wizard download PAD_URL FILE_URL OUTPUT
 //       builds the window as an interactive run does (welcome page shown),
-//       then downloads FILE_URL to OUTPUT through TForm1::DownloadFile with
+//       then downloads FILE_URL to OUTPUT through WizardWindow::DownloadFile with
 //       progress reports, as the download step does; exit code 0 on success
 //   bench_wizard fill PAD_FILE
 //       reads PAD_FILE into the run record and times ReadPadFields (the
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     start.OwnExecutable = argv[0];
     start.Parameters = {"-a:Bench", "-v:1.0",
                         std::string("-p:") + (mode == "download" ? argv[2] : "http://127.0.0.1:9/")};
-    TForm1 form(std::move(start));
+    WizardWindow form(std::move(start));
     form.show();
     QCoreApplication::processEvents();
 
