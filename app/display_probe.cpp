@@ -11,6 +11,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace quilvern {
+
 namespace {
 
 std::string Environment(const char* name)
@@ -128,3 +130,5 @@ bool DisplayAvailable(const DisplayEnvironment& environment)
     }
     return WaylandReachable(environment) || X11Reachable(environment);
 }
+
+}  // namespace quilvern

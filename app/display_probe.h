@@ -3,6 +3,8 @@
 // toolkit (which aborts the process when it cannot reach a display).
 #include <string>
 
+namespace quilvern {
+
 struct DisplayEnvironment {
     std::string QtPlatform;      // QT_QPA_PLATFORM
     std::string X11Display;      // DISPLAY
@@ -16,3 +18,5 @@ DisplayEnvironment CurrentDisplayEnvironment();
 // display server), or when the X11 or Wayland display named can be
 // connected to.
 bool DisplayAvailable(const DisplayEnvironment& environment);
+
+}  // namespace quilvern

@@ -16,6 +16,8 @@
 #include <string>
 #include <system_error>
 
+namespace quilvern {
+
 namespace {
 
 std::string OwnExecutable(const char* programName)
@@ -131,8 +133,11 @@ private:
 
 }  // namespace
 
+}  // namespace quilvern
+
 int main(int argc, char** argv)
 {
+    using namespace quilvern;
     // The parameters are the wizard's own; Qt sees only the program name, so
     // that it acts on none of them (-style, -reverse, ...). Qt is loaded with
     // the window only, and filters its own messages from then on.

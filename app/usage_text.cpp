@@ -2,6 +2,8 @@
 
 #include "build_settings.h"
 
+namespace quilvern {
+
 StartRequest StartRequestOf(const std::vector<std::string>& parameters)
 {
     for (const auto& parameter : parameters) {
@@ -47,5 +49,7 @@ std::string UsageText()
 
 std::string VersionText()
 {
-    return std::string("quilvern ") + quilvern::build::OwnVersion + "\n";
+    return std::string("quilvern ") + build::OwnVersion + "\n";
 }
+
+}  // namespace quilvern

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace quilvern {
+
 enum class StartRequest { RunWizard, ShowUsage, ShowVersion };
 
 // A parameter that is exactly "--help" or "--version" (the first of them
@@ -14,3 +16,5 @@ std::string UsageText();
 
 // "quilvern <four-number version>".
 std::string VersionText();
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+namespace quilvern {
+
 namespace {
 
 // Where the module lies relative to the executable's folder; the build sets
@@ -36,3 +38,5 @@ LoadedWindow OpenWindowModule(int& argc, char** argv, WizardCore& core, const Re
     const auto open = reinterpret_cast<OpenWindowFunction>(entry);
     return {std::unique_ptr<WindowSession>(open(argc, argv, core, state)), {}};
 }
+
+}  // namespace quilvern

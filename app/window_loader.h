@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace quilvern {
+
 struct LoadedWindow {
     std::unique_ptr<WindowSession> Session;  // empty when the module could not be loaded
     std::string Problem;                     // then why, with the loader's own text
@@ -14,3 +16,5 @@ struct LoadedWindow {
 // Loads the module and opens the window on it (see QuilvernOpenWindow). The
 // module stays loaded for the rest of the process.
 LoadedWindow OpenWindowModule(int& argc, char** argv, WizardCore& core, const RecordingPage& state);
+
+}  // namespace quilvern

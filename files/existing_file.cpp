@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace quilvern {
+
 bool NamesExistingFile(const std::string& name)
 {
     if (name.empty() || name.find('\0') != std::string::npos) return false;
@@ -10,3 +12,5 @@ bool NamesExistingFile(const std::string& name)
     const auto status = std::filesystem::status(name, error);
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace quilvern {
+
 class FileDescriptor {
 public:
     FileDescriptor() = default;
@@ -38,3 +40,5 @@ private:
     }
     int fd_ = -1;
 };
+
+}  // namespace quilvern

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace quilvern {
+
 std::string OwnExecutablePath()
 {
     std::error_code error;
@@ -17,3 +19,5 @@ std::string FolderOf(const std::string& path)
     if (at == std::string::npos) return {};
     return path.substr(0, at + 1);
 }
+
+}  // namespace quilvern

@@ -8,6 +8,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace quilvern {
+
 namespace {
 
 [[noreturn]] void ThrowReadError(const std::string& path, const char* reason)
@@ -33,3 +35,5 @@ std::string ReadFileText(const std::string& path)
     if (read.Text.size() < read.StatedSize) ThrowReadError(path, "the file ended before its stated size");
     return std::move(read.Text);
 }
+
+}  // namespace quilvern

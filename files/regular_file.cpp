@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace quilvern {
+
 namespace {
 
 FileRead Failure(FileReadError error, int systemError = 0)
@@ -57,3 +59,5 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
     if (read.Error != FileReadError::None) return std::nullopt;
     return std::move(read.Text);
 }
+
+}  // namespace quilvern

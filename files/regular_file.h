@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace quilvern {
+
 enum class FileReadError {
     None,
     CannotOpen,  // SystemError says why
@@ -30,3 +32,5 @@ FileRead ReadWholeRegularFile(const std::string& path, std::size_t maxBytes);
 // The whole text of the regular file at path, when it holds at most
 // maxBytes; nullopt otherwise.
 std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes);
+
+}  // namespace quilvern

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+namespace quilvern {
+
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -48,3 +50,5 @@ private:
 // earlier, killed run of ours); a link, a folder or someone else's file stays,
 // and creating the temporary under that name then fails.
 void RemoveOwnLeftover(const std::string& path);
+
+}  // namespace quilvern

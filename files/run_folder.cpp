@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace quilvern {
+
 namespace {
 
 constexpr char Prefix[] = "run-";
@@ -214,3 +216,5 @@ std::string StartRunFolder()
     armed = 1;
     return path;
 }
+
+}  // namespace quilvern

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <string>
 
+namespace quilvern {
+
 // Owns one run folder: made when constructed, removed with everything in it
 // when destroyed.
 class RunFolder {
@@ -40,3 +42,5 @@ inline constexpr std::chrono::seconds StaleRunFolderAge = std::chrono::hours(24)
 // SIGTERM, SIGINT or SIGHUP ends the process. "" when no private folder or
 // run folder can be made.
 std::string StartRunFolder();
+
+}  // namespace quilvern

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace quilvern {
+
 namespace {
 
 std::string WithSeparator(std::string folder)
@@ -99,3 +101,5 @@ std::string GetTempFolder()
 {
     return GetTempFolder(TempFolderParents());
 }
+
+}  // namespace quilvern

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace quilvern {
+
 // The parents tried in turn: $TMPDIR, /tmp, $XDG_RUNTIME_DIR, and
 // $XDG_CACHE_HOME (else ~/.cache); unset or empty ones are left out.
 std::vector<std::string> TempFolderParents();
@@ -23,3 +25,5 @@ std::string GetTempFolder(const std::vector<std::string>& parents);
 
 // The real thing, over TempFolderParents().
 std::string GetTempFolder();
+
+}  // namespace quilvern

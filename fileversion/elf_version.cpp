@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+namespace quilvern {
+
 namespace {
 
 constexpr std::uint32_t kPackageMetadataType = 0xcafe1a7e;
@@ -188,3 +190,5 @@ std::optional<FileVersion> ReadElfFileVersion(std::span<const std::byte> image)
     if (!note) return std::nullopt;
     return VersionFromMetadata(*note);
 }
+
+}  // namespace quilvern

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+namespace quilvern {
+
 namespace {
 
 // No executable worth asking is this large; refusing bigger files keeps a
@@ -51,3 +53,5 @@ FileVersionText FormatFileVersion(const FileVersion& version)
     }
     return result;
 }
+
+}  // namespace quilvern

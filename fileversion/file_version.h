@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+namespace quilvern {
+
 struct FileVersion {
     std::uint16_t Major = 0;
     std::uint16_t Minor = 0;
@@ -29,3 +31,5 @@ struct FileVersionText {
 };
 
 FileVersionText FormatFileVersion(const FileVersion& version);
+
+}  // namespace quilvern

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quilvern {
+
 // Every number read from the image is untrusted: offsets and sizes are
 // combined in 64 bits and checked against the bytes that are really there
 // before anything is read. The resource tree is walked exactly three levels
@@ -231,3 +233,5 @@ std::optional<FileVersion> ReadPeFileVersion(std::span<const std::byte> image)
     if (!resource) return std::nullopt;
     return ReadFixedFileInfo(*resource);
 }
+
+}  // namespace quilvern

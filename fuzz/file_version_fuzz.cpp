@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+using namespace quilvern;
+
 namespace {
 
 std::uint32_t Little32(const std::uint8_t* p)

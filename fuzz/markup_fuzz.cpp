@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace quilvern;
+
 namespace {
 
 void Check(bool condition)

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace quilvern;
+
 namespace {
 
 void Check(bool condition)

@@ -6,6 +6,8 @@
 #include "text/integer_text.h"
 #include "text/text_routines.h"
 
+namespace quilvern {
+
 PadFieldValues ExtractPadFields(std::string_view padText)
 {
     auto element = [padText](std::string_view openTag, std::string_view closeTag) {
@@ -64,3 +66,5 @@ std::string IsoDateText(const CalendarDate& date)
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
     return text;
 }
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 struct PadFieldValues {
     std::string ProgramVersion;  // Program_Version
     std::string DownloadUrl;     // Primary_Download_URL
@@ -35,3 +37,5 @@ std::optional<CalendarDate> ReleaseDate(const PadFieldValues& fields);
 
 // "yyyy-mm-dd", where no regional date format is at hand.
 std::string IsoDateText(const CalendarDate& date);
+
+}  // namespace quilvern

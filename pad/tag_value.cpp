@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace quilvern {
+
 namespace {
 
 char UpperAscii(char c)
@@ -66,3 +68,5 @@ std::string ExtractTagValue(std::string_view text, std::string_view openTag, std
     if (close == std::string_view::npos) return {};
     return std::string(TrimControl(rest.substr(0, close)));
 }
+
+}  // namespace quilvern

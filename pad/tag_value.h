@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 // The value between the first openTag and the closeTag that follows it,
 // trimmed of codes 0 to 32; tags are found without regard to the case of A
 // to Z. Empty when either tag is missing.
@@ -12,3 +14,5 @@ std::string ExtractTagValue(std::string_view text, std::string_view openTag, std
 // without copying the text; npos when absent. An empty tag counts as absent,
 // so a degenerate tag never yields a value.
 std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view tag);
+
+}  // namespace quilvern

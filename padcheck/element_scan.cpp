@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace quilvern {
+
 namespace {
 
 constexpr auto npos = std::string_view::npos;
@@ -124,3 +126,5 @@ std::size_t ScanElement(std::string_view text, std::string_view name, WarningSin
     }
     return seen.front();
 }
+
+}  // namespace quilvern

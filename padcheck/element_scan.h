@@ -7,8 +7,12 @@
 
 #include <string_view>
 
+namespace quilvern {
+
 // Adds the findings for element `name` to sink. Gives the offset of the
 // first opening tag the wizard recognises (WarningSink::NoOffset when there
 // is none), where value warnings about the element point. Time in
 // proportion to the text, however many elements of the name it holds.
 std::size_t ScanElement(std::string_view text, std::string_view name, WarningSink& sink);
+
+}  // namespace quilvern

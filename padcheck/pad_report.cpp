@@ -9,6 +9,8 @@
 
 #include <map>
 
+namespace quilvern {
+
 PadReport CheckPadText(std::string source, std::string_view padText, const std::optional<std::string>& installed,
                        const DownloadProbe& probe)
 {
@@ -74,3 +76,5 @@ PadReport UnreadablePad(std::string source, std::string reason)
     report.Problem = std::move(reason);
     return report;
 }
+
+}  // namespace quilvern

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 enum PadCheckStatus : int {
     WizardGoesOn = 0,      // the wizard offers the update or confirms the version
     WizardStopsOnPad = 1,  // lacks essential information, or an error box
@@ -51,3 +53,5 @@ inline constexpr const char* LacksEssentialInformation =
 // The wizard's message when the update file cannot be downloaded.
 inline constexpr const char* DownloadFailed =
     "There was an error downloading the update file.\r\nPlease try again later of visit the website.";
+
+}  // namespace quilvern

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace quilvern {
+
 namespace {
 
 const std::string LimitText = "16 MiB";
@@ -94,3 +96,5 @@ PadSource ReadPadSource(const std::string& fileOrAddress, long totalSeconds)
 {
     return IsAddress(fileOrAddress) ? FetchAddress(fileOrAddress, totalSeconds) : ReadLocalFile(fileOrAddress);
 }
+
+}  // namespace quilvern

@@ -3,6 +3,8 @@
 // the way the wizard fetches its PAD file (same download code, same limits).
 #include <string>
 
+namespace quilvern {
+
 struct PadSource {
     bool Read = false;
     std::string Text;
@@ -14,3 +16,5 @@ bool IsAddress(const std::string& fileOrAddress);
 
 // totalSeconds bounds a download; the wizard's own bound is the default.
 PadSource ReadPadSource(const std::string& fileOrAddress, long totalSeconds);
+
+}  // namespace quilvern

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 
+namespace quilvern {
+
 namespace {
 
 std::optional<std::uint64_t> WholeNumber(std::string_view text)
@@ -58,3 +60,5 @@ void CheckProbeAnswer(const ProbeAnswer& answer, const PadFieldValues& fields, s
                      " KB), File_Size_K says " + std::to_string(*kilobytes));
     }
 }
+
+}  // namespace quilvern

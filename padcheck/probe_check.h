@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 struct ProbeAnswer {
     bool Reached = false;
     std::string Reason;                 // why not, when not reached
@@ -23,3 +25,5 @@ ProbeAnswer AskDownloadAddress(const std::string& address);
 
 void CheckProbeAnswer(const ProbeAnswer& answer, const PadFieldValues& fields, std::string_view fileSizeBytes,
                       std::size_t downloadOffset, WarningSink& sink);
+
+}  // namespace quilvern

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 namespace {
 
 constexpr const char* Usage = "Usage: quilvern-padcheck FILE-OR-ADDRESS [--installed VERSION] [--probe] [--json]\n"
@@ -78,8 +80,11 @@ void Print(const std::string& text)
 
 }  // namespace
 
+}  // namespace quilvern
+
 int main(int argc, char** argv)
 {
+    using namespace quilvern;
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
         std::fputs(Usage, stderr);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace quilvern {
+
 std::string Quoted(std::string_view bytes, std::size_t maxLength)
 {
     const bool cut = bytes.size() > maxLength;
@@ -32,3 +34,5 @@ std::string Quoted(std::string_view bytes, std::size_t maxLength)
     }
     return out + (cut ? "...\"" : "\"");
 }
+
+}  // namespace quilvern

@@ -1,5 +1,7 @@
 #include "padcheck/read_values.h"
 
+namespace quilvern {
+
 std::vector<NamedValue> ReadValues(const PadFieldValues& fields)
 {
     return {{"Program_Version", &fields.ProgramVersion},
@@ -13,3 +15,5 @@ std::vector<NamedValue> ReadValues(const PadFieldValues& fields)
             {"File_Size_K", &fields.FileSizeK},
             {"Program_Change_Info", &fields.ChangeInfo}};
 }
+
+}  // namespace quilvern

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace quilvern {
+
 struct NamedValue {
     const char* Element;
     const std::string* Value;  // into the fields given
@@ -14,3 +16,5 @@ struct NamedValue {
 // Application_Info_URL stands for the wizard's InfoUrl, which falls back on
 // Company_WebSite_URL.
 std::vector<NamedValue> ReadValues(const PadFieldValues& fields);
+
+}  // namespace quilvern

@@ -6,9 +6,13 @@
 
 #include <string>
 
+namespace quilvern {
+
 std::string FormatText(const PadReport& report);
 std::string FormatJson(const PadReport& report);
 
 // The verdict line's words, shared by both forms.
 inline constexpr const char* NewerVerdict = "newer: the wizard offers the update";
 inline constexpr const char* NotNewerVerdict = "not newer: up to date";
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace quilvern {
+
 namespace {
 
 // JSON strings must be UTF-8: values go in as the wizard would show them.
@@ -59,3 +61,5 @@ std::string FormatJson(const PadReport& report)
     }
     return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
+
+}  // namespace quilvern

@@ -2,6 +2,8 @@
 
 #include "padcheck/quoted_text.h"
 
+namespace quilvern {
+
 namespace {
 
 constexpr std::size_t LongestShownValue = 2000;
@@ -92,3 +94,5 @@ std::string FormatText(const PadReport& report)
     }
     return out;
 }
+
+}  // namespace quilvern

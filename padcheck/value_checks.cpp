@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <string>
 
+namespace quilvern {
+
 namespace {
 
 bool AllDigits(std::string_view text)
@@ -169,3 +171,5 @@ void CheckValues(const PadFieldValues& fields, std::string_view infoElement, con
     CheckReleaseDate(fields, offsetOf, sink);
     CheckUtf8(fields, infoElement, offsetOf, sink);
 }
+
+}  // namespace quilvern

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string_view>
 
+namespace quilvern {
+
 // Where each element's first recognised opening tag stands (for the line of
 // a warning); WarningSink::NoOffset when the file has none.
 using ElementOffset = std::function<std::size_t(std::string_view element)>;
@@ -16,3 +18,5 @@ using ElementOffset = std::function<std::size_t(std::string_view element)>;
 // Company_WebSite_URL as its fallback).
 void CheckValues(const PadFieldValues& fields, std::string_view infoElement, const ElementOffset& offsetOf,
                  WarningSink& sink);
+
+}  // namespace quilvern

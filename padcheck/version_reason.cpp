@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+namespace quilvern {
+
 namespace {
 
 // How the comparison takes a pair: an integer text of value -1 counts as
@@ -63,3 +65,5 @@ VersionVerdict ExplainVersion(const std::string& installed, const std::string& p
     verdict.Reason.emplace_back("the PAD version has no more tokens, so nothing made it greater: not newer");
     return verdict;
 }
+
+}  // namespace quilvern

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace quilvern {
+
 std::size_t WarningSink::LineAt(std::size_t offset)
 {
     offset = std::min(offset, text_.size());
@@ -46,3 +48,5 @@ Warnings WarningSink::Finish()
     });
     return std::move(kept_);
 }
+
+}  // namespace quilvern

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace quilvern {
+
 struct Warning {
     std::string Kind;      // stable name for pipelines, e.g. "tag-not-recognised"
     std::size_t Line = 0;  // 1-based line in the PAD text; 0 when no one line is meant
@@ -49,3 +51,5 @@ private:
     Warnings kept_;
     std::map<std::pair<std::string, std::string>, std::size_t> seen_;
 };
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace quilvern {
+
 namespace {
 
 std::size_t SequenceLength(unsigned char lead)
@@ -89,3 +91,5 @@ std::string DisplayUtf8Within(std::string_view bytes, DisplayBound bound)
     }
     return utf8 ? kept : Windows1252ToUtf8(kept);
 }
+
+}  // namespace quilvern

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 struct DisplayBound {
     static constexpr std::size_t Unbounded = static_cast<std::size_t>(-1);
     std::size_t Lines = Unbounded;              // lines shown, from the first
@@ -21,3 +23,5 @@ struct DisplayBound {
 // kept but not counted, so a bound of one character per pixel of the
 // control's width cannot show less than the control would.
 std::string DisplayUtf8Within(std::string_view bytes, DisplayBound bound);
+
+}  // namespace quilvern

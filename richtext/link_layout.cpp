@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace quilvern {
+
 namespace {
 
 // A run without spaces puts at most this many bytes on one line: text of no
@@ -440,3 +442,5 @@ std::vector<LayoutBox> LinkLayout::LinkBoxes(int number) const
             if (piece.link == number) boxes.push_back(BoxAround(piece, static_cast<int>(i) * lineHeight, lineHeight));
     return boxes;
 }
+
+}  // namespace quilvern

@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quilvern {
+
 // Width of text drawn in a style, in (fractional) pixels; link text is
 // measured in its own style.
 using MeasureText = std::function<double(std::string_view text, TextStyle style)>;
@@ -75,3 +77,5 @@ struct LinkLayout {
 // Lays out at most `maxLines` lines (at least one).
 LinkLayout LayOutElements(const std::vector<ShownElement>& elements, int width, const MeasureText& measure,
                           int lineHeight, std::size_t maxLines = AllLines);
+
+}  // namespace quilvern

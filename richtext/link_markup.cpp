@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+namespace quilvern {
+
 namespace {
 
 using Token = LinkMarkupDocument::Token;
@@ -260,3 +262,5 @@ std::string EscapeMarkup(std::string_view text)
     }
     return escaped;
 }
+
+}  // namespace quilvern

@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quilvern {
+
 struct TextStyle {
     bool bold = false;
     bool italic = false;
@@ -99,3 +101,5 @@ std::vector<LinkMarkupDocument::Token> ReadMarkupTokens(std::string_view markup)
 // exactly as it is: its angle brackets become &lt; and &gt;, so a value from
 // a downloaded file cannot open or close tags (and so cannot add links).
 std::string EscapeMarkup(std::string_view text);
+
+}  // namespace quilvern

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+namespace quilvern {
+
 namespace {
 
 struct OptionName {
@@ -39,3 +41,5 @@ std::optional<Option> MatchOption(std::string_view parameter)
     if (head.starts_with("-s")) return option(OptionKind::Silent);
     return std::nullopt;
 }
+
+}  // namespace quilvern

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 enum class OptionKind { SettingsFile, AppName, Version, PadFile, Remarks, Silent };
 
 struct Option {
@@ -14,3 +16,5 @@ struct Option {
 
 // nullopt for a parameter that matches no option.
 std::optional<Option> MatchOption(std::string_view parameter);
+
+}  // namespace quilvern

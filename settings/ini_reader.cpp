@@ -2,6 +2,8 @@
 
 #include "text/text_routines.h"
 
+namespace quilvern {
+
 namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -80,3 +82,5 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
     }
     return std::nullopt;
 }
+
+}  // namespace quilvern

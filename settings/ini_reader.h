@@ -10,7 +10,11 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 inline constexpr std::size_t MaxSettingLength = 2047;
 
 // The value of key in section of the INI text; nullopt when it is missing.
 std::optional<std::string> FindIniValue(std::string_view text, std::string_view section, std::string_view key);
+
+}  // namespace quilvern

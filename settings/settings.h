@@ -3,6 +3,8 @@
 // file beside the wizard, files named with "-f:" and the command line.
 #include <string>
 
+namespace quilvern {
+
 struct Settings {
     std::string IniFile;         // settings file named with "-f:"
     std::string AppName;         // display name of the program being updated
@@ -12,3 +14,5 @@ struct Settings {
     bool Silent = false;         // silent mode
     std::string VersionDisplay;  // installed version with its build number in brackets
 };
+
+}  // namespace quilvern

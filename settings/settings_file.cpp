@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace quilvern {
+
 namespace {
 
 constexpr std::string_view SettingsSection = "Quilvern";
@@ -31,3 +33,5 @@ void ReadSettingsFile(const std::string& path, Settings& settings)
     const auto silent = ReadIntegerText(read("Silent"));
     settings.Silent = silent.has_value() && *silent != 0;
 }
+
+}  // namespace quilvern

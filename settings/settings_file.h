@@ -3,8 +3,12 @@
 
 #include <string>
 
+namespace quilvern {
+
 // Reads AppName, Version, PadFile, Remarks and Silent from the section
 // "Quilvern" of the settings file at path into settings. Always sets all
 // five: a missing key (or an unreadable file) empties its field or clears
 // Silent.
 void ReadSettingsFile(const std::string& path, Settings& settings);
+
+}  // namespace quilvern

@@ -10,6 +10,8 @@
 #include <optional>
 #include <system_error>
 
+namespace quilvern {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -116,3 +118,5 @@ bool GatherSettings(const SettingsSources& sources, Settings& settings, Settings
 
     return !settings.AppName.empty() && !settings.Version.empty() && !settings.PadFile.empty();
 }
+
+}  // namespace quilvern

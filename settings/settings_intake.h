@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace quilvern {
+
 struct SettingsSources {
     std::string OwnExecutable;            // the wizard's full path
     std::vector<std::string> Parameters;  // argv without the program name
@@ -31,3 +33,5 @@ struct SettingsOrigins {
 // folder, then from the wizard's folder. Returns whether AppName, Version
 // and PadFile are all non-empty.
 bool GatherSettings(const SettingsSources& sources, Settings& settings, SettingsOrigins* origins = nullptr);
+
+}  // namespace quilvern

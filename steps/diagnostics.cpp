@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace quilvern {
+
 namespace {
 
 void AppendEscaped(std::string& out, unsigned char byte)
@@ -98,3 +100,5 @@ void Diagnose(std::string_view line)
     std::fwrite(shown.data(), 1, shown.size(), stderr);
     std::fflush(stderr);
 }
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 // Whether QUILVERN_DEBUG is "1" (read once).
 bool DiagnosticsEnabled();
 
@@ -19,3 +21,5 @@ std::string EscapeForTerminal(std::string_view text);
 // A value quoted for a diagnostic line: in double quotes, cut after
 // maxBytes (Diagnose escapes the whole line once).
 std::string QuotedValue(std::string_view text, std::size_t maxBytes = 200);
+
+}  // namespace quilvern

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace quilvern {
+
 namespace {
 EndProcessHandler& Handler()
 {
@@ -35,3 +37,5 @@ bool ProcessEndRequested()
 {
     return endRequested;
 }
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 // process ending; the default handler never returns.
 #include <functional>
 
+namespace quilvern {
+
 using EndProcessHandler = std::function<void(int exitCode)>;
 
 // Ends the process with exitCode (the default handler calls std::exit).
@@ -16,3 +18,5 @@ void SetEndProcessHandler(EndProcessHandler handler);
 // True once EndProcessNow was called under a handler that returned, so the
 // wizard stops running steps.
 bool ProcessEndRequested();
+
+}  // namespace quilvern

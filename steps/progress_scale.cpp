@@ -2,6 +2,8 @@
 
 #include <climits>
 
+namespace quilvern {
+
 ProgressScale ScaleProgress(std::uint64_t progress, std::uint64_t progressMax)
 {
     while (progressMax > static_cast<std::uint64_t>(INT_MAX)) {
@@ -11,3 +13,5 @@ ProgressScale ScaleProgress(std::uint64_t progress, std::uint64_t progressMax)
     if (progress > progressMax) progress = progressMax;
     return {static_cast<int>(progressMax), static_cast<int>(progress)};
 }
+
+}  // namespace quilvern

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace quilvern {
+
 RecordingPage::RecordingPage(DateFormat formatDate) : formatDate_(std::move(formatDate))
 {
     if (!formatDate_) formatDate_ = IsoDateText;
@@ -154,3 +156,5 @@ void RecordingPage::ProcessMessages()
     ++MessagesProcessed;
     if (OnProcessMessages) OnProcessMessages();
 }
+
+}  // namespace quilvern

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace quilvern {
+
 class RecordingPage : public WizardPage {
 public:
     using DateFormat = std::function<std::string(const CalendarDate&)>;
@@ -91,3 +93,5 @@ public:
 private:
     DateFormat formatDate_;
 };
+
+}  // namespace quilvern

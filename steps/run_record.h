@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace quilvern {
+
 // The wizard's steps, in the order of a run that finds an update. A step
 // names the one to run after it; 9 was never used.
 enum class Step {
@@ -39,3 +41,5 @@ struct RunRecord : Settings {
     // The process exit code: 0 unless a step in silent mode sets -2, -3 or -4.
     int ExitCode = 0;
 };
+
+}  // namespace quilvern

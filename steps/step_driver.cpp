@@ -3,6 +3,8 @@
 #include "steps/process_end.h"
 #include "steps/temp_folder_check.h"
 
+namespace quilvern {
+
 void AdvanceWizard(WizardSteps& steps, RunRecord& record)
 {
     while (record.NextStep < Step::Finished && !ProcessEndRequested()) {
@@ -20,3 +22,5 @@ void AdvanceWizard(WizardSteps& steps, RunRecord& record)
     if (record.NextStep > Step::Finished) steps.CloseWindow();
     if (record.NextStep == Step::Finished) record.NextStep = Step::Closing;
 }
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 // window after the finish click, or marks the finish page as reached.
 #include "steps/run_record.h"
 
+namespace quilvern {
+
 class WizardSteps {
 public:
     virtual ~WizardSteps() = default;
@@ -14,3 +16,5 @@ public:
 };
 
 void AdvanceWizard(WizardSteps& steps, RunRecord& record);
+
+}  // namespace quilvern

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quilvern {
+
 namespace {
 
 std::string NoTempFolderText()
@@ -31,3 +33,5 @@ bool EnsureTempFolder(RunRecord& record)
     EndProcessNow(record.ExitCode);
     return false;
 }
+
+}  // namespace quilvern

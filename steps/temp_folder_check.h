@@ -4,6 +4,8 @@
 // run stops where the first file would be written.
 #include "steps/run_record.h"
 
+namespace quilvern {
+
 // True when record.TempFolder is set, or can be made now (after space was
 // freed, say). Otherwise, in silent mode: one line on stderr, exit code 3,
 // the process ends (false when the end handler returns); interactive: raises
@@ -12,3 +14,5 @@ bool EnsureTempFolder(RunRecord& record);
 
 // The silent-mode exit code for "no temporary folder".
 inline constexpr int NoTempFolderExitCode = 3;
+
+}  // namespace quilvern

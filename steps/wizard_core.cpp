@@ -24,6 +24,8 @@
 #include <system_error>
 #include <utility>
 
+namespace quilvern {
+
 namespace {
 
 void RemoveFile(const std::string& path)
@@ -91,7 +93,7 @@ void WizardCore::AdvanceWizard()
         bool& flag;
         ~Done() { flag = false; }
     } done{driving_};
-    ::AdvanceWizard(*this, record_);
+    quilvern::AdvanceWizard(*this, record_);
 }
 
 void WizardCore::CloseWindow()
@@ -193,8 +195,7 @@ bool WizardCore::VerifyConnection()
     auto download = [this](const std::string& address, const std::string& destination) {
         return DownloadFile(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
     };
-    return CheckConnection(download, record_.PadFile, record_.TempFolder, quilvern::build::ProbeUrl1,
-                           quilvern::build::ProbeUrl2);
+    return CheckConnection(download, record_.PadFile, record_.TempFolder, build::ProbeUrl1, build::ProbeUrl2);
 }
 
 std::string WizardCore::BrowseForFolder(const std::string& title, int /*flags: only file-system folders*/)
@@ -225,7 +226,7 @@ bool WizardCore::RunStep(Step step)
 
 bool WizardCore::SettingsIntakeStep()
 {
-    const SettingsSources sources{start_.OwnExecutable, start_.Parameters, quilvern::build::SelfPadUrl};
+    const SettingsSources sources{start_.OwnExecutable, start_.Parameters, build::SelfPadUrl};
     SettingsOrigins origins;
     const bool complete = GatherSettings(sources, record_, &origins);
     if (DiagnosticsEnabled())
@@ -406,3 +407,5 @@ bool WizardCore::FinishStep()
     record_.NextStep = Step::Finished;
     return record_.Silent;
 }
+
+}  // namespace quilvern

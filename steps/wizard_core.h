@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace quilvern {
+
 // What the program is started with.
 struct StartInfo {
     std::string OwnExecutable;            // the wizard's full path
@@ -80,3 +82,5 @@ private:
     // True while the driver runs its steps.
     bool driving_ = false;
 };
+
+}  // namespace quilvern

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+namespace quilvern {
+
 // The page's lines of plain text.
 enum class TextLine {
     Title,             // "Check the latest version of: …"
@@ -94,3 +96,5 @@ public:
     // Lets the window catch up; clicks that queued up are handled here.
     virtual void ProcessMessages() = 0;
 };
+
+}  // namespace quilvern

@@ -3,6 +3,8 @@
 #include "richtext/link_markup.h"
 #include "text/text_routines.h"
 
+namespace quilvern {
+
 std::string WelcomeText(std::string_view padInfoUrl)
 {
     const std::string pieces[] = {
@@ -68,3 +70,5 @@ std::string FinishHint(std::string_view appName, bool hasInfoUrl)
     if (hasInfoUrl) return "For more information, please visit the " + std::string(appName) + " website.";
     return "To close the this Wizard, click Finish.";
 }
+
+}  // namespace quilvern

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 // The page text at start; padInfoUrl is the PAD standard's page.
 std::string WelcomeText(std::string_view padInfoUrl);
 
@@ -23,3 +25,5 @@ std::string ThankYouText(std::string_view appName, std::string_view supportEmail
 
 // The finish page's hint line.
 std::string FinishHint(std::string_view appName, bool hasInfoUrl);
+
+}  // namespace quilvern

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace quilvern {
+
 namespace {
 
 // Windows-1252 0x80..0x9F; 0 marks the five undefined codes, shown as U+FFFD.
@@ -91,3 +93,5 @@ std::string Windows1252ToUtf8(std::string_view bytes)
     }
     return out;
 }
+
+}  // namespace quilvern

@@ -5,7 +5,11 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 bool IsValidUtf8(std::string_view bytes);
 std::string DisplayUtf8(std::string_view bytes);
 // The bytes read as Windows-1252, whatever they are.
 std::string Windows1252ToUtf8(std::string_view bytes);
+
+}  // namespace quilvern

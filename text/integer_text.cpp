@@ -2,6 +2,8 @@
 
 #include "text/quoted_text.h"
 
+namespace quilvern {
+
 namespace {
 
 int HexDigitValue(char c)
@@ -66,3 +68,5 @@ std::int32_t StrToInt(std::string_view text)
     if (auto value = ReadIntegerText(text)) return *value;
     throw ConversionError(text);
 }
+
+}  // namespace quilvern

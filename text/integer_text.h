@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 // Hexadecimal values above 0x7FFFFFFF wrap into the negative range, as a
 // 32-bit integer holds them.
 std::optional<std::int32_t> ReadIntegerText(std::string_view text);
@@ -23,3 +25,5 @@ public:
 
 // Like ReadIntegerText, but raises ConversionError for a non-integer.
 std::int32_t StrToInt(std::string_view text);
+
+}  // namespace quilvern

@@ -2,6 +2,8 @@
 
 #include "text/display_text.h"
 
+namespace quilvern {
+
 std::string QuoteOutsideText(std::string_view text)
 {
     if (text.size() <= QuotedTextLimit) return std::string(text);
@@ -14,3 +16,5 @@ std::string QuoteOutsideText(std::string_view text)
     if (DisplayUtf8(utf8Head) == utf8Head) return std::string(utf8Head) + "\xE2\x80\xA6";
     return std::string(head) + "\x85";
 }
+
+}  // namespace quilvern

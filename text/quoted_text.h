@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 inline constexpr std::size_t QuotedTextLimit = 200;
 
 // The text itself when it fits; otherwise its first 200 bytes (fewer when
@@ -12,3 +14,5 @@ inline constexpr std::size_t QuotedTextLimit = 200;
 // encoding: UTF-8 after UTF-8, Windows-1252 after anything else, so that the
 // message reads the same way as the text.
 std::string QuoteOutsideText(std::string_view text);
+
+}  // namespace quilvern

@@ -1,5 +1,7 @@
 #include "text/text_routines.h"
 
+namespace quilvern {
+
 std::string LowerCaseAscii(std::string_view text)
 {
     std::string lower(text);
@@ -21,3 +23,5 @@ std::string TextAfterLast(std::string_view text, char character)
     if (at == std::string_view::npos) return std::string(text);
     return std::string(text.substr(at + 1));
 }
+
+}  // namespace quilvern

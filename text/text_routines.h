@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 // The one lower-casing of the wizard: A to Z become a to z, every other
 // byte stays as it is.
 constexpr char LowerCaseAscii(char c)
@@ -19,3 +21,5 @@ std::string_view TrimControl(std::string_view text);
 // The part of text after the last occurrence of character; the whole text
 // when it does not occur; empty when the text ends with it.
 std::string TextAfterLast(std::string_view text, char character);
+
+}  // namespace quilvern

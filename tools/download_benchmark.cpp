@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+using namespace quilvern;
+
 namespace {
 
 struct Options {

@@ -1,5 +1,7 @@
 #include "transfer/address_encoding.h"
 
+namespace quilvern {
+
 namespace {
 
 bool MustEncode(unsigned char c)
@@ -38,3 +40,5 @@ std::string EncodeAddress(std::string_view address)
     }
     return encoded;
 }
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace quilvern {
+
 namespace {
 
 // Uses x schemes ("-" refused). Except in the user's own texts a scheme
@@ -100,3 +102,5 @@ std::string AddressToOpen(std::string_view linkText)
     const auto end = linkText.find_first_of("?#");
     return std::string(linkText.substr(0, end));
 }
+
+}  // namespace quilvern

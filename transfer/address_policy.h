@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 enum class AddressUse {
     OpenFromPad,           // a page named by the downloaded PAD file (the web site row and button)
     OpenFromSettings,      // a link in a text the wizard or the user's settings composed
@@ -30,3 +32,5 @@ const char* CurlProtocols(AddressUse use);
 // that a PAD file cannot attach files or fill in a message); any other text
 // unchanged.
 std::string AddressToOpen(std::string_view linkText);
+
+}  // namespace quilvern

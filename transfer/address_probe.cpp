@@ -5,6 +5,8 @@
 
 #include <charconv>
 
+namespace quilvern {
+
 namespace {
 
 using Reason = DownloadResult::Reason;
@@ -81,3 +83,5 @@ ProbeResult ProbeAddress(const std::string& address, AddressUse use)
     if (probe.Result.Why == Reason::HttpStatus) return Ask(address, use, false);
     return probe;
 }
+
+}  // namespace quilvern

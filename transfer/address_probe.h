@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace quilvern {
+
 struct ProbeResult {
     DownloadResult Result;
     std::optional<std::uint64_t> Size;  // what the server reports, when it does
@@ -18,3 +20,5 @@ struct ProbeResult {
 // Content-Length when it ignored the range). Same limits and address rules
 // as a download; nothing is written.
 ProbeResult ProbeAddress(const std::string& address, AddressUse use);
+
+}  // namespace quilvern

@@ -1,5 +1,7 @@
 #include "transfer/connection_check.h"
 
+namespace quilvern {
+
 bool CheckConnection(const PlainDownload& download, const std::string& padAddress, const std::string& tempFolder,
                      const std::string& probe1, const std::string& probe2)
 {
@@ -7,3 +9,5 @@ bool CheckConnection(const PlainDownload& download, const std::string& padAddres
     // server is contacted at all.
     return download(padAddress, tempFolder + "quilvern.xml") || download(probe1, "") || download(probe2, "");
 }
+
+}  // namespace quilvern

@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+namespace quilvern {
+
 // download(address, destination): the wizard's DownloadFile without progress.
 using PlainDownload = std::function<bool(const std::string& address, const std::string& destination)>;
 
@@ -10,3 +12,5 @@ using PlainDownload = std::function<bool(const std::string& address, const std::
 // destination, ""). True when any of them succeeded.
 bool CheckConnection(const PlainDownload& download, const std::string& padAddress, const std::string& tempFolder,
                      const std::string& probe1, const std::string& probe2);
+
+}  // namespace quilvern

@@ -10,6 +10,8 @@
 #include <limits>
 #include <memory>
 
+namespace quilvern {
+
 namespace {
 
 using Reason = DownloadResult::Reason;
@@ -284,3 +286,5 @@ DownloadResult RunTransfer(const TransferSetup& setup, BodySink& sink)
     if (result && progress && WantsCancel(*progress, easy.get())) return Failure(Reason::Cancelled);
     return result;
 }
+
+}  // namespace quilvern

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 class BodySink {
 public:
     virtual ~BodySink() = default;
@@ -38,3 +40,5 @@ struct TransferSetup {
 DownloadResult CheckAddress(const std::string& address, AddressUse use);
 
 DownloadResult RunTransfer(const TransferSetup& setup, BodySink& sink);
+
+}  // namespace quilvern

@@ -9,6 +9,9 @@
 
 #if QUILVERN_HAVE_LIBPROXY
 #include <proxy.h>
+
+namespace quilvern {
+
 #endif
 
 bool ProxyVariablesSet()
@@ -83,3 +86,5 @@ std::optional<std::string> DesktopProxyFor(const std::string& address)
     return std::nullopt;
 }
 #endif
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace quilvern {
+
 // True when any proxy variable libcurl reads is set (http_proxy,
 // https_proxy, ftp_proxy, all_proxy, no_proxy, and their upper-case forms
 // libcurl accepts): libcurl then decides alone.
@@ -21,3 +23,5 @@ bool NamesLoopbackHost(const std::string& address);
 // when the build has no libproxy or it answers nothing usable; "" (direct)
 // for this machine, without asking the desktop.
 std::optional<std::string> DesktopProxyFor(const std::string& address);
+
+}  // namespace quilvern

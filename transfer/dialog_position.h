@@ -1,5 +1,7 @@
 #pragma once
 
+namespace quilvern {
+
 struct DialogPosition {
     int Left = 0;
     int Top = 0;
@@ -9,3 +11,5 @@ struct DialogPosition {
 // Where the folder dialog opens: centred on the work area's size, measured
 // from the screen's origin (the work area's own offsets are not added).
 DialogPosition CentredDialogPosition(int workAreaWidth, int workAreaHeight, int dialogWidth, int dialogHeight);
+
+}  // namespace quilvern

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace quilvern {
+
 namespace {
 
 using Reason = DownloadResult::Reason;
@@ -136,3 +138,5 @@ DownloadResult DownloadToFile(const DownloadRequest& request)
     if (result && !file.Commit(destination, false)) return WriteFailure(std::strerror(file.Error()));
     return result;  // a failure removes the .part with the ReplacingFile
 }
+
+}  // namespace quilvern

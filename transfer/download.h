@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace quilvern {
+
 // Called with the amount so far and the total (0 when unknown), at least ten
 // times a second while a download runs (also while it waits for a server)
 // and once more when it completed; returns true to cancel the download.
@@ -44,3 +46,5 @@ struct DownloadRequest {
 // replaced and never written through. An existing character device (such as
 // /dev/null) is written in place.
 DownloadResult DownloadToFile(const DownloadRequest& request);
+
+}  // namespace quilvern

@@ -1,5 +1,7 @@
 #include "transfer/download_result.h"
 
+namespace quilvern {
+
 namespace {
 
 std::string WithDetail(std::string text, const std::string& detail)
@@ -26,3 +28,5 @@ std::string DownloadResult::Describe() const
     }
     return "unknown";
 }
+
+}  // namespace quilvern

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quilvern {
+
 struct DownloadResult {
     enum class Reason {
         Done,
@@ -27,3 +29,5 @@ struct DownloadResult {
     // One line, e.g. "HTTP status 404" or "network error: Could not resolve host: x".
     std::string Describe() const;
 };
+
+}  // namespace quilvern

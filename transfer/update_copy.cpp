@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace quilvern {
+
 namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 20;
@@ -90,3 +92,5 @@ bool CopyUpdateFile(const std::string& tempFolder, const std::string& saveFolder
         return false;  // only allocation can throw here; still just a failed copy
     }
 }
+
+}  // namespace quilvern

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+namespace quilvern {
+
 // A name from the PAD file may only be used as a file name when it is not
 // empty, ".", "..", and holds no path separator and no NUL.
 bool IsSafeUpdateFileName(const std::string& name);
@@ -12,3 +14,5 @@ bool IsSafeUpdateFileName(const std::string& name);
 // under the name is replaced, not written through. Streams, never loads the
 // file whole. False on any failure.
 bool CopyUpdateFile(const std::string& tempFolder, const std::string& saveFolder, const std::string& fileName);
+
+}  // namespace quilvern

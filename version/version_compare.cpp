@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+namespace quilvern {
+
 namespace {
 
 bool IsVersionDelimiter(char c)
@@ -120,3 +122,5 @@ bool IsNewerVersion(const std::string& installed, const std::string& pad)
     }
     return newer;
 }
+
+}  // namespace quilvern

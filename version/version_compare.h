@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quilvern {
+
 // Cuts the next token off the front of rest; true when a non-empty token was
 // found. Delimiters: space, double quote, "(", ")", ",", ".", ":" and ";".
 bool NextVersionToken(std::string& rest, std::string& token);
@@ -15,3 +17,5 @@ bool NextVersionToken(std::string_view& rest, std::string_view& token);
 
 // True when pad is newer than installed; neither text is changed.
 bool IsNewerVersion(const std::string& installed, const std::string& pad);
+
+}  // namespace quilvern

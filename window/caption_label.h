@@ -3,8 +3,12 @@
 // (captions placed without a size) or keeps the size it was given.
 #include <QLabel>
 
+namespace quilvern {
+
 class CaptionLabel : public QLabel {
 public:
     using QLabel::QLabel;
     bool GrowsWithText = false;
 };
+
+}  // namespace quilvern

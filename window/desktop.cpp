@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace quilvern {
+
 namespace {
 
 QString ToQString(const std::string& bytes)
@@ -136,3 +138,5 @@ void ResetDesktopSeams()
 {
     Desktop() = RealDesktop();
 }
+
+}  // namespace quilvern

@@ -11,6 +11,8 @@
 class QMessageBox;
 class QWidget;
 
+namespace quilvern {
+
 struct DesktopSeams {
     // The standard error box: modal, error icon, titled "Quilvern".
     std::function<void(QWidget* owner, const std::string& text)> ShowErrorBox;
@@ -37,3 +39,5 @@ void KeepDialogSettingsIn(const std::string& runFolder);
 
 // Back to the real desktop.
 void ResetDesktopSeams();
+
+}  // namespace quilvern

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace quilvern {
+
 DisplayBound LabelDisplayBound(const QLabel& label, bool growsWithText)
 {
     QSize area = label.size();
@@ -19,3 +21,5 @@ DisplayBound LabelDisplayBound(const QLabel& label, bool growsWithText)
     bound.CharactersPerLine = label.wordWrap() ? lines * width : width;
     return bound;
 }
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace quilvern {
+
 // At most one character per pixel of width on each line, and as many lines
 // as the height holds (one more for a line cut in half); a label that grows
 // with its text is bounded by the panel it sits on. Those are the first
@@ -12,3 +14,5 @@ class QLabel;
 // (so a label aligned to the bottom shows the first lines, the top one cut,
 // not the end of its text).
 DisplayBound LabelDisplayBound(const QLabel& label, bool growsWithText);
+
+}  // namespace quilvern

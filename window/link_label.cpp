@@ -22,6 +22,8 @@
 #include <cmath>
 #include <vector>
 
+namespace quilvern {
+
 namespace {
 
 const QColor LinkColor(0, 0, 255);
@@ -391,3 +393,5 @@ void LinkLabel::changeEvent(QEvent* event)
         update();
     QWidget::changeEvent(event);
 }
+
+}  // namespace quilvern

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace quilvern {
+
 class LinkMarkupDocument;
 
 class LinkLabel : public QWidget {
@@ -98,3 +100,5 @@ private:
     int pressedLink_ = -1;
     int focusedLink_ = -1;
 };
+
+}  // namespace quilvern

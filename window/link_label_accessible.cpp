@@ -9,6 +9,8 @@
 
 #include <map>
 
+namespace quilvern {
+
 namespace {
 
 QString FromUtf8(const std::string& text)
@@ -141,3 +143,5 @@ void InstallLinkLabelAccessibility()
     }();
     (void)installed;
 }
+
+}  // namespace quilvern

@@ -3,4 +3,8 @@
 // markup as rich text, and texts from outside must never become markup.
 #include <QString>
 
+namespace quilvern {
+
 QString PlainToolTip(const QString& text);
+
+}  // namespace quilvern

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+namespace quilvern {
+
 namespace {
 
 void FilterQtMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
@@ -28,3 +30,5 @@ void InstallQtMessageFilter()
 {
     qInstallMessageHandler(FilterQtMessage);
 }
+
+}  // namespace quilvern

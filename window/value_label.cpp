@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace quilvern {
+
 namespace {
 
 const QChar Ellipsis(0x2026);
@@ -128,3 +130,5 @@ void ValueLabel::changeEvent(QEvent* event)
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) Refresh();
 }
+
+}  // namespace quilvern

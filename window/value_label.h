@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QStringList>
 
+namespace quilvern {
+
 class ValueLabel : public QLabel {
 public:
     explicit ValueLabel(QWidget* parent = nullptr);
@@ -36,3 +38,5 @@ private:
     QStringList lines_;
     bool cut_ = false;
 };
+
+}  // namespace quilvern

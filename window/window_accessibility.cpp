@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPointer>
 
+namespace quilvern {
+
 namespace {
 
 const char* const EntryProperty = "quilvernStepEntry";
@@ -71,3 +73,5 @@ void InstallWindowAccessibility()
     }();
     (void)installed;
 }
+
+}  // namespace quilvern

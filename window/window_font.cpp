@@ -17,6 +17,8 @@ static void RegisterFontResources()
     Q_INIT_RESOURCE(fonts);
 }
 
+namespace quilvern {
+
 namespace {
 
 // 8 points at 96 dots per inch. Screen scaling goes through the device
@@ -102,3 +104,5 @@ QFont WindowFont()
     font.setPixelSize(PixelSize);
     return font;
 }
+
+}  // namespace quilvern

@@ -4,6 +4,8 @@
 // cannot push a text out of its fixed place.
 #include <QFont>
 
+namespace quilvern {
+
 // Starts reading the desktop's font configuration on a thread of its own,
 // so that it overlaps the application object's start; WindowFont waits for
 // it. Optional: without it the toolkit reads the configuration when the
@@ -13,3 +15,5 @@ void PrepareWindowFont();
 // Loads the built-in font files once; the family falls back to the
 // desktop's sans-serif font if they cannot be loaded.
 QFont WindowFont();
+
+}  // namespace quilvern

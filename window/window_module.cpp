@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace quilvern {
+
 namespace {
 
 class QtWindowSession final : public WindowSession {
@@ -40,3 +42,5 @@ extern "C" WindowSession* QuilvernOpenWindow(int& argc, char** argv, WizardCore&
     PrepareWindowFont();
     return new QtWindowSession(argc, argv, core, state);
 }
+
+}  // namespace quilvern

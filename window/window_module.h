@@ -1,4 +1,7 @@
 #pragma once
+
+namespace quilvern {
+
 // The wizard's window is a module of its own (quilvern-window.so), loaded
 // only when the window must appear, so that a silent check never loads the
 // toolkit. The module works on the executable's one copy of the steps, the
@@ -26,3 +29,5 @@ public:
 extern "C" WindowSession* QuilvernOpenWindow(int& argc, char** argv, WizardCore& core, const RecordingPage& state);
 using OpenWindowFunction = decltype(&QuilvernOpenWindow);
 inline constexpr const char* OpenWindowSymbol = "QuilvernOpenWindow";
+
+}  // namespace quilvern

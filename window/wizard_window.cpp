@@ -27,6 +27,15 @@
 
 #include <stdexcept>
 
+// Pictures live in the window library's resources, which a static library
+// must register itself (outside any namespace).
+static void RegisterWizardResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace quilvern {
+
 namespace {
 
 // The system's hot-light colour, used for values.
@@ -132,13 +141,6 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* capt
 }
 
 }  // namespace
-
-// Pictures live in the window library's resources, which a static library
-// must register itself.
-static void RegisterWizardResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 void SetLabelCaption(QLabel* label, const std::string& text)
 {
@@ -289,7 +291,7 @@ void WizardWindow::BuildControls()
 
 std::string WizardWindow::WelcomeText()
 {
-    return ::WelcomeText(quilvern::build::PadInfoUrl);
+    return quilvern::WelcomeText(build::PadInfoUrl);
 }
 
 void WizardWindow::Apply(const RecordingPage& state)
@@ -519,3 +521,5 @@ void WizardWindow::ProcessMessages()
 {
     QCoreApplication::processEvents();
 }
+
+}  // namespace quilvern

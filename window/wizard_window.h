@@ -10,12 +10,15 @@
 #include <memory>
 #include <string>
 
-class CaptionLabel;
-class LinkLabel;
 class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace quilvern {
+
+class CaptionLabel;
+class LinkLabel;
 class RecordingPage;
 class ValueLabel;
 
@@ -122,3 +125,5 @@ void SetLabelCaption(QLabel* label, const std::string& text);
 
 // The date in the user's short date format (the system locale's).
 std::string ShortDateText(const CalendarDate& date);
+
+}  // namespace quilvern

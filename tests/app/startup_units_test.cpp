@@ -12,6 +12,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using namespace quilvern;
+
 namespace {
 
 TEST(EscapeForTerminal, ControlsAndInvalidBytesBecomeEscapes)

@@ -8,6 +8,8 @@
 #include <string>
 #include <sys/stat.h>
 
+using namespace quilvern;
+
 namespace {
 
 class ReadFileTextTest : public ::testing::Test {

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace quilvern;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

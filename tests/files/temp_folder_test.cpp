@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace quilvern;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sys/mman.h>
 
+using namespace quilvern;
+
 namespace {
 
 std::span<const std::byte> View(const ByteVector& bytes)

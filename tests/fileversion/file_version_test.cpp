@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+using namespace quilvern;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -25,6 +25,8 @@ std::size_t Find(const ByteVector& bytes, std::string_view text);
 
 #include <ostream>
 
+using namespace quilvern;
+
 // Readable failure messages for versions.
 inline void PrintTo(const FileVersion& v, std::ostream* out)
 {

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+using namespace quilvern;
+
 namespace {
 
 std::span<const std::byte> View(const ByteVector& bytes)

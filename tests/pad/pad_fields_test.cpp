@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+using namespace quilvern;
+
 namespace {
 
 PadFieldValues FieldsOfFixture(const std::string& name)

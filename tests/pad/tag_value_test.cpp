@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace quilvern;
+
 namespace {
 
 struct TagCase {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+using namespace quilvern;
+
 namespace {
 
 // A PAD text that the wizard reads without any surprise. Line n of the text

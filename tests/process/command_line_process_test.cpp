@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace quilvern;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

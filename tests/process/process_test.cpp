@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace quilvern;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

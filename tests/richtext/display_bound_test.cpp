@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace quilvern;
+
 namespace {
 
 constexpr std::size_t All = DisplayBound::Unbounded;

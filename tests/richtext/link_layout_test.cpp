@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace quilvern;
+
 namespace {
 
 constexpr int LineHeight = 10;

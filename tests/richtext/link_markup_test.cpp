@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace quilvern;
+
 namespace {
 
 // Elements written compactly: "{bi:text}" for bold italic text, "{L0:x}" for

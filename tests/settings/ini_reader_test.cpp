@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+using namespace quilvern;
+
 namespace {
 
 using namespace std::string_literals;

@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/stat.h>
 
+using namespace quilvern;
+
 namespace {
 
 class SettingsFile : public ::testing::Test {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace quilvern;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <map>
 #include <vector>
 
+using namespace quilvern;
+
 namespace {
 
 // Steps scripted by the test: each sets the next step and says whether to go on.

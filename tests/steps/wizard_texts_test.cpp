@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace quilvern;
+
 namespace {
 
 TEST(WelcomeText, PiecesEachEndInALineBreakAndLinkThePadPage)

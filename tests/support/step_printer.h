@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+namespace quilvern {
+
 inline void PrintTo(Step step, std::ostream* out)
 {
     switch (step) {
@@ -21,3 +23,5 @@ inline void PrintTo(Step step, std::ostream* out)
     }
     *out << "Step " << static_cast<int>(step);
 }
+
+}  // namespace quilvern

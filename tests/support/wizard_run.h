@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace quilvern;
+
 // The PAD file the tests serve: the elements the wizard reads, empty ones
 // left out.
 struct PadContent {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace quilvern;
+
 namespace {
 
 TEST(DisplayUtf8, ValidUtf8StaysOtherBytesReadAsWindows1252)

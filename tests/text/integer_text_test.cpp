@@ -4,6 +4,8 @@
 
 #include <optional>
 
+using namespace quilvern;
+
 namespace {
 
 struct IntegerCase {

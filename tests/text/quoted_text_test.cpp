@@ -6,6 +6,8 @@
 
 #include <string>
 
+using namespace quilvern;
+
 namespace {
 
 const std::string Ellipsis = "\xE2\x80\xA6";

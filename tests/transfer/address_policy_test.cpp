@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+using namespace quilvern;
+
 namespace {
 
 using Use = AddressUse;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace quilvern;
+
 namespace {
 
 using Reason = DownloadResult::Reason;

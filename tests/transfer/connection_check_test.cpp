@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 
+using namespace quilvern;
+
 namespace {
 
 struct Call {

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <string>
 
+using namespace quilvern;
+
 class LoopbackDownloadTest : public ::testing::Test {
 protected:
     DownloadRequest Request(const std::string& path) const

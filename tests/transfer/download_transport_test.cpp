@@ -15,6 +15,8 @@
 #include <optional>
 #include <thread>
 
+using namespace quilvern;
+
 namespace {
 
 using namespace std::chrono_literals;

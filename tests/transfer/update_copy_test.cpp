@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+using namespace quilvern;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,8 @@
 
 #include <string>
 
+using namespace quilvern;
+
 namespace {
 
 const std::string Hostile[] = {

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+using namespace quilvern;
+
 namespace {
 
 const QColor ParentColor(12, 200, 34);

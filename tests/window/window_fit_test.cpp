@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace quilvern;
+
 namespace {
 
 // The name of the sample program: twelve characters, as long as names run.

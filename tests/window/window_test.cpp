@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+using namespace quilvern;
+
 namespace {
 
 TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)

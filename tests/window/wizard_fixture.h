@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+using namespace quilvern;
+
 namespace fs = std::filesystem;
 
 inline std::string Flatten(std::string text)

@@ -2,6 +2,8 @@
 
 #include "steps/recording_page.h"
 
+using namespace quilvern;
+
 namespace {
 
 TEST_F(WizardTest, SilentNewerShowsTheWindowAndWaitsForNext)

@@ -20,6 +20,8 @@
 #include <string>
 #include <sys/stat.h>
 
+using namespace quilvern;
+
 int main(int argc, char** argv)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
