@@ -3,7 +3,7 @@
 #include "files/regular_file.h"
 #include "transfer/address_policy.h"
 #include "transfer/download.h"
-#include "transfer/pad_download_limits.h"
+#include "transfer/transfer_limits.h"
 
 #include <cerrno>
 #include <cstdlib>

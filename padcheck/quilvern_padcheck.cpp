@@ -4,7 +4,7 @@
 #include "padcheck/pad_source.h"
 #include "padcheck/probe_check.h"
 #include "padcheck/report_format.h"
-#include "transfer/pad_download_limits.h"
+#include "transfer/transfer_limits.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 
 #include "text/text_routines.h"
 #include "transfer/curl_transfer.h"
+#include "transfer/transfer_limits.h"
 
 #include <charconv>
 
@@ -61,7 +62,7 @@ ProbeResult Ask(const std::string& address, AddressUse use, bool head)
     setup.Address = address;
     setup.Use = use;
     // No one can cancel a probe: the same bound as other downloads without progress.
-    setup.TotalTimeoutSeconds = 120;
+    setup.TotalTimeoutSeconds = DownloadWithoutProgressSeconds;
     setup.HeadOnly = head;
     setup.Range = head ? nullptr : "0-0";
     setup.OnHeader = [&headers](std::string_view line) { headers.Take(line); };

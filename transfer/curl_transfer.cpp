@@ -3,6 +3,7 @@
 #include "text/text_routines.h"
 #include "transfer/address_encoding.h"
 #include "transfer/desktop_proxy.h"
+#include "transfer/transfer_limits.h"
 
 #include <curl/curl.h>
 
@@ -137,7 +138,7 @@ bool Configure(CURL* easy, const TransferSetup& setup, const std::string& addres
     set(CURLOPT_FAILONERROR, 1L);
     // Some web servers refuse requests that carry no user agent at all.
     set(CURLOPT_USERAGENT, "Quilvern");
-    set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    set(CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, setup.LowSpeedSeconds);
     set(CURLOPT_TIMEOUT, setup.TotalTimeoutSeconds);

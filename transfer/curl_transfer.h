@@ -4,6 +4,7 @@
 #include "transfer/address_policy.h"
 #include "transfer/download.h"
 #include "transfer/download_result.h"
+#include "transfer/transfer_limits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +28,7 @@ struct TransferSetup {
     AddressUse Use = AddressUse::DownloadFromPad;
     std::uint64_t MaxBytes = 0;
     const DownloadProgressHandler* Progress = nullptr;
-    long LowSpeedSeconds = 60;
+    long LowSpeedSeconds = quilvern::LowSpeedSeconds;
     long TotalTimeoutSeconds = 0;
     bool AcceptCompressed = false;
     bool HeadOnly = false;

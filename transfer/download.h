@@ -2,6 +2,7 @@
 // Whole-file download of one address into one file, streamed to disk.
 #include "transfer/address_policy.h"
 #include "transfer/download_result.h"
+#include "transfer/transfer_limits.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,15 +15,13 @@ namespace quilvern {
 // and once more when it completed; returns true to cancel the download.
 using DownloadProgressHandler = std::function<bool(std::uint64_t progress, std::uint64_t progressMax)>;
 
-inline constexpr long kConnectTimeoutSeconds = 30;
-
 struct DownloadRequest {
     std::string Address;
-    std::string Destination;                       // the file written
-    AddressUse Use = AddressUse::DownloadFromPad;  // which schemes may be fetched
-    std::uint64_t MaxBytes = 0;                    // 0: no limit; larger downloads fail (counted after decoding)
-    DownloadProgressHandler Progress;              // empty: no reports, no cancel
-    long LowSpeedSeconds = 60;                     // below 1 byte/s this long fails
+    std::string Destination;                           // the file written
+    AddressUse Use = AddressUse::DownloadFromPad;      // which schemes may be fetched
+    std::uint64_t MaxBytes = 0;                        // 0: no limit; larger downloads fail (counted after decoding)
+    DownloadProgressHandler Progress;                  // empty: no reports, no cancel
+    long LowSpeedSeconds = quilvern::LowSpeedSeconds;  // below 1 byte/s this long fails
     // Whole transfer, redirects included; 0: no limit. A server dripping a
     // few bytes a second passes the connect and low-speed limits forever, so
     // downloads the user cannot cancel (no Progress) need this bound.

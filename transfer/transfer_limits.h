@@ -1,16 +1,22 @@
 #pragma once
-// Limits of the PAD file download, shared by the wizard and the check tool
-// so that an author sees exactly what the wizard will accept.
+// The limits of every transfer, in one place: the wizard and the check tool
+// use the same ones, so that an author sees exactly what the wizard accepts.
 #include <cstdint>
 
 namespace quilvern {
 
-// Real PAD files are a few kilobytes; this keeps an endless answer off the
-// user's disk.
-inline constexpr std::uint64_t MaxPadFileBytes = 16ull * 1024 * 1024;
+// A server that does not answer the connection this long is out of reach.
+inline constexpr long ConnectTimeoutSeconds = 30;
+
+// Below 1 byte a second for this long, a transfer fails.
+inline constexpr long LowSpeedSeconds = 60;
 
 // The longest a download without progress reports (PAD file, probes) may
 // take in all: nobody can cancel it.
 inline constexpr long DownloadWithoutProgressSeconds = 120;
+
+// Real PAD files are a few kilobytes; this keeps an endless answer off the
+// user's disk.
+inline constexpr std::uint64_t MaxPadFileBytes = 16ull * 1024 * 1024;
 
 }  // namespace quilvern
