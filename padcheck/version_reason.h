@@ -1,7 +1,6 @@
 #pragma once
 // Why the wizard's comparison decides as it does, token by token, for
-// authors. The verdict itself is always IsNewerVersion's; this only walks
-// the same tokeniser and asks the comparison about one token pair at a time.
+// authors: the comparison's own walk, written out.
 #include <string>
 #include <vector>
 

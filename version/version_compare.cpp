@@ -102,25 +102,30 @@ bool NextVersionToken(std::string& rest, std::string& token)
     return found;
 }
 
-bool IsNewerVersion(const std::string& installed, const std::string& pad)
+bool CompareVersions(std::string_view installed, std::string_view pad,
+                     const std::function<void(const VersionStep&)>& onStep)
 {
     if (TrimControl(pad) == TrimControl(installed)) return false;
 
-    bool newer = false;
-    std::string_view padRest(pad);
-    std::string_view installedRest(installed);
-    std::string_view a;
-    std::string_view b;
-    while (NextVersionToken(padRest, a)) {
-        NextVersionToken(installedRest, b);
-        if (a == b) continue;
-        const int order = CompareTokens(a, b);
-        if (order > 0)
-            newer = true;
-        else if (order < 0)
-            break;
+    std::string_view padRest = pad;
+    std::string_view installedRest = installed;
+    VersionStep step;
+    while (NextVersionToken(padRest, step.PadToken)) {
+        NextVersionToken(installedRest, step.InstalledToken);
+        step.SameText = step.PadToken == step.InstalledToken;
+        step.AsNumbers = !step.SameText && VersionNumber(step.PadToken) && VersionNumber(step.InstalledToken);
+        step.Order = step.SameText ? 0 : CompareTokens(step.PadToken, step.InstalledToken);
+        if (onStep) onStep(step);
+        // The first pair that differs decides: a greater PAD token makes it
+        // newer whatever follows, a smaller one ends the comparison.
+        if (step.Order != 0) return step.Order > 0;
     }
-    return newer;
+    return false;
+}
+
+bool IsNewerVersion(const std::string& installed, const std::string& pad)
+{
+    return CompareVersions(installed, pad);
 }
 
 }  // namespace quilvern
