@@ -10,20 +10,11 @@ namespace quilvern {
 
 PadFieldValues ExtractPadFields(std::string_view padText)
 {
-    auto element = [padText](std::string_view openTag, std::string_view closeTag) {
-        return ExtractTagValue(padText, openTag, closeTag);
-    };
     PadFieldValues fields;
-    fields.ProgramVersion = element("<Program_Version>", "</Program_Version>");
-    fields.DownloadUrl = element("<Primary_Download_URL>", "</Primary_Download_URL>");
-    fields.InfoUrl = element("<Application_Info_URL>", "</Application_Info_URL>");
-    fields.CompanyUrl = element("<Company_WebSite_URL>", "</Company_WebSite_URL>");
-    fields.SupportEmail = element("<Support_Email>", "</Support_Email>");
-    fields.ReleaseYear = element("<Program_Release_Year>", "</Program_Release_Year>");
-    fields.ReleaseMonth = element("<Program_Release_Month>", "</Program_Release_Month>");
-    fields.ReleaseDay = element("<Program_Release_Day>", "</Program_Release_Day>");
-    fields.FileSizeK = element("<File_Size_K>", "</File_Size_K>");
-    fields.ChangeInfo = element("<Program_Change_Info>", "</Program_Change_Info>");
+    for (const PadElement& element : PadElements) {
+        const std::string name = element.Name;
+        fields.*element.Field = ExtractTagValue(padText, "<" + name + ">", "</" + name + ">");
+    }
 
     if (fields.InfoUrl.empty()) fields.InfoUrl = fields.CompanyUrl;
     fields.UpdateFileName = TextAfterLast(fields.DownloadUrl, '/');

@@ -20,6 +20,26 @@ struct PadFieldValues {
     std::string UpdateFileName;  // the part of DownloadUrl after its last "/"
 };
 
+// The elements the wizard reads, each with the field its value goes to, in
+// the order they are read. Application_Info_URL fills InfoUrl, which then
+// falls back on Company_WebSite_URL.
+struct PadElement {
+    const char* Name;
+    std::string PadFieldValues::*Field;
+};
+inline constexpr PadElement PadElements[] = {
+    {"Program_Version", &PadFieldValues::ProgramVersion},
+    {"Primary_Download_URL", &PadFieldValues::DownloadUrl},
+    {"Application_Info_URL", &PadFieldValues::InfoUrl},
+    {"Company_WebSite_URL", &PadFieldValues::CompanyUrl},
+    {"Support_Email", &PadFieldValues::SupportEmail},
+    {"Program_Release_Year", &PadFieldValues::ReleaseYear},
+    {"Program_Release_Month", &PadFieldValues::ReleaseMonth},
+    {"Program_Release_Day", &PadFieldValues::ReleaseDay},
+    {"File_Size_K", &PadFieldValues::FileSizeK},
+    {"Program_Change_Info", &PadFieldValues::ChangeInfo},
+};
+
 PadFieldValues ExtractPadFields(std::string_view padText);
 
 struct CalendarDate {

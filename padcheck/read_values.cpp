@@ -4,16 +4,9 @@ namespace quilvern {
 
 std::vector<NamedValue> ReadValues(const PadFieldValues& fields)
 {
-    return {{"Program_Version", &fields.ProgramVersion},
-            {"Primary_Download_URL", &fields.DownloadUrl},
-            {"Application_Info_URL", &fields.InfoUrl},
-            {"Company_WebSite_URL", &fields.CompanyUrl},
-            {"Support_Email", &fields.SupportEmail},
-            {"Program_Release_Year", &fields.ReleaseYear},
-            {"Program_Release_Month", &fields.ReleaseMonth},
-            {"Program_Release_Day", &fields.ReleaseDay},
-            {"File_Size_K", &fields.FileSizeK},
-            {"Program_Change_Info", &fields.ChangeInfo}};
+    std::vector<NamedValue> values;
+    for (const PadElement& element : PadElements) values.push_back({element.Name, &(fields.*element.Field)});
+    return values;
 }
 
 }  // namespace quilvern

@@ -1,6 +1,6 @@
 #pragma once
-// The ten values the wizard reads from a PAD file, each with the element it
-// comes from, in the order the wizard reads them.
+// The values the wizard reads from a PAD file, each with the element it
+// comes from, in the order the wizard reads them (PadElements).
 #include "pad/pad_fields.h"
 
 #include <string>
