@@ -8,6 +8,7 @@
 #include "steps/process_end.h"
 #include "steps/recording_page.h"
 #include "steps/wizard_core.h"
+#include "text/terminal_text.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,1 +1,1 @@
-quilvern_fuzz(markup_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/markup_fuzz.cpp LIBS quilvern_markup)
+quilvern_fuzz(markup_fuzz SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/markup_fuzz.cpp LIBS quilvern_richtext)

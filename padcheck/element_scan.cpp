@@ -1,7 +1,7 @@
 #include "padcheck/element_scan.h"
 
 #include "pad/tag_value.h"
-#include "padcheck/quoted_text.h"
+#include "text/quoted_text.h"
 #include "text/text_routines.h"
 
 #include <optional>

@@ -5,6 +5,7 @@
 #include "padcheck/read_values.h"
 #include "padcheck/value_checks.h"
 #include "steps/error_message.h"
+#include "steps/wizard_messages.h"
 #include "text/integer_text.h"
 
 #include <map>
@@ -38,7 +39,7 @@ PadReport CheckPadText(std::string source, std::string_view padText, const std::
         report.Problem = report.DateError;
     } else if (fields.ProgramVersion.empty() || fields.DownloadUrl.empty()) {
         report.Status = WizardStopsOnPad;
-        report.Problem = LacksEssentialInformation;
+        report.Problem = messages::PadLacksInformation;
     } else if (installed) {
         report.Verdict = ExplainVersion(*installed, fields.ProgramVersion);
     }
@@ -59,7 +60,7 @@ PadReport CheckPadText(std::string source, std::string_view padText, const std::
                          offsetOf("Primary_Download_URL"), sink);
         if (!report.Probe->Reached && report.Status == WizardGoesOn) {
             report.Status = WizardStopsOnPad;
-            report.Problem = DownloadFailed;
+            report.Problem = messages::DownloadFailed;
         }
     }
     if (padText.find('\0') != std::string_view::npos)

@@ -46,12 +46,4 @@ PadReport CheckPadText(std::string source, std::string_view padText, const std::
 // A report for a source that gave no text; reason says why.
 PadReport UnreadablePad(std::string source, std::string reason);
 
-// The wizard's message for a PAD file without version or download address.
-inline constexpr const char* LacksEssentialInformation =
-    "The PAD file with update information lacks essential information. Please contact the author.";
-
-// The wizard's message when the update file cannot be downloaded.
-inline constexpr const char* DownloadFailed =
-    "There was an error downloading the update file.\r\nPlease try again later of visit the website.";
-
 }  // namespace quilvern

@@ -1,6 +1,6 @@
 #include "padcheck/probe_check.h"
 
-#include "padcheck/quoted_text.h"
+#include "text/quoted_text.h"
 #include "transfer/address_probe.h"
 
 #include <algorithm>

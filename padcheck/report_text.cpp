@@ -1,6 +1,7 @@
 #include "padcheck/report_format.h"
 
-#include "padcheck/quoted_text.h"
+#include "steps/wizard_messages.h"
+#include "text/quoted_text.h"
 
 namespace quilvern {
 
@@ -13,7 +14,7 @@ std::string StatusLine(const PadReport& report)
     switch (report.Status) {
     case WizardGoesOn: return "0 (the wizard offers the update or confirms the version)";
     case WizardStopsOnPad:
-        if (report.Probe && !report.Probe->Reached && report.Problem == DownloadFailed)
+        if (report.Probe && !report.Probe->Reached && report.Problem == messages::DownloadFailed)
             return "1 (the download of the update fails)";
         return "1 (the wizard stops on this PAD file)";
     default: return "2 (not read)";

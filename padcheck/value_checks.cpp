@@ -1,9 +1,9 @@
 #include "padcheck/value_checks.h"
 
-#include "padcheck/quoted_text.h"
 #include "padcheck/read_values.h"
 #include "text/display_text.h"
 #include "text/integer_text.h"
+#include "text/quoted_text.h"
 #include "text/text_routines.h"
 #include "transfer/address_policy.h"
 #include "transfer/update_copy.h"

@@ -12,11 +12,12 @@
 #include "steps/error_message.h"
 #include "steps/process_end.h"
 #include "steps/progress_scale.h"
-#include "steps/wizard_texts.h"
+#include "steps/wizard_messages.h"
+#include "text/quoted_text.h"
 #include "text/text_routines.h"
 #include "transfer/address_policy.h"
 #include "transfer/connection_check.h"
-#include "transfer/pad_download_limits.h"
+#include "transfer/transfer_limits.h"
 #include "transfer/update_copy.h"
 #include "version/version_compare.h"
 
@@ -247,8 +248,8 @@ bool WizardCore::SettingsIntakeStep()
 
 bool WizardCore::WelcomeStep()
 {
-    page_->SetCaption("Quilvern Update Wizard");
-    page_->ShowText(TextLine::Title, "Check the latest version of: " + record_.AppName);
+    page_->SetCaption(messages::WindowCaption);
+    page_->ShowText(TextLine::Title, messages::CheckingVersionOf(record_.AppName));
     page_->ShowText(TextLine::InstalledVersion,
                     record_.VersionDisplay.empty() ? record_.Version : record_.VersionDisplay);
     page_->ClearText(TextLine::StepHeadline);
@@ -263,22 +264,21 @@ bool WizardCore::WelcomeStep()
 bool WizardCore::VerifyConnectionStep()
 {
     page_->ShowPageText(false);
-    ShowTextLine(TextLine::StepHeadline, "Verifying Internet connection");
+    ShowTextLine(TextLine::StepHeadline, messages::VerifyingConnection);
     if (VerifyConnection()) {
         page_->MarkStepDone(StepEntry::VerifyConnection);
         record_.NextStep = Step::RetrievePad;
         return true;
     }
-    ShowTextLine(TextLine::Message,
-                 "You are not connected to the Internet.\r\nPlease make an Internet connection and try again.");
-    ShowTextLine(TextLine::Hint, "To close this Wizard, click Cancel.");
+    ShowTextLine(TextLine::Message, messages::NotConnected);
+    ShowTextLine(TextLine::Hint, messages::CloseWithCancel);
     if (record_.Silent) record_.ExitCode = -2;
     return false;
 }
 
 bool WizardCore::RetrievePadStep()
 {
-    ShowTextLine(TextLine::StepHeadline, "Retrieving PAD file information");
+    ShowTextLine(TextLine::StepHeadline, messages::RetrievingPad);
     const std::string padFile = record_.TempFolder + "quilvern.xml";
     if (NamesExistingFile(padFile)) {
         record_.PadText = ReadFileText(padFile);
@@ -286,7 +286,7 @@ bool WizardCore::RetrievePadStep()
         page_->MarkStepDone(StepEntry::GetPadInformation);
         record_.NextStep = Step::CompareVersions;
     } else {
-        ShowTextLine(TextLine::Message, "The PAD file with update information is not available.");
+        ShowTextLine(TextLine::Message, messages::PadNotAvailable);
         record_.NextStep = Step::FinishPage;
         page_->MarkStepSkipped(StepEntry::CompareVersions);
         page_->MarkStepSkipped(StepEntry::DownloadUpdate);
@@ -298,11 +298,10 @@ bool WizardCore::RetrievePadStep()
 
 bool WizardCore::CompareVersionsStep()
 {
-    ShowTextLine(TextLine::StepHeadline, "Comparing versions");
+    ShowTextLine(TextLine::StepHeadline, messages::ComparingVersions);
     if (!ReadPadFields()) {
-        ShowTextLine(TextLine::Message,
-                     "The PAD file with update information lacks essential information. Please contact the author.");
-        ShowTextLine(TextLine::Hint, "To close the this Wizard, click Finish.");
+        ShowTextLine(TextLine::Message, messages::PadLacksInformation);
+        ShowTextLine(TextLine::Hint, messages::CloseWithFinish);
         record_.NextStep = Step::FinishPage;
         if (record_.Silent) record_.ExitCode = -4;
         return false;
@@ -313,13 +312,13 @@ bool WizardCore::CompareVersionsStep()
         Diagnose("versions: installed " + QuotedValue(record_.Version) + ", PAD " + QuotedValue(record_.PadVersion) +
                  ": " + (newer ? "the PAD version is newer" : "up to date"));
     if (newer) {
-        ShowTextLine(TextLine::Message, "A new version of " + record_.AppName + " is available!");
-        ShowTextLine(TextLine::Hint, "To download the latest version, click Next.");
+        ShowTextLine(TextLine::Message, messages::NewVersionAvailable(record_.AppName));
+        ShowTextLine(TextLine::Hint, messages::DownloadWithNext);
         record_.NextStep = Step::DownloadUpdate;
         if (record_.Silent) page_->ShowWindow();
         return false;
     }
-    ShowTextLine(TextLine::Message, record_.AppName + " is up-to-date.");
+    ShowTextLine(TextLine::Message, messages::UpToDateMessage(record_.AppName));
     record_.NextStep = Step::UpToDate;
     page_->MarkStepSkipped(StepEntry::DownloadUpdate);
     page_->MarkStepSkipped(StepEntry::ViewInstructions);
@@ -332,8 +331,8 @@ bool WizardCore::CompareVersionsStep()
 
 bool WizardCore::DownloadUpdateStep()
 {
-    ShowTextLine(TextLine::StepHeadline, "Download update file");
-    ShowTextLine(TextLine::Message, "Downloading file: " + record_.UpdateFileName);
+    ShowTextLine(TextLine::StepHeadline, messages::DownloadingUpdate);
+    ShowTextLine(TextLine::Message, messages::DownloadingFile(record_.UpdateFileName));
     page_->EnableButton(Button::Next, false);
     page_->ShowProgress(true);
     // A name from the PAD file that is no plain file name never becomes a
@@ -343,17 +342,15 @@ bool WizardCore::DownloadUpdateStep()
     page_->ShowProgress(false);
     page_->EnableButton(Button::Next, true);
     if (!downloaded) {
-        ShowTextLine(TextLine::Message,
-                     "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
+        ShowTextLine(TextLine::Message, messages::DownloadFailed);
         record_.NextStep = Step::FinishPage;
         return true;
     }
-    record_.SaveFolder = BrowseForFolder("Select a folder to save " + TextAfterLast(record_.DownloadUrl, '/'), 1);
+    record_.SaveFolder = BrowseForFolder(messages::SaveFolderPrompt(TextAfterLast(record_.DownloadUrl, '/')), 1);
     const bool chosen = !record_.SaveFolder.empty();
     if (!chosen || !CopyUpdateFile(record_.TempFolder, record_.SaveFolder, record_.UpdateFileName)) {
-        ShowTextLine(TextLine::Message, chosen ? "There was an error saving the update file to the specified location."
-                                               : "There was an error saving the update file.");
-        ShowTextLine(TextLine::Hint, "To try again click Next, or Cancel to close the this Wizard.");
+        ShowTextLine(TextLine::Message, chosen ? messages::SaveFailedAtLocation : messages::SaveFailed);
+        ShowTextLine(TextLine::Hint, messages::TryAgainOrCancel);
         record_.NextStep = Step::DownloadUpdate;
         skipMessagesAfterStep_ = true;
         return record_.Silent;
@@ -365,7 +362,7 @@ bool WizardCore::DownloadUpdateStep()
 
 bool WizardCore::InstructionsStep()
 {
-    ShowTextLine(TextLine::StepHeadline, "Update instructions");
+    ShowTextLine(TextLine::StepHeadline, messages::InstructionsHeadline);
     page_->ClearText(TextLine::Message);
     page_->ProcessMessages();
     page_->SetPageTextArea(PageTextArea::AboveMessage);
@@ -380,7 +377,7 @@ bool WizardCore::InstructionsStep()
 
 bool WizardCore::UpToDateStep()
 {
-    ShowTextLine(TextLine::StepHeadline, record_.AppName + " is up-to-date");
+    ShowTextLine(TextLine::StepHeadline, messages::UpToDateHeadline(record_.AppName));
     page_->ClearText(TextLine::Message);
     page_->ProcessMessages();
     page_->SetPageTextArea(PageTextArea::AboveMessage);
@@ -395,7 +392,7 @@ bool WizardCore::UpToDateStep()
 
 bool WizardCore::FinishStep()
 {
-    page_->SetButtonCaption(Button::Next, "Finish");
+    page_->SetButtonCaption(Button::Next, messages::FinishCaption);
     const bool hasInfoUrl = !record_.InfoUrl.empty();
     ShowTextLine(TextLine::Hint, FinishHint(record_.AppName, hasInfoUrl));
     if (hasInfoUrl) {

@@ -1,4 +1,4 @@
-#include "steps/wizard_texts.h"
+#include "steps/wizard_messages.h"
 
 #include "richtext/link_markup.h"
 #include "text/text_routines.h"
@@ -68,7 +68,41 @@ std::string ThankYouText(std::string_view appName, std::string_view supportEmail
 std::string FinishHint(std::string_view appName, bool hasInfoUrl)
 {
     if (hasInfoUrl) return "For more information, please visit the " + std::string(appName) + " website.";
-    return "To close the this Wizard, click Finish.";
+    return messages::CloseWithFinish;
 }
+
+namespace messages {
+
+std::string CheckingVersionOf(std::string_view appName)
+{
+    return "Check the latest version of: " + std::string(appName);
+}
+
+std::string NewVersionAvailable(std::string_view appName)
+{
+    return "A new version of " + std::string(appName) + " is available!";
+}
+
+std::string UpToDateMessage(std::string_view appName)
+{
+    return std::string(appName) + " is up-to-date.";
+}
+
+std::string UpToDateHeadline(std::string_view appName)
+{
+    return std::string(appName) + " is up-to-date";
+}
+
+std::string DownloadingFile(std::string_view updateFileName)
+{
+    return "Downloading file: " + std::string(updateFileName);
+}
+
+std::string SaveFolderPrompt(std::string_view fileName)
+{
+    return "Select a folder to save " + std::string(fileName);
+}
+
+}  // namespace messages
 
 }  // namespace quilvern

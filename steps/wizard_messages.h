@@ -1,11 +1,51 @@
 #pragma once
-// The texts the steps compose. Values from the settings or the PAD file are
-// written into markup so that they cannot add tags of their own, except the
-// settings' remarks, which are markup by design.
+// Every text the steps show: the window's caption, the headlines, messages
+// and hints, and the page texts they compose. The check tool quotes the same
+// messages. Values from the settings or the PAD file are written into markup
+// so that they cannot add tags of their own, except the settings' remarks,
+// which are markup by design.
 #include <string>
 #include <string_view>
 
 namespace quilvern {
+
+namespace messages {
+
+inline constexpr const char* WindowCaption = "Quilvern Update Wizard";
+inline constexpr const char* VerifyingConnection = "Verifying Internet connection";
+inline constexpr const char* NotConnected =
+    "You are not connected to the Internet.\r\nPlease make an Internet connection and try again.";
+inline constexpr const char* CloseWithCancel = "To close this Wizard, click Cancel.";
+inline constexpr const char* RetrievingPad = "Retrieving PAD file information";
+inline constexpr const char* PadNotAvailable = "The PAD file with update information is not available.";
+inline constexpr const char* ComparingVersions = "Comparing versions";
+inline constexpr const char* PadLacksInformation =
+    "The PAD file with update information lacks essential information. Please contact the author.";
+inline constexpr const char* CloseWithFinish = "To close the this Wizard, click Finish.";
+inline constexpr const char* DownloadWithNext = "To download the latest version, click Next.";
+inline constexpr const char* DownloadingUpdate = "Download update file";
+inline constexpr const char* DownloadFailed =
+    "There was an error downloading the update file.\r\nPlease try again later of visit the website.";
+inline constexpr const char* SaveFailedAtLocation =
+    "There was an error saving the update file to the specified location.";
+inline constexpr const char* SaveFailed = "There was an error saving the update file.";
+inline constexpr const char* TryAgainOrCancel = "To try again click Next, or Cancel to close the this Wizard.";
+inline constexpr const char* InstructionsHeadline = "Update instructions";
+inline constexpr const char* FinishCaption = "Finish";
+
+// The title line.
+std::string CheckingVersionOf(std::string_view appName);
+// The message when the PAD version is newer.
+std::string NewVersionAvailable(std::string_view appName);
+// The message, and the headline of the thank-you page, when it is not.
+std::string UpToDateMessage(std::string_view appName);
+std::string UpToDateHeadline(std::string_view appName);
+// The message during the download.
+std::string DownloadingFile(std::string_view updateFileName);
+// The folder dialog's prompt.
+std::string SaveFolderPrompt(std::string_view fileName);
+
+}  // namespace messages
 
 // The page text at start; padInfoUrl is the PAD standard's page.
 std::string WelcomeText(std::string_view padInfoUrl);

@@ -1,6 +1,7 @@
 #include "window/qt_messages.h"
 
 #include "steps/diagnostics.h"
+#include "text/terminal_text.h"
 
 #include <QString>
 #include <QtGlobal>

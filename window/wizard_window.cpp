@@ -2,11 +2,11 @@
 
 #include "build_settings.h"
 #include "steps/recording_page.h"
-#include "steps/wizard_texts.h"
+#include "steps/wizard_messages.h"
 #include "text/display_text.h"
 #include "transfer/dialog_position.h"
-#include "window/desktop.h"
 #include "window/caption_label.h"
+#include "window/desktop.h"
 #include "window/label_bound.h"
 #include "window/link_label.h"
 #include "window/value_label.h"

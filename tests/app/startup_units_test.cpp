@@ -1,8 +1,7 @@
-// Diagnostics escaping, the display check and the --help/--version request.
+// The display check and the --help/--version request.
 #include "app/display_probe.h"
 #include "app/usage_text.h"
 #include "scratch_folder.h"
-#include "steps/diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -15,36 +14,6 @@
 using namespace quilvern;
 
 namespace {
-
-TEST(EscapeForTerminal, ControlsAndInvalidBytesBecomeEscapes)
-{
-    struct Case {
-        std::string in, out;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {"plain 1.2.3", "plain 1.2.3"},
-        {"a\x1b]0;title\x07z", "a\\x1b]0;title\\x07z"},
-        {"line\r\nnext\t", "line\\x0d\\x0anext\\x09"},
-        {"del\x7f", "del\\x7f"},
-        {"back\\slash", "back\\x5cslash"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},              // valid UTF-8 stays
-        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},          // C1 CSI in UTF-8 form
-        {"\x9b" "31m", "\\x9b31m"},                   // raw C1 byte
-        {"caf\xe9", "caf\\xe9"},                      // Windows-1252, not UTF-8
-        {"\xe2\x82", "\\xe2\\x82"},                   // cut sequence
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},          // surrogate
-        {std::string("nul\0end", 7), "nul\\x00end"},
-    };
-    // clang-format on
-    for (const auto& c : cases) EXPECT_EQ(EscapeForTerminal(c.in), c.out) << c.in;
-}
-
-TEST(QuotedValue, LongValuesAreCutWithTheirLength)
-{
-    EXPECT_EQ(QuotedValue("2.1"), "\"2.1\"");
-    EXPECT_EQ(QuotedValue(std::string(300, 'x'), 4), "\"xxxx\"... (300 bytes)");
-}
 
 TEST(StartRequest, OnlyExactParametersAskForHelpOrVersion)
 {

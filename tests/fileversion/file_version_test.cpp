@@ -2,8 +2,8 @@
 
 #include "fixture_bytes.h"
 #include "scratch_folder.h"
-#include "settings/settings_intake.h"
 #include "settings/settings.h"
+#include "settings/settings_intake.h"
 
 #include <gtest/gtest.h>
 

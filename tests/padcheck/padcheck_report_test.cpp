@@ -6,6 +6,7 @@
 #include "version/version_compare.h"
 
 #include "scratch_folder.h"
+#include "steps/wizard_messages.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -381,7 +382,7 @@ TEST(PadCheckReport, ProbedDownloadAddress)
     // Also when the installed version is current: users of older ones meet it.
     report = CheckPadText("pad.xml", text, std::string("2.0"), answering({false, "HTTP status 404", std::nullopt}));
     EXPECT_EQ(report.Status, WizardStopsOnPad);
-    EXPECT_EQ(report.Problem, DownloadFailed);
+    EXPECT_EQ(report.Problem, messages::DownloadFailed);
     EXPECT_EQ(KindsAndLines(report), (Found{{"download-fails", 4}}));
     EXPECT_NE(FormatText(report).find("Status: 1 (the download of the update fails)"), std::string::npos);
     EXPECT_NE(FormatText(report).find("Download address asked: fails: HTTP status 404"), std::string::npos);
@@ -390,14 +391,14 @@ TEST(PadCheckReport, ProbedDownloadAddress)
     report = CheckPadText("pad.xml", WithLine(8, "<Program_Release_Day>1st</Program_Release_Day>"), std::nullopt,
                           answering({false, "HTTP status 404", std::nullopt}));
     EXPECT_EQ(report.Status, WizardStopsOnPad);
-    EXPECT_NE(report.Problem, DownloadFailed);
+    EXPECT_NE(report.Problem, messages::DownloadFailed);
 
     asked.clear();
     report = CheckPadText("pad.xml", WithLine(3, "<Primary_Download_URL></Primary_Download_URL>"), std::nullopt,
                           answering({false, "never asked", std::nullopt}));
     EXPECT_TRUE(asked.empty());
     EXPECT_FALSE(report.Probe);
-    EXPECT_EQ(report.Problem, LacksEssentialInformation);
+    EXPECT_EQ(report.Problem, messages::PadLacksInformation);
 
     report = CheckPadText("pad.xml", text, std::nullopt);
     EXPECT_FALSE(report.Probe);

@@ -5,9 +5,9 @@
 #include "build_settings.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "step_printer.h"
 #include "steps/process_end.h"
 #include "steps/run_record.h"
-#include "step_printer.h"
 #include "steps/wizard_core.h"
 
 #include <gtest/gtest.h>

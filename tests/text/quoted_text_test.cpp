@@ -41,4 +41,10 @@ TEST(QuoteOutsideText, TheConversionErrorQuotesAtMost200Bytes)
     EXPECT_EQ(std::string(error.what()), "'" + huge.substr(0, 200) + Ellipsis + "' is not a valid integer value");
 }
 
+TEST(QuotedValue, LongValuesAreCutWithTheirLength)
+{
+    EXPECT_EQ(QuotedValue("2.1"), "\"2.1\"");
+    EXPECT_EQ(QuotedValue(std::string(300, 'x'), 4), "\"xxxx\"... (300 bytes)");
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #include "wizard_fixture.h"
 
 #include "steps/error_message.h"
-#include "steps/wizard_texts.h"
+#include "steps/wizard_messages.h"
 #include "text/display_text.h"
 
 #include <QFileDialog>
