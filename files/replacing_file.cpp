@@ -12,8 +12,8 @@ namespace quilvern {
 
 namespace {
 
-constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-constexpr mode_t kNewFileMode = 0666;  // less the umask, as for any new file
+constexpr int CreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+constexpr mode_t NewFileMode = 0666;  // less the umask, as for any new file
 
 std::string FolderOf(const std::string& path)
 {
@@ -48,7 +48,7 @@ bool ReplacingFile::Fail()
 
 bool ReplacingFile::Create(const std::string& temporaryPath)
 {
-    FileDescriptor fd(::open(temporaryPath.c_str(), kCreateFlags, kNewFileMode));
+    FileDescriptor fd(::open(temporaryPath.c_str(), CreateFlags, NewFileMode));
     if (!fd.Valid()) return Fail();
     fd_ = std::move(fd);
     temporary_ = temporaryPath;

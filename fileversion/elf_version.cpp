@@ -11,8 +11,8 @@ namespace quilvern {
 
 namespace {
 
-constexpr std::uint32_t kPackageMetadataType = 0xcafe1a7e;
-constexpr std::string_view kPackageMetadataOwner{"FDO\0", 4};
+constexpr std::uint32_t PackageMetadataType = 0xcafe1a7e;
+constexpr std::string_view PackageMetadataOwner{"FDO\0", 4};
 
 // "1", "1.2", "1.2.3" or "1.2.3.4", each part 0 to 65535; missing parts 0.
 std::optional<FileVersion> ParseVersionText(std::string_view text)
@@ -42,16 +42,17 @@ std::optional<FileVersion> ParseVersionText(std::string_view text)
 // parser streams past everything else, so a large descriptor builds no tree.
 class VersionMember {
 public:
-    using json = nlohmann::json;
+    using Json = nlohmann::json;
     std::optional<std::string> version;
 
+    // NOLINTBEGIN(readability-identifier-naming): the names the SAX parser calls.
     bool null() { return Value(); }
     bool boolean(bool) { return Value(); }
-    bool number_integer(json::number_integer_t) { return Value(); }
-    bool number_unsigned(json::number_unsigned_t) { return Value(); }
-    bool number_float(json::number_float_t, const json::string_t&) { return Value(); }
-    bool binary(json::binary_t&) { return Value(); }
-    bool string(json::string_t& text)
+    bool number_integer(Json::number_integer_t) { return Value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return Value(); }
+    bool binary(Json::binary_t&) { return Value(); }
+    bool string(Json::string_t& text)
     {
         if (depth_ == 0) return false;  // a bare string is no metadata object
         if (awaitingVersion_) version = text;
@@ -74,7 +75,7 @@ public:
         return true;
     }
     bool end_array() { return Close(); }
-    bool key(json::string_t& name)
+    bool key(Json::string_t& name)
     {
         // A later "version" overrides an earlier one, as a parsed object would.
         awaitingVersion_ = depth_ == 1 && name == "version";
@@ -82,6 +83,7 @@ public:
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+    // NOLINTEND(readability-identifier-naming)
 
     bool SawObject() const { return sawObject_; }
 
@@ -128,10 +130,10 @@ std::optional<std::string_view> FindPackageNote(Elf_Data* data)
         const std::size_t next = gelf_getnote(data, offset, &header, &nameOffset, &descriptorOffset);
         if (next == 0 || next <= offset) break;
         offset = next;
-        if (header.n_type != kPackageMetadataType) continue;
+        if (header.n_type != PackageMetadataType) continue;
         if (nameOffset > data->d_size || data->d_size - nameOffset < header.n_namesz) continue;
         if (descriptorOffset > data->d_size || data->d_size - descriptorOffset < header.n_descsz) continue;
-        if (std::string_view(base + nameOffset, header.n_namesz) != kPackageMetadataOwner) continue;
+        if (std::string_view(base + nameOffset, header.n_namesz) != PackageMetadataOwner) continue;
         return std::string_view(base + descriptorOffset, header.n_descsz);
     }
     return std::nullopt;

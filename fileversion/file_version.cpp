@@ -14,7 +14,7 @@ namespace {
 // No executable worth asking is this large; refusing bigger files keeps a
 // stray disk image from being read into memory. The file is read rather than
 // mapped so that one shrinking under us cannot fault the process.
-constexpr std::size_t kLargestFile = 256ull * 1024 * 1024;
+constexpr std::size_t LargestFile = 256ull * 1024 * 1024;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ std::optional<FileVersion> ReadFileVersion(std::span<const std::byte> image)
 
 std::optional<FileVersion> ReadFileVersionOfFile(const std::string& path)
 {
-    const auto bytes = ReadRegularFile(path, kLargestFile);
+    const auto bytes = ReadRegularFile(path, LargestFile);
     if (!bytes) return std::nullopt;
     return ReadFileVersion(std::as_bytes(std::span(*bytes)));
 }

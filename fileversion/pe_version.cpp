@@ -37,16 +37,16 @@ std::optional<Bytes> Slice(Bytes bytes, std::uint64_t offset, std::uint64_t leng
     return bytes.subspan(offset, length);
 }
 
-constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
-constexpr std::uint16_t kOptionalMagicPe32 = 0x10b;
-constexpr std::uint16_t kOptionalMagicPe32Plus = 0x20b;
-constexpr std::size_t kResourceDirectoryIndex = 2;
-constexpr std::uint64_t kCoffHeaderSize = 20;
-constexpr std::uint64_t kSectionHeaderSize = 40;
-constexpr std::uint32_t kResourceTypeVersion = 16;
-constexpr std::uint32_t kHighBit = 0x80000000u;
-constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
-constexpr std::uint64_t kFixedInfoSize = 52;
+constexpr std::uint32_t PeSignature = 0x00004550;  // "PE\0\0"
+constexpr std::uint16_t OptionalMagicPe32 = 0x10b;
+constexpr std::uint16_t OptionalMagicPe32Plus = 0x20b;
+constexpr std::size_t ResourceDirectoryIndex = 2;
+constexpr std::uint64_t CoffHeaderSize = 20;
+constexpr std::uint64_t SectionHeaderSize = 40;
+constexpr std::uint32_t ResourceTypeVersion = 16;
+constexpr std::uint32_t HighBit = 0x80000000u;
+constexpr std::uint32_t FixedInfoSignature = 0xFEEF04BD;
+constexpr std::uint64_t FixedInfoSize = 52;
 
 // The section table, already known to lie inside the image.
 class Sections {
@@ -57,7 +57,7 @@ public:
     // address to the end of what its section holds in the file.
     std::optional<Bytes> FromRva(std::uint32_t rva) const
     {
-        for (std::uint64_t at = 0; at + kSectionHeaderSize <= table_.size(); at += kSectionHeaderSize) {
+        for (std::uint64_t at = 0; at + SectionHeaderSize <= table_.size(); at += SectionHeaderSize) {
             const std::uint64_t virtualSize = *Read32(table_, at + 8);
             const std::uint64_t virtualAddress = *Read32(table_, at + 12);
             const std::uint64_t rawSize = *Read32(table_, at + 16);
@@ -92,32 +92,32 @@ struct PeLayout {
 std::optional<PeLayout> ReadLayout(Bytes image)
 {
     const auto peOffset = Read32(image, 0x3C);  // e_lfanew
-    if (!peOffset || Read32(image, *peOffset) != kPeSignature) return std::nullopt;
+    if (!peOffset || Read32(image, *peOffset) != PeSignature) return std::nullopt;
     const std::uint64_t coff = std::uint64_t{*peOffset} + 4;
     const auto sectionCount = Read16(image, coff + 2);
     const auto optionalSize = Read16(image, coff + 16);
     if (!sectionCount || !optionalSize) return std::nullopt;
 
-    const std::uint64_t optionalStart = coff + kCoffHeaderSize;
+    const std::uint64_t optionalStart = coff + CoffHeaderSize;
     const auto optional = Slice(image, optionalStart, *optionalSize);
     if (!optional) return std::nullopt;
     const auto magic = Read16(*optional, 0);
     std::uint64_t countOffset = 0;
-    if (magic == kOptionalMagicPe32)
+    if (magic == OptionalMagicPe32)
         countOffset = 92;
-    else if (magic == kOptionalMagicPe32Plus)
+    else if (magic == OptionalMagicPe32Plus)
         countOffset = 108;
     else
         return std::nullopt;
     const auto directoryCount = Read32(*optional, countOffset);
-    if (!directoryCount || *directoryCount <= kResourceDirectoryIndex) return std::nullopt;
+    if (!directoryCount || *directoryCount <= ResourceDirectoryIndex) return std::nullopt;
     // Reads inside the optional header, so a directory that SizeOfOptionalHeader
     // leaves out counts as absent.
-    const auto resourceRva = Read32(*optional, countOffset + 4 + 8 * kResourceDirectoryIndex);
-    const auto resourceSize = Read32(*optional, countOffset + 8 + 8 * kResourceDirectoryIndex);
+    const auto resourceRva = Read32(*optional, countOffset + 4 + 8 * ResourceDirectoryIndex);
+    const auto resourceSize = Read32(*optional, countOffset + 8 + 8 * ResourceDirectoryIndex);
     if (!resourceRva || !resourceSize || *resourceRva == 0 || *resourceSize == 0) return std::nullopt;
 
-    const auto table = Slice(image, optionalStart + *optionalSize, kSectionHeaderSize * *sectionCount);
+    const auto table = Slice(image, optionalStart + *optionalSize, SectionHeaderSize * *sectionCount);
     if (!table) return std::nullopt;
     return PeLayout{*table, *resourceRva};
 }
@@ -126,8 +126,8 @@ std::optional<PeLayout> ReadLayout(Bytes image)
 struct DirectoryEntry {
     std::uint32_t name = 0;
     std::uint32_t target = 0;
-    bool IsSubdirectory() const { return (target & kHighBit) != 0; }
-    std::uint32_t TargetOffset() const { return target & ~kHighBit; }
+    bool IsSubdirectory() const { return (target & HighBit) != 0; }
+    std::uint32_t TargetOffset() const { return target & ~HighBit; }
 };
 
 // The entries of the directory at offset in the resource section; entries
@@ -165,7 +165,7 @@ std::optional<DirectoryEntry> FindVersionType(const Directory& root)
     // Named entries come first; a numeric type is among the id entries.
     for (std::uint64_t i = root.NamedCount(); i < root.Count(); ++i) {
         const auto entry = root.At(i);
-        if (entry.name == kResourceTypeVersion) return entry;
+        if (entry.name == ResourceTypeVersion) return entry;
     }
     return std::nullopt;
 }
@@ -197,22 +197,22 @@ std::optional<Bytes> FindVersionResource(const Sections& sections, std::uint32_t
 // part VS_FIXEDFILEINFO.
 std::optional<FileVersion> ReadFixedFileInfo(Bytes block)
 {
-    static constexpr char kKey[] = "VS_VERSION_INFO";
-    constexpr std::uint64_t kKeyOffset = 6;
-    constexpr std::uint64_t kKeyBytes = sizeof kKey * 2;  // terminator included
-    constexpr std::uint64_t kValueOffset = (kKeyOffset + kKeyBytes + 3) & ~std::uint64_t{3};
+    static constexpr char key[] = "VS_VERSION_INFO";
+    constexpr std::uint64_t keyOffset = 6;
+    constexpr std::uint64_t keyBytes = sizeof key * 2;  // terminator included
+    constexpr std::uint64_t valueOffset = (keyOffset + keyBytes + 3) & ~std::uint64_t{3};
 
     const auto length = Read16(block, 0);
     const auto valueLength = Read16(block, 2);
-    if (!length || !valueLength || *valueLength < kFixedInfoSize) return std::nullopt;
+    if (!length || !valueLength || *valueLength < FixedInfoSize) return std::nullopt;
     // The block may claim less than the resource holds, never more.
     if (*length > block.size()) return std::nullopt;
     const Bytes info = block.first(*length);
-    for (std::uint64_t i = 0; i < sizeof kKey; ++i) {
-        if (Read16(info, kKeyOffset + 2 * i) != static_cast<std::uint16_t>(kKey[i])) return std::nullopt;
+    for (std::uint64_t i = 0; i < sizeof key; ++i) {
+        if (Read16(info, keyOffset + 2 * i) != static_cast<std::uint16_t>(key[i])) return std::nullopt;
     }
-    const auto fixed = Slice(info, kValueOffset, kFixedInfoSize);
-    if (!fixed || Read32(*fixed, 0) != kFixedInfoSignature) return std::nullopt;
+    const auto fixed = Slice(info, valueOffset, FixedInfoSize);
+    if (!fixed || Read32(*fixed, 0) != FixedInfoSignature) return std::nullopt;
 
     const std::uint32_t mostSignificant = *Read32(*fixed, 8);
     const std::uint32_t leastSignificant = *Read32(*fixed, 12);

@@ -22,15 +22,15 @@ void Check(bool condition)
     if (!condition) __builtin_trap();
 }
 
-constexpr std::string_view kDelimiters(" \"(),.:;");
+constexpr std::string_view Delimiters(" \"(),.:;");
 
 // Maximal runs of non-delimiters, which the tokeniser must yield in order.
 std::vector<std::string> ReferenceTokens(std::string_view text)
 {
     std::vector<std::string> tokens;
     std::size_t at = 0;
-    while ((at = text.find_first_not_of(kDelimiters, at)) != std::string_view::npos) {
-        const std::size_t end = std::min(text.find_first_of(kDelimiters, at), text.size());
+    while ((at = text.find_first_not_of(Delimiters, at)) != std::string_view::npos) {
+        const std::size_t end = std::min(text.find_first_of(Delimiters, at), text.size());
         tokens.emplace_back(text.substr(at, end - at));
         at = end;
     }
@@ -47,9 +47,9 @@ bool NextToken(std::string& rest, std::string& token)
     token.clear();
     if (rest.empty()) return false;
     std::size_t start = 0;
-    while (rest.size() - start > 1 && kDelimiters.find(rest[start]) != std::string_view::npos) ++start;
+    while (rest.size() - start > 1 && Delimiters.find(rest[start]) != std::string_view::npos) ++start;
     std::size_t end = start;
-    while (end < rest.size() && kDelimiters.find(rest[end]) == std::string_view::npos) ++end;
+    while (end < rest.size() && Delimiters.find(rest[end]) == std::string_view::npos) ++end;
     token.assign(rest, start, end - start);
     rest.erase(0, end < rest.size() ? end + 1 : end);
     return !token.empty();
@@ -119,7 +119,7 @@ void CheckTokens(const std::string& text)
         else
             Check(!found && rest.empty());
         Check(found == !token.empty());
-        Check(token.find_first_of(kDelimiters) == std::string::npos);
+        Check(token.find_first_of(Delimiters) == std::string::npos);
         if (!found) break;
         tokens.push_back(token);
     }

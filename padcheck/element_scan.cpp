@@ -12,13 +12,13 @@ namespace quilvern {
 
 namespace {
 
-constexpr auto npos = std::string_view::npos;
+constexpr auto NotFound = std::string_view::npos;
 
 std::size_t FindFrom(std::string_view text, std::string_view tag, std::size_t from)
 {
-    if (from > text.size()) return npos;
+    if (from > text.size()) return NotFound;
     const std::size_t at = FindIgnoringAsciiCase(text.substr(from), tag);
-    return at == npos ? npos : from + at;
+    return at == NotFound ? NotFound : from + at;
 }
 
 bool IsBlank(char c)
@@ -32,7 +32,7 @@ std::optional<std::string_view> ValueBefore(std::string_view text, std::size_t s
                                             std::string_view closeTag)
 {
     const std::size_t close = FindIgnoringAsciiCase(text.substr(start, end - start), closeTag);
-    if (close == npos) return std::nullopt;
+    if (close == NotFound) return std::nullopt;
     return text.substr(start, close);
 }
 
@@ -41,8 +41,8 @@ std::optional<std::string_view> ValueBefore(std::string_view text, std::size_t s
 void ReportUnseenTag(std::string_view text, std::size_t at, std::string_view name, WarningSink& sink)
 {
     const std::size_t end = text.find('>', at);
-    const std::string_view tag = text.substr(at, end == npos ? npos : end + 1 - at);
-    const bool selfClosing = end != npos && end > at && text[end - 1] == '/';
+    const std::string_view tag = text.substr(at, end == NotFound ? NotFound : end + 1 - at);
+    const bool selfClosing = end != NotFound && end > at && text[end - 1] == '/';
     sink.AddMade("tag-not-recognised", std::string(name), at, [&] {
         const std::string literal = std::string("<").append(name).append(">");
         return selfClosing
@@ -65,7 +65,7 @@ void ReportFirstValue(std::string_view text, std::size_t at, std::string_view na
                  openTag + " has no " + closeTag + " after it: the wizard reads an empty value");
         return;
     }
-    if (raw->find('<') != npos) {
+    if (raw->find('<') != NotFound) {
         sink.Add("missing-closing-tag", element, at,
                  "the value runs on over other markup up to the next " + closeTag +
                      ": a closing tag is probably missing or mistyped; the wizard reads " +
@@ -96,7 +96,7 @@ std::size_t ScanElement(std::string_view text, std::string_view name, WarningSin
     // by a blank or "/" it is the same element in a form the wizard misses;
     // anything else (Program_Version_Major) is another element.
     std::vector<std::size_t> seen;
-    for (std::size_t at = FindFrom(text, stem, 0); at != npos; at = FindFrom(text, stem, at + 1)) {
+    for (std::size_t at = FindFrom(text, stem, 0); at != NotFound; at = FindFrom(text, stem, at + 1)) {
         const std::size_t next = at + stem.size();
         if (next >= text.size()) break;
         if (text[next] == '>') {

@@ -42,13 +42,13 @@ std::optional<TokenKind> TagKind(std::string_view name)
     static constexpr struct {
         std::string_view name;
         TokenKind kind;
-    } Tags[] = {
+    } tags[] = {
         {"b", TokenKind::Bold},          {"i", TokenKind::Italic},     {"u", TokenKind::Underline},
         {"link", TokenKind::Link},       {"br", TokenKind::LineBreak}, {"p", TokenKind::ParagraphBreak},
         {"dynamic", TokenKind::Dynamic}, {"/b", TokenKind::Close},     {"/i", TokenKind::Close},
         {"/u", TokenKind::Close},        {"/link", TokenKind::Close},
     };
-    for (const auto& tag : Tags)
+    for (const auto& tag : tags)
         if (NameIs(name, tag.name)) return tag.kind;
     return std::nullopt;
 }

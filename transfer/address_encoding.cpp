@@ -25,15 +25,15 @@ bool MustEncode(unsigned char c)
 
 std::string EncodeAddress(std::string_view address)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr char hex[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(address.size());
     for (const char ch : address) {
         const auto c = static_cast<unsigned char>(ch);
         if (MustEncode(c)) {
             encoded += '%';
-            encoded += kHex[c >> 4];
-            encoded += kHex[c & 0x0f];
+            encoded += hex[c >> 4];
+            encoded += hex[c & 0x0f];
         } else {
             encoded += ch;
         }

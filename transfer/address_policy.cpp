@@ -25,7 +25,7 @@ namespace {
 // file never leads to a local file, a mail form or a program; only the user's
 // own texts may.
 enum Column { Web, Ftp, Ftps, File, Mailto, NoScheme, Other };
-constexpr std::array<std::array<bool, 7>, 5> kTable = {{
+constexpr std::array<std::array<bool, 7>, 5> Table = {{
     {true, true, true, false, false, false, false},
     {true, true, true, true, true, true, false},
     {true, true, true, true, false, true, false},
@@ -81,7 +81,7 @@ bool IsAllowed(AddressUse use, std::string_view address)
 {
     if (address.empty()) return false;
     const std::string scheme = use == AddressUse::OpenFromSettings ? AddressScheme(address) : NetworkScheme(address);
-    return kTable[static_cast<std::size_t>(use)][ColumnOf(scheme)];
+    return Table[static_cast<std::size_t>(use)][ColumnOf(scheme)];
 }
 
 const char* CurlProtocols(AddressUse use)

@@ -19,10 +19,10 @@ using Reason = DownloadResult::Reason;
 using Clock = std::chrono::steady_clock;
 
 // Fewer, larger receives for bulk transfers (libcurl's default is 16 KiB).
-constexpr long kReceiveBufferBytes = 512L * 1024;
+constexpr long ReceiveBufferBytes = 512L * 1024;
 // Progress reports come at least this often, also while nothing arrives, so
 // that the window stays responsive and a Cancel acts at once.
-constexpr auto kReportInterval = std::chrono::milliseconds(50);
+constexpr auto ReportInterval = std::chrono::milliseconds(50);
 
 // curl_global_init is not thread-safe; a function-local static runs it once.
 bool CurlReady()
@@ -142,7 +142,7 @@ bool Configure(CURL* easy, const TransferSetup& setup, const std::string& addres
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, setup.LowSpeedSeconds);
     set(CURLOPT_TIMEOUT, setup.TotalTimeoutSeconds);
-    set(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    set(CURLOPT_BUFFERSIZE, ReceiveBufferBytes);
     if (setup.AcceptCompressed) set(CURLOPT_ACCEPT_ENCODING, "");  // every encoding this libcurl decodes
     if (proxy) set(CURLOPT_PROXY, proxy->c_str());                 // "": a direct connection
     if (setup.MaxBytes > 0) {
@@ -267,11 +267,11 @@ DownloadResult RunTransfer(const TransferSetup& setup, BodySink& sink)
         const CURLMcode performed = curl_multi_perform(multi.get(), &running);
         if (performed != CURLM_OK) return Failure(Reason::NetworkError, curl_multi_strerror(performed));
         if (running == 0) break;
-        if (progress && Clock::now() - lastReport >= kReportInterval) {
+        if (progress && Clock::now() - lastReport >= ReportInterval) {
             if (WantsCancel(*progress, easy.get())) return Failure(Reason::Cancelled);
             lastReport = Clock::now();
         }
-        const int waitMs = progress ? static_cast<int>(kReportInterval.count()) : 1000;
+        const int waitMs = progress ? static_cast<int>(ReportInterval.count()) : 1000;
         const CURLMcode polled = curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
         if (polled != CURLM_OK) return Failure(Reason::NetworkError, curl_multi_strerror(polled));
     }

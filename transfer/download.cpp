@@ -21,7 +21,7 @@ using Reason = DownloadResult::Reason;
 
 // Large writes: libcurl hands over at most its receive buffer, often much
 // less (chunked or decoded answers); collecting them saves system calls.
-constexpr std::size_t kOutputBufferBytes = 1 << 20;
+constexpr std::size_t OutputBufferBytes = 1 << 20;
 
 bool WriteAll(int fd, const char* data, std::size_t length)
 {
@@ -39,15 +39,15 @@ bool WriteAll(int fd, const char* data, std::size_t length)
 
 class BufferedFileSink : public BodySink {
 public:
-    explicit BufferedFileSink(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(kOutputBufferBytes)) {}
+    explicit BufferedFileSink(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(OutputBufferBytes)) {}
 
     bool Take(const char* data, std::size_t length) override
     {
         // Large pieces (a fast server fills libcurl's whole buffer) go to the
         // file as they are, without a copy; small ones are gathered, so that
         // the file sees few large writes either way.
-        if (length >= kOutputBufferBytes / 4) return (used_ == 0 || Flush()) && WriteOrFail(data, length);
-        if (used_ + length > kOutputBufferBytes && !Flush()) return false;
+        if (length >= OutputBufferBytes / 4) return (used_ == 0 || Flush()) && WriteOrFail(data, length);
+        if (used_ + length > OutputBufferBytes && !Flush()) return false;
         std::memcpy(buffer_.get() + used_, data, length);
         used_ += length;
         return true;

@@ -14,7 +14,7 @@ namespace quilvern {
 
 namespace {
 
-constexpr std::size_t kCopyChunk = 1 << 20;
+constexpr std::size_t CopyChunk = 1 << 20;
 
 // The kernel copies without the bytes passing through the process; false
 // (with nothing written) where it cannot between these two file systems.
@@ -22,7 +22,7 @@ bool CopyInKernel(int from, int to, bool& unsupported)
 {
     bool any = false;
     for (;;) {
-        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, kCopyChunk, 0);
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, CopyChunk, 0);
         if (copied == 0) return true;
         if (copied > 0) {
             any = true;
@@ -36,9 +36,9 @@ bool CopyInKernel(int from, int to, bool& unsupported)
 
 bool CopyThroughBuffer(int from, ReplacingFile& to)
 {
-    const auto buffer = std::make_unique<char[]>(kCopyChunk);
+    const auto buffer = std::make_unique<char[]>(CopyChunk);
     for (;;) {
-        const ssize_t got = ::read(from, buffer.get(), kCopyChunk);
+        const ssize_t got = ::read(from, buffer.get(), CopyChunk);
         if (got == 0) return true;
         if (got < 0) {
             if (errno == EINTR) continue;

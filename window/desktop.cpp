@@ -71,8 +71,8 @@ void ShowPromptAboveTheView(QFileDialog& dialog, const QString& prompt, int widt
 std::string RealChooseFolder(QWidget* owner, const std::string& prompt, const std::function<QPoint(int, int)>& placeAt)
 {
     // Not wider than a dialog should be, whatever the file's name.
-    constexpr int DialogWidth = 560;
-    constexpr int DialogHeight = 400;
+    constexpr int dialogWidth = 560;
+    constexpr int dialogHeight = 400;
     QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
     const QString shownPrompt = ToQString(prompt);
@@ -81,8 +81,8 @@ std::string RealChooseFolder(QWidget* owner, const std::string& prompt, const st
     dialog.setOptions(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    ShowPromptAboveTheView(dialog, shownPrompt, DialogWidth - 24);
-    dialog.resize(DialogWidth, DialogHeight);
+    ShowPromptAboveTheView(dialog, shownPrompt, dialogWidth - 24);
+    dialog.resize(dialogWidth, dialogHeight);
     QTimer::singleShot(0, &dialog, [&dialog, &placeAt] {
         const QSize size = dialog.frameGeometry().size();
         dialog.move(placeAt(size.width(), size.height()));

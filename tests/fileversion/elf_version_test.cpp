@@ -16,7 +16,7 @@ std::span<const std::byte> View(const ByteVector& bytes)
     return bytes;
 }
 
-constexpr std::string_view kNotedJson =
+constexpr std::string_view NotedJson =
     R"({"type":"test","name":"quilvern-fileversion-fixture-with-room-for-patches","version":"3.1.4.27"})";
 
 TEST(ElfVersion, ReadsThePackageMetadataNote)
@@ -64,9 +64,9 @@ TEST(ElfVersion, LeavesTheImageUntouched)
 ByteVector WithDescriptor(std::string_view json)
 {
     auto image = ReadBytes(NOTED_PROGRAM);
-    const std::size_t at = Find(image, kNotedJson);
-    EXPECT_LE(json.size(), kNotedJson.size());
-    for (std::size_t i = 0; i < kNotedJson.size(); ++i)
+    const std::size_t at = Find(image, NotedJson);
+    EXPECT_LE(json.size(), NotedJson.size());
+    for (std::size_t i = 0; i < NotedJson.size(); ++i)
         image[at + i] = i < json.size() ? static_cast<std::byte>(json[i]) : std::byte{0};
     return image;
 }
@@ -122,7 +122,7 @@ TEST(ElfVersion, VersionTextIsUpToFourNumbersOfSixteenBits)
 TEST(ElfVersion, OnlyTheRightOwnerAndTypeCount)
 {
     const auto good = ReadBytes(NOTED_PROGRAM);
-    const std::size_t descriptor = Find(good, kNotedJson);
+    const std::size_t descriptor = Find(good, NotedJson);
     const std::size_t owner = descriptor - 4;  // "FDO\0"
     const std::size_t header = owner - 12;     // namesz, descsz, type
     ASSERT_EQ(Get32(good, header + 8), 0xcafe1a7eu);

@@ -92,11 +92,11 @@ PeSpots Locate(const ByteVector& image)
     return s;
 }
 
-const char* const kVersionFixtures[] = {"version-3.1.4.27-pe32plus.exe", "version-1.4.0.0-pe32.exe"};
+const char* const VersionFixtures[] = {"version-3.1.4.27-pe32plus.exe", "version-1.4.0.0-pe32.exe"};
 
 TEST(PeVersion, CutAnywhereBeforeTheVersionDataGivesNoVersion)
 {
-    for (const char* fixture : kVersionFixtures) {
+    for (const char* fixture : VersionFixtures) {
         SCOPED_TRACE(fixture);
         const auto image = ReadFixture(fixture);
         const auto spots = Locate(image);
@@ -178,7 +178,7 @@ TEST(PeVersion, MalformedImagesGiveNoVersionAndNeverReadOutOfBounds)
         {"fixed-info signature wrong", [](ByteVector& b, const PeSpots& s) { Put32(b, s.versionInfo + 40, 0xFEEF04BE); }},
     };
     // clang-format on
-    for (const char* fixture : kVersionFixtures) {
+    for (const char* fixture : VersionFixtures) {
         const auto good = ReadFixture(fixture);
         const auto spots = Locate(good);
         const auto genuine = ReadPeFileVersion(View(good));

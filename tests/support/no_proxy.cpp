@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 namespace {
-const bool kNoProxy = [] {
+const bool NoProxy = [] {
     ::setenv("no_proxy", "*", 1);
     ::setenv("NO_PROXY", "*", 1);
     return true;

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using Reason = DownloadResult::Reason;
 namespace fs = std::filesystem;
 
-const std::string kBody = "the update's bytes";
+const std::string Body = "the update's bytes";
 
 class DownloadFiles : public LoopbackDownloadTest {
 protected:
@@ -28,7 +28,7 @@ protected:
     {
         destination = scratch.File("setup.exe");
         server.Http().Get("/setup.exe", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(kBody, "application/octet-stream");
+            response.set_content(Body, "application/octet-stream");
         });
         ServeTrickle("/endless");
         ASSERT_TRUE(server.Start());
@@ -54,7 +54,7 @@ TEST_F(DownloadFiles, LinkUnderTheDestinationIsReplacedNotWrittenThrough)
         const DownloadResult result = Download("/setup.exe");
         ASSERT_TRUE(result) << result.Describe();
         EXPECT_FALSE(IsLink(destination));
-        EXPECT_EQ(ReadWholeFile(destination), kBody);
+        EXPECT_EQ(ReadWholeFile(destination), Body);
     }
     EXPECT_EQ(ReadWholeFile(victim), "the user's own file");
     EXPECT_FALSE(fs::exists(missing));
@@ -82,7 +82,7 @@ TEST_F(DownloadFiles, LeftoverPartOfOursIsReplacedAndAFolderIsNot)
 {
     WriteWholeFile(destination + ".part", "half of an earlier download");
     ASSERT_TRUE(Download("/setup.exe"));
-    EXPECT_EQ(ReadWholeFile(destination), kBody);
+    EXPECT_EQ(ReadWholeFile(destination), Body);
     EXPECT_FALSE(fs::exists(destination + ".part"));
 
     fs::create_directory(destination + ".part");
@@ -138,7 +138,7 @@ TEST_F(DownloadFiles, KilledDownloadLeavesNothingUnderTheFinalName)
         EXPECT_FALSE(fs::exists(destination));
     }
     ASSERT_TRUE(Download("/setup.exe"));
-    EXPECT_EQ(ReadWholeFile(destination), kBody);
+    EXPECT_EQ(ReadWholeFile(destination), Body);
     EXPECT_FALSE(fs::exists(destination + ".part"));
 }
 

@@ -17,13 +17,13 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // Bytes a text-mode or C-string path would damage.
-const std::string kPayload = std::string("PAD\0\r\n\xff\x80 body\n", 14) + std::string(3000, 'x');
-const std::string kStatusPage = "<html>this page is not the file</html>";
-constexpr std::size_t kBigSize = 64 * 1024;
+const std::string Payload = std::string("PAD\0\r\n\xff\x80 body\n", 14) + std::string(3000, 'x');
+const std::string StatusPage = "<html>this page is not the file</html>";
+constexpr std::size_t BigSize = 64 * 1024;
 
 std::string BigBody()
 {
-    std::string body(kBigSize, '\0');
+    std::string body(BigSize, '\0');
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
     return body;
 }
@@ -34,7 +34,7 @@ protected:
     {
         auto& http = server.Http();
         http.Get("/payload", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(kPayload, "application/octet-stream");
+            response.set_content(Payload, "application/octet-stream");
         });
         http.Get("/empty",
                  [](const httplib::Request&, httplib::Response& response) { response.set_content("", "text/plain"); });
@@ -71,7 +71,7 @@ protected:
         // Answers with the status in the path, a page body and no Location.
         http.Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
             response.status = std::stoi(request.matches[1].str());
-            response.set_content(kStatusPage, "text/html");
+            response.set_content(StatusPage, "text/html");
         });
         http.Get("/to-bare-redirect", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("/status/302", 301);
@@ -98,7 +98,7 @@ TEST_F(DownloadTest, WritesExactBytesAndReplacesOlderContent)
 {
     WriteWholeFile(destination, std::string(10000, 'o'));
     ASSERT_TRUE(DownloadToFile(Request("/payload")));
-    EXPECT_EQ(ReadWholeFile(destination), kPayload);
+    EXPECT_EQ(ReadWholeFile(destination), Payload);
 
     ASSERT_TRUE(DownloadToFile(Request("/empty")));
     EXPECT_TRUE(std::filesystem::exists(destination));
@@ -108,7 +108,7 @@ TEST_F(DownloadTest, WritesExactBytesAndReplacesOlderContent)
 TEST_F(DownloadTest, FollowsRedirectsToTheFinalBody)
 {
     ASSERT_TRUE(DownloadToFile(Request("/moved")));
-    EXPECT_EQ(ReadWholeFile(destination), kPayload);
+    EXPECT_EQ(ReadWholeFile(destination), Payload);
     EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/moved", "/moved-again", "/payload"}));
 }
 
@@ -141,12 +141,12 @@ TEST_F(DownloadTest, OnlyA2xxAnswerIsSuccess)
         SCOPED_TRACE(c.path);
         EXPECT_EQ(static_cast<bool>(DownloadToFile(Request(c.path))), c.expected);
         if (c.expected) {
-            EXPECT_EQ(ReadWholeFile(destination), kStatusPage);
+            EXPECT_EQ(ReadWholeFile(destination), StatusPage);
         }
     }
     // A redirect that names where to go is still followed.
     ASSERT_TRUE(DownloadToFile(Request("/moved")));
-    EXPECT_EQ(ReadWholeFile(destination), kPayload);
+    EXPECT_EQ(ReadWholeFile(destination), Payload);
 }
 
 TEST_F(DownloadTest, RefusedConnectionFails)
@@ -250,7 +250,7 @@ TEST_F(DownloadTest, ProgressReportsGrowToTheTotal)
     ASSERT_TRUE(DownloadToFile(request));
     ASSERT_FALSE(reports.empty());
     for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i].first, reports[i - 1].first);
-    EXPECT_EQ(reports.back(), std::make_pair(std::uint64_t{kBigSize}, std::uint64_t{kBigSize}));
+    EXPECT_EQ(reports.back(), std::make_pair(std::uint64_t{BigSize}, std::uint64_t{BigSize}));
     EXPECT_EQ(ReadWholeFile(destination), BigBody());
 }
 
@@ -307,8 +307,8 @@ TEST_F(DownloadTest, SizeCapWithAndWithoutContentLength)
     };
     // clang-format off
     const Case cases[] = {
-        {"/sized", kBigSize, true},        {"/sized", kBigSize - 1, false}, {"/unsized", kBigSize, true},
-        {"/unsized", kBigSize - 1, false}, {"/unsized", 1, false},          {"/sized", 0, true},
+        {"/sized", BigSize, true},        {"/sized", BigSize - 1, false}, {"/unsized", BigSize, true},
+        {"/unsized", BigSize - 1, false}, {"/unsized", 1, false},          {"/sized", 0, true},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -319,7 +319,7 @@ TEST_F(DownloadTest, SizeCapWithAndWithoutContentLength)
         const DownloadResult result = DownloadToFile(request);
         EXPECT_EQ(static_cast<bool>(result), c.expected);
         if (c.expected) {
-            EXPECT_EQ(std::filesystem::file_size(destination), kBigSize);
+            EXPECT_EQ(std::filesystem::file_size(destination), BigSize);
         } else {
             EXPECT_EQ(result.Why, DownloadResult::Reason::TooLarge);
             EXPECT_FALSE(std::filesystem::exists(destination));  // not even the first cap's worth
