@@ -13,18 +13,19 @@ cd "$root"
 
 jobs=$(nproc)
 build="${BUILD_DIR:-$root/build-test}"
-# Two checkouts testing at once on one machine need other probe ports.
-probe1=${QUILVERN_TEST_PROBE_PORT_1:-47831}
-probe2=${QUILVERN_TEST_PROBE_PORT_2:-47832}
-# Tests point every address of the build at loopback; the probe ports are
-# served only by the tests that want a probe to answer.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUILVERN_TESTS=ON -DQUILVERN_SANITIZE=ON \
-  -DQUILVERN_SELF_PAD_URL=http://127.0.0.1:9/self-pad.xml \
-  -DQUILVERN_PAD_INFO_URL=http://127.0.0.1:9/pad-info/ \
-  -DQUILVERN_PROBE_URL_1=http://127.0.0.1:$probe1/robots.txt \
-  -DQUILVERN_PROBE_URL_2=http://127.0.0.1:$probe2/robots.txt
+# The test preset points every address of the build at loopback. Two
+# checkouts testing at once on one machine need other probe ports.
+ports=()
+[ -n "${QUILVERN_TEST_PROBE_PORT_1:-}" ] && ports+=("-DQUILVERN_PROBE_URL_1=http://127.0.0.1:$QUILVERN_TEST_PROBE_PORT_1/robots.txt")
+[ -n "${QUILVERN_TEST_PROBE_PORT_2:-}" ] && ports+=("-DQUILVERN_PROBE_URL_2=http://127.0.0.1:$QUILVERN_TEST_PROBE_PORT_2/robots.txt")
+cmake --preset test -B "$build" "${ports[@]}"
 cmake --build "$build" -j"$jobs"
 
+# No folder includes a header of a folder that includes one of its own.
+/usr/bin/python3 "$root/tools/layers.py"
+
+# As the test preset sets them for ctest (which takes its own build folder
+# from the preset, so it is called here without one).
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
