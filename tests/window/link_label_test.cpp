@@ -327,7 +327,8 @@ TEST_F(LinkLabelTest, PiecesStandWhereTheirWholeTextEnds)
 TEST_F(LinkLabelTest, ALongPathBreaksInsideAndStaysOneLink)
 {
     const std::string path = "/home/someone/Downloads/a-folder-with-a-rather-long-name/sample-notes-2.1.0-update.zip";
-    label_->setGeometry(10, 10, 150, 100);
+    // Tall enough for every line in any fallback font.
+    label_->setGeometry(10, 10, 150, 280);
     label_->SetCaption("Saved to:<br><link>" + path + "</link>.");
     const std::vector<QRect> boxes = label_->LinkRects(0);
     ASSERT_GT(boxes.size(), 1u);
