@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "tested_binary.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
                 std::chrono::milliseconds wait = 20s)
     {
         ChildProcess::Options options;
-        options.argv = {QUILVERN_BINARY};
+        options.argv = {TestedBinary()};
         options.argv.insert(options.argv.end(), parameters.begin(), parameters.end());
         options.env = {{"QT_QPA_PLATFORM", "offscreen"},
                        {"TMPDIR", root},
@@ -135,13 +136,18 @@ TEST_F(CommandLineProcessTest, AnUpdateWithoutADisplayIsOneLineAndStatusOne)
     EXPECT_EQ(server.Hits("/files/app-2.0.zip"), 0);
 }
 
-TEST_F(CommandLineProcessTest, AnErrorBoxWithoutADisplayIsPrintedWithStatusOne)
+// An error box no display can show has a status of its own, whatever the
+// versions: a script never reads it as "an update is available" (1).
+TEST_F(CommandLineProcessTest, AnErrorBoxWithoutADisplayIsPrintedWithStatusFour)
 {
-    ServePad("2.0", "<Program_Release_Year>2026</Program_Release_Year><Program_Release_Month>1</Program_Release_Month>"
-                    "<Program_Release_Day>9th</Program_Release_Day>");
-    const auto outcome = Run(Check({"-s"}), NoDisplay());
-    EXPECT_EQ(outcome.Status, 1);
-    EXPECT_NE(outcome.Err.find("'9th' is not a valid integer value."), std::string::npos) << outcome.Err;
+    for (const std::string version : {"2.0", "1.0"}) {
+        ServePad(version, "<Program_Release_Year>2026</Program_Release_Year>"
+                          "<Program_Release_Month>1</Program_Release_Month>"
+                          "<Program_Release_Day>9th</Program_Release_Day>");
+        const auto outcome = Run(Check({"-s"}), NoDisplay());
+        EXPECT_EQ(outcome.Status, 4) << "PAD version " << version;
+        EXPECT_NE(outcome.Err.find("'9th' is not a valid integer value."), std::string::npos) << outcome.Err;
+    }
 }
 
 TEST_F(CommandLineProcessTest, TheWindowWithoutADisplayIsStatusTwo)
@@ -158,7 +164,8 @@ TEST_F(CommandLineProcessTest, HelpAndVersion)
     const auto help = Run({"--help"}, NoDisplay());
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("-p:"), std::string::npos);
-    EXPECT_NE(help.Out.find("254"), std::string::npos) << "the exit codes are listed";
+    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  252 ", "\n  253 ", "\n  254 "})
+        EXPECT_NE(help.Out.find(status), std::string::npos) << "status" << status << " is listed in:\n" << help.Out;
     EXPECT_EQ(help.Err, "");
 
     const auto version = Run({"--version"}, NoDisplay());
