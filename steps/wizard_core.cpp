@@ -230,12 +230,16 @@ bool WizardCore::SettingsIntakeStep()
     const SettingsSources sources{start_.OwnExecutable, start_.Parameters, build::SelfPadUrl};
     SettingsOrigins origins;
     const bool complete = GatherSettings(sources, record_, &origins);
-    if (DiagnosticsEnabled())
+    if (DiagnosticsEnabled()) {
+        for (const auto& [path, problem] : origins.Unreadable)
+            Diagnose("settings file " + QuotedValue(path) + " cannot be read (" + problem +
+                     "): its settings count as not set");
         Diagnose("settings: AppName=" + QuotedValue(record_.AppName) + " (" + origins.AppName + "), Version=" +
                  QuotedValue(record_.Version) + " (" + origins.Version + "), PadFile=" + QuotedValue(record_.PadFile) +
                  " (" + origins.PadFile + "), Remarks=" + QuotedValue(record_.Remarks, 60) + " (" + origins.Remarks +
                  "), Silent=" + (record_.Silent ? "1" : "0") + " (" + origins.Silent + ")" +
                  (complete ? "" : ": incomplete, nothing to check"));
+    }
     if (!complete) {
         record_.ExitCode = 0;
         EndProcessNow(record_.ExitCode);

@@ -216,6 +216,24 @@ TEST_F(CommandLineProcessTest, DiagnosticsNameALocalFaultAsSuch)
     EXPECT_NE(outcome.Err.find("write failed: No space left on device"), std::string::npos) << outcome.Err;
 }
 
+// A settings file is read whole up to 16 MiB; a larger one is unreadable
+// (a diagnostic line says so), which leaves the settings incomplete.
+TEST_F(CommandLineProcessTest, SettingsFilesAreReadUpToSixteenMebibytes)
+{
+    ServePad("");  // no version: a run that reads the settings ends with 252
+    const std::string settings = "[Quilvern]\nAppName=Sample App\nVersion=1.0\nPadFile=" + server.Url("/pad.xml") +
+                                 "\nSilent=1\n; " + std::string(2 << 20, 'c') + "\n";
+    WriteWholeFile(root + "/big.ini", settings);
+    EXPECT_EQ(Run({"-f:big.ini"}, NoDisplay()).Status, 252) << "a 2 MiB settings file";
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
+
+    fs::resize_file(root + "/big.ini", (std::uintmax_t{16} << 20) + 1);  // the rest a hole
+    const auto unread = Run({"-f:big.ini"}, {{"QUILVERN_DEBUG", "1"}, {"DISPLAY", std::nullopt}});
+    EXPECT_EQ(unread.Status, 0) << "unreadable: the settings are incomplete";
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
+    EXPECT_NE(unread.Err.find("big.ini\" cannot be read (larger than 16 MiB)"), std::string::npos) << unread.Err;
+}
+
 TEST_F(CommandLineProcessTest, OddParametersNeitherCrashNorHang)
 {
     ServePad("1.0");
