@@ -234,6 +234,28 @@ TEST_F(CommandLineProcessTest, SettingsFilesAreReadUpToSixteenMebibytes)
     EXPECT_NE(unread.Err.find("big.ini\" cannot be read (larger than 16 MiB)"), std::string::npos) << unread.Err;
 }
 
+// HTTP_PROXY comes from a request header in a CGI environment: neither
+// libcurl nor the desktop's proxy settings (libproxy) may act on it. The
+// PAD address names this machine in a form that is not taken for loopback,
+// so that the desktop's settings are asked.
+TEST_F(CommandLineProcessTest, UpperCaseHttpProxyIsIgnored)
+{
+    ServePad("1.0");
+    LoopbackServer proxy;
+    proxy.Http().Get(".*", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    ASSERT_TRUE(proxy.Start());
+    Environment environment = {{"HTTP_PROXY", proxy.Url("")}};
+    for (const char* name :
+         {"no_proxy", "NO_PROXY", "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "ftp_proxy",
+          "FTP_PROXY", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "KDE_FULL_SESSION", "XDG_CURRENT_DESKTOP"})
+        environment.emplace_back(name, std::nullopt);
+    const std::string pad = "http://[::ffff:127.0.0.1]:" + std::to_string(server.Port()) + "/pad.xml";
+    const auto outcome = Run({"-a:Sample App", "-v:1.0", "-p:" + pad, "-s"}, environment);
+    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
+    EXPECT_EQ(proxy.Paths().size(), 0u) << "the request went through HTTP_PROXY";
+}
+
 TEST_F(CommandLineProcessTest, OddParametersNeitherCrashNorHang)
 {
     ServePad("1.0");
