@@ -56,10 +56,10 @@ void CheckUpdateFileName(const PadFieldValues& fields, std::size_t at, WarningSi
     } else if (!IsSafeUpdateFileName(name)) {
         sink.Add("file-name", "Primary_Download_URL", at,
                  "the file name " + Quoted(name) + " is not a plain file name: the wizard does not download it");
-    } else if (name.find_first_of("?#%&=") != std::string::npos) {
+    } else if (name != TextAfterLast(fields.DownloadUrl, '/') || name.find_first_of("&=") != std::string::npos) {
         sink.Add("file-name", "Primary_Download_URL", at,
                  "the update is saved under the name " + Quoted(name) +
-                     " (the part after the last \"/\", query and escapes included)");
+                     " (the last segment of the address's path, without query or fragment, escapes decoded)");
     }
 }
 

@@ -14,7 +14,6 @@
 #include "steps/progress_scale.h"
 #include "steps/wizard_messages.h"
 #include "text/quoted_text.h"
-#include "text/text_routines.h"
 #include "transfer/address_policy.h"
 #include "transfer/connection_check.h"
 #include "transfer/transfer_limits.h"
@@ -350,7 +349,7 @@ bool WizardCore::DownloadUpdateStep()
         record_.NextStep = Step::FinishPage;
         return true;
     }
-    record_.SaveFolder = BrowseForFolder(messages::SaveFolderPrompt(TextAfterLast(record_.DownloadUrl, '/')), 1);
+    record_.SaveFolder = BrowseForFolder(messages::SaveFolderPrompt(record_.UpdateFileName), 1);
     const bool chosen = !record_.SaveFolder.empty();
     if (!chosen || !CopyUpdateFile(record_.TempFolder, record_.SaveFolder, record_.UpdateFileName)) {
         ShowTextLine(TextLine::Message, chosen ? messages::SaveFailedAtLocation : messages::SaveFailed);

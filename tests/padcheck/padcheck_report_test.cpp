@@ -184,7 +184,7 @@ TEST(PadCheckReport, ProjectFixturesThroughTheCheck)
          "http://dl.fenwick.example/get.php?file=notes/setup-2.4.1.exe&amp;mirror=2",
          "http://www.fenwick.example/notes/index.php?lang=en&amp;ref=pad",
          "Application_Info_URL",
-         "setup-2.4.1.exe&amp;mirror=2",
+         "get.php",
          "2150 KB",
          "2008-02-09",
          {"address-not-opened", "value-trimmed", "value-trimmed", "entity-in-address", "value-trimmed", "file-name",
