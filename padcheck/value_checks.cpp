@@ -71,7 +71,12 @@ void CheckInfoAddress(const PadFieldValues& fields, const std::string& element, 
                  "neither Application_Info_URL nor Company_WebSite_URL has a value: no Web site button, an empty link");
         return;
     }
-    if (!IsAllowed(AddressUse::OpenFromPad, fields.InfoUrl)) {
+    const std::string opened = WithWebScheme(fields.InfoUrl);
+    if (opened != fields.InfoUrl && IsAllowed(AddressUse::OpenFromPad, opened)) {
+        sink.Add("address-no-scheme", element, at,
+                 "the web site address " + Quoted(fields.InfoUrl) +
+                     " does not start with http:// or https://: the wizard opens " + Quoted(opened));
+    } else if (!IsAllowed(AddressUse::OpenFromPad, fields.InfoUrl)) {
         sink.Add("address-not-opened", element, at,
                  "the web site address " + Quoted(fields.InfoUrl) +
                      " is not an http, https, ftp or ftps address: the wizard never opens it");

@@ -58,7 +58,7 @@ void WizardCore::Start()
 
 void WizardCore::OnWebSite()
 {
-    if (IsAllowed(AddressUse::OpenFromPad, record_.InfoUrl)) OpenUrl(record_.InfoUrl);
+    OpenPadAddress(record_.InfoUrl);
     page_->CloseWindow();
 }
 
@@ -80,8 +80,18 @@ void WizardCore::OnCancel()
 void WizardCore::OnLinkClicked(LinkText sender, const std::string& linkText)
 {
     // The web site row shows an address from the downloaded PAD file.
-    if (sender == LinkText::WebSite && !IsAllowed(AddressUse::OpenFromPad, linkText)) return;
+    if (sender == LinkText::WebSite) {
+        OpenPadAddress(linkText);
+        return;
+    }
     OpenUrl(linkText);
+}
+
+void WizardCore::OpenPadAddress(const std::string& address)
+{
+    // "www.example.com/info" is a web address to whoever wrote it.
+    const std::string completed = WithWebScheme(address);
+    if (IsAllowed(AddressUse::OpenFromPad, completed)) OpenUrl(completed);
 }
 
 void WizardCore::AdvanceWizard()

@@ -63,6 +63,9 @@ private:
                       std::uint64_t maxBytes);
     bool VerifyConnection();
     void ShowError(const std::exception& error);
+    // An address from the PAD file, opened when it may be (with "http://"
+    // where it starts with a host name).
+    void OpenPadAddress(const std::string& address);
 
     bool SettingsIntakeStep();
     bool WelcomeStep();

@@ -476,6 +476,7 @@ TEST_F(StepCore, WebSiteButtonAndLinksOpenOnlyWhatTheyMay)
     // clang-format off
     const Row rows[] = {
         {"web page", "http://127.0.0.1:9/info.html", {"http://127.0.0.1:9/info.html", "http://127.0.0.1:9/info.html"}},
+        {"no scheme", "www.sample.example/info", {"http://www.sample.example/info", "http://www.sample.example/info"}},
         {"local file", "file:///etc/passwd", {}},
         {"program", "/usr/bin/xterm", {}},
     };
