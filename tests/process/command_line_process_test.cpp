@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,32 @@ TEST_F(CommandLineProcessTest, UpperCaseHttpProxyIsIgnored)
     EXPECT_EQ(outcome.Status, 0) << outcome.Err;
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
     EXPECT_EQ(proxy.Paths().size(), 0u) << "the request went through HTTP_PROXY";
+}
+
+// What an author tries first: the PAD file on disk, named by its path. It is
+// read with the rules of every file (regular, at most 16 MiB), so a pipe
+// neither hangs the check nor counts as a PAD file.
+TEST_F(CommandLineProcessTest, APadFileOnThisMachineIsRead)
+{
+    fs::create_directories(root + "/www/sub");
+    WriteWholeFile(root + "/www/pad.xml", "<Program_Version>2.0</Program_Version>");  // no download address
+    ASSERT_EQ(mkfifo((root + "/www/fifo.xml").c_str(), 0600), 0);
+    WriteWholeFile(root + "/www/huge.xml", "<Program_Version>2.0</Program_Version>");
+    fs::resize_file(root + "/www/huge.xml", (std::uintmax_t{16} << 20) + 1);
+
+    const struct {
+        std::string path;
+        int status;
+    } cases[] = {
+        {root + "/www/pad.xml", 252},
+        {"./www/pad.xml", 252},
+        {"../" + fs::path(root).filename().string() + "/www/pad.xml", 252},
+        {root + "/www/fifo.xml", 254},
+        {root + "/www/huge.xml", 254},
+        {root + "/www/missing.xml", 254},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run({"-a:Sample App", "-v:1.0", "-p:" + c.path, "-s"}, NoDisplay(), 10s).Status, c.status) << c.path;
 }
 
 TEST_F(CommandLineProcessTest, OddParametersNeitherCrashNorHang)
