@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <string>
@@ -281,6 +282,34 @@ TEST_F(CommandLineProcessTest, APadFileOnThisMachineIsRead)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run({"-a:Sample App", "-v:1.0", "-p:" + c.path, "-s"}, NoDisplay(), 10s).Status, c.status) << c.path;
+}
+
+// A host name in another script is sent in its IDNA form. No name is
+// looked up: a proxy on loopback takes every request and answers with a PAD
+// file that lacks the version (252), so a probe's answer instead gives 253.
+TEST_F(CommandLineProcessTest, HostNamesInOtherScriptsAreFetched)
+{
+    LoopbackServer proxy;
+    std::mutex mutex;
+    std::vector<std::string> targets;
+    proxy.Http().Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        const std::lock_guard lock(mutex);
+        targets.push_back(request.target);
+        response.set_content("<Primary_Download_URL>http://127.0.0.1:9/a.zip</Primary_Download_URL>", "text/xml");
+    });
+    ASSERT_TRUE(proxy.Start());
+    const Environment environment = {
+        {"http_proxy", proxy.Url("")}, {"no_proxy", std::nullopt}, {"NO_PROXY", std::nullopt}};
+    const auto outcome =
+        Run({"-a:Sample App", "-v:1.0",
+             "-p:http://\u043f\u0440\u0438\u043c\u0435\u0440.\u0438\u0441\u043f\u044b\u0442\u0430\u043d\u0438\u0435/"
+             "\u043f\u0430\u0434.xml",
+             "-s"},
+            environment);
+    EXPECT_EQ(outcome.Status, 252);
+    const std::lock_guard lock(mutex);
+    ASSERT_FALSE(targets.empty());
+    EXPECT_EQ(targets.front(), "http://xn--e1afmkfd.xn--80akhbyknj4f/%D0%BF%D0%B0%D0%B4.xml");
 }
 
 TEST_F(CommandLineProcessTest, OddParametersNeitherCrashNorHang)
