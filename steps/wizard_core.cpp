@@ -178,9 +178,16 @@ bool WizardCore::DownloadFile(const std::string& address, const std::string& des
         request.Progress = [this](std::uint64_t progress, std::uint64_t progressMax) {
             return DownloadProgress(progress, progressMax);
         };
+    } else if (page_->CanCancel()) {
+        // The window keeps answering, and Cancel acts at once, also while a
+        // server takes its time to connect or to answer.
+        request.Progress = [this](std::uint64_t, std::uint64_t) {
+            page_->ProcessMessages();
+            return record_.Cancelled;
+        };
     } else {
-        // Without progress reports the user cannot cancel, and a server that
-        // trickles bytes would hold the window forever.
+        // Nobody can cancel (a silent check before any window), and a server
+        // that trickles bytes would hold the run forever.
         request.TotalTimeoutSeconds = DownloadWithoutProgressSeconds;
     }
     // A failed download leaves no file under either name.
@@ -199,8 +206,20 @@ bool WizardCore::DownloadProgress(std::uint64_t progress, std::uint64_t progress
     return record_.Cancelled;
 }
 
+class WizardCore::RunningTransfer {
+public:
+    explicit RunningTransfer(WizardPage& page) : page_(page) { page_.ShowStepRunning(true); }
+    ~RunningTransfer() { page_.ShowStepRunning(false); }
+    RunningTransfer(const RunningTransfer&) = delete;
+    RunningTransfer& operator=(const RunningTransfer&) = delete;
+
+private:
+    WizardPage& page_;
+};
+
 bool WizardCore::VerifyConnection()
 {
+    const RunningTransfer running(*page_);
     // The PAD address comes from the user's settings; the probes are the build's.
     auto download = [this](const std::string& address, const std::string& destination) {
         return DownloadFile(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
@@ -348,12 +367,16 @@ bool WizardCore::DownloadUpdateStep()
     ShowTextLine(TextLine::Message, messages::DownloadingFile(record_.UpdateFileName));
     page_->EnableButton(Button::Next, false);
     page_->ShowProgress(true);
-    // A name from the PAD file that is no plain file name never becomes a
-    // path: the download then counts as failed.
-    const bool downloaded = IsSafeUpdateFileName(record_.UpdateFileName) &&
-                            DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true);
-    page_->ShowProgress(false);
-    page_->EnableButton(Button::Next, true);
+    bool downloaded = false;
+    {
+        const RunningTransfer running(*page_);
+        // A name from the PAD file that is no plain file name never becomes a
+        // path: the download then counts as failed.
+        downloaded = IsSafeUpdateFileName(record_.UpdateFileName) &&
+                     DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true);
+        page_->ShowProgress(false);
+        page_->EnableButton(Button::Next, true);
+    }
     if (!downloaded) {
         ShowTextLine(TextLine::Message, messages::DownloadFailed);
         record_.NextStep = Step::FinishPage;
