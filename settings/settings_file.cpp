@@ -30,7 +30,7 @@ std::string WhyUnread(const FileRead& read)
 std::string ReadSettingsFile(const std::string& path, Settings& settings)
 {
     FileRead file = ReadWholeRegularFile(path, MaxSettingsFileBytes);
-    const std::string problem = WhyUnread(file);
+    std::string problem = WhyUnread(file);
     const std::string text = problem.empty() ? std::move(file.Text) : std::string();
     auto read = [&text](std::string_view key) {
         return FindIniValue(text, SettingsSection, key).value_or(std::string());
