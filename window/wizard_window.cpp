@@ -334,6 +334,8 @@ void WizardWindow::FocusDefaultButton()
     // After the steps have run (a disabled Next hands the focus on, a hidden
     // Cancel hands it to Web site), Enter and the focus are Next's again.
     // Shown as keyboard focus, as in a dialog, not only once Tab is pressed.
+    // A click on Next while a transfer runs leaves the focus off the buttons.
+    if (stepRunning_) return;
     if (!nextButton->isHidden() && nextButton->isEnabled()) nextButton->setFocus(Qt::TabFocusReason);
     setAttribute(Qt::WA_KeyboardFocusChange);
 }
