@@ -15,6 +15,10 @@ namespace quilvern {
 
 namespace {
 
+// An error box that no display could show: a status of its own, so that a
+// script never reads it as "an update is available" (1).
+constexpr int ErrorBoxNotShownExitCode = 4;
+
 // Without XDG_RUNTIME_DIR Qt makes a folder of its own under the shared
 // temporary folder; the wizard's private folder serves instead.
 void KeepQtRuntimeFolderPrivate(const std::string& runFolder)
@@ -66,7 +70,7 @@ void WindowOnDemand::ErrorBoxDue(const std::string& text)
 {
     if (!cannotShow_) return;
     Report(text);
-    record_.ExitCode = 1;
+    record_.ExitCode = ErrorBoxNotShownExitCode;
     EndProcessNow(record_.ExitCode);
 }
 

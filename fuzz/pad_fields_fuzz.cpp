@@ -3,6 +3,7 @@
 // and a character, so that tags found in the text itself get exercised.
 #include "pad/pad_fields.h"
 #include "pad/tag_value.h"
+#include "pad/update_file_name.h"
 #include "text/integer_text.h"
 #include "text/text_routines.h"
 
@@ -69,7 +70,15 @@ void CheckPadFields(std::string_view text)
     }
     const std::string infoUrl = ExtractTagValue(text, "<Application_Info_URL>", "</Application_Info_URL>");
     Check(fields.InfoUrl == (infoUrl.empty() ? fields.CompanyUrl : infoUrl));
-    Check(fields.UpdateFileName == TextAfterLast(fields.DownloadUrl, '/'));
+    const std::string& name = fields.UpdateFileName;
+    Check(name == UpdateFileNameOf(fields.DownloadUrl));
+    Check(name.size() <= fields.DownloadUrl.size());
+    if (fields.DownloadUrl.find('%') == std::string::npos) {
+        // Without escapes the name is the end of the address before its query.
+        const std::string_view beforeQuery =
+            std::string_view(fields.DownloadUrl).substr(0, fields.DownloadUrl.find_first_of("?#"));
+        Check(name.find_first_of("/?#") == std::string::npos && beforeQuery.ends_with(name));
+    }
 
     try {
         if (const auto date = ReleaseDate(fields)) {

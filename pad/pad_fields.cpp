@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "pad/tag_value.h"
+#include "pad/update_file_name.h"
 #include "text/integer_text.h"
-#include "text/text_routines.h"
 
 namespace quilvern {
 
@@ -17,7 +17,7 @@ PadFieldValues ExtractPadFields(std::string_view padText)
     }
 
     if (fields.InfoUrl.empty()) fields.InfoUrl = fields.CompanyUrl;
-    fields.UpdateFileName = TextAfterLast(fields.DownloadUrl, '/');
+    fields.UpdateFileName = UpdateFileNameOf(fields.DownloadUrl);
     return fields;
 }
 

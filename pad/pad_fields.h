@@ -17,7 +17,7 @@ struct PadFieldValues {
     std::string ReleaseDay;      // Program_Release_Day
     std::string FileSizeK;       // File_Size_K
     std::string ChangeInfo;      // Program_Change_Info
-    std::string UpdateFileName;  // the part of DownloadUrl after its last "/"
+    std::string UpdateFileName;  // the file name DownloadUrl saves under (UpdateFileNameOf)
 };
 
 // The elements the wizard reads, each with the field its value goes to, in

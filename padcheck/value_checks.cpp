@@ -56,10 +56,10 @@ void CheckUpdateFileName(const PadFieldValues& fields, std::size_t at, WarningSi
     } else if (!IsSafeUpdateFileName(name)) {
         sink.Add("file-name", "Primary_Download_URL", at,
                  "the file name " + Quoted(name) + " is not a plain file name: the wizard does not download it");
-    } else if (name.find_first_of("?#%&=") != std::string::npos) {
+    } else if (name != TextAfterLast(fields.DownloadUrl, '/') || name.find_first_of("&=") != std::string::npos) {
         sink.Add("file-name", "Primary_Download_URL", at,
                  "the update is saved under the name " + Quoted(name) +
-                     " (the part after the last \"/\", query and escapes included)");
+                     " (the last segment of the address's path, without query or fragment, escapes decoded)");
     }
 }
 
@@ -71,7 +71,12 @@ void CheckInfoAddress(const PadFieldValues& fields, const std::string& element, 
                  "neither Application_Info_URL nor Company_WebSite_URL has a value: no Web site button, an empty link");
         return;
     }
-    if (!IsAllowed(AddressUse::OpenFromPad, fields.InfoUrl)) {
+    const std::string opened = WithWebScheme(fields.InfoUrl);
+    if (opened != fields.InfoUrl && IsAllowed(AddressUse::OpenFromPad, opened)) {
+        sink.Add("address-no-scheme", element, at,
+                 "the web site address " + Quoted(fields.InfoUrl) +
+                     " does not start with http:// or https://: the wizard opens " + Quoted(opened));
+    } else if (!IsAllowed(AddressUse::OpenFromPad, fields.InfoUrl)) {
         sink.Add("address-not-opened", element, at,
                  "the web site address " + Quoted(fields.InfoUrl) +
                      " is not an http, https, ftp or ftps address: the wizard never opens it");

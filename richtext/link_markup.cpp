@@ -248,16 +248,23 @@ std::string EscapeMarkup(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size());
-    // Each next bracket is searched for once, so many brackets stay linear.
-    std::size_t nextLess = text.find('<');
-    std::size_t nextGreater = text.find('>');
+    // Each next special character is searched for once, so many of them
+    // stay linear.
+    constexpr std::string_view special = "<>&\r";
     for (std::size_t from = 0; from < text.size();) {
-        if (nextLess < from) nextLess = text.find('<', from);
-        if (nextGreater < from) nextGreater = text.find('>', from);
-        const std::size_t end = std::min({nextLess, nextGreater, text.size()});
+        const std::size_t end = std::min(text.find_first_of(special, from), text.size());
         escaped.append(text.substr(from, end - from));
         if (end == text.size()) break;
-        escaped += text[end] == '<' ? "&lt;" : "&gt;";
+        const std::string_view rest = text.substr(end + 1, 3);
+        switch (text[end]) {
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        // The reader would decode the "&lt;" or "&gt;" of a file name or an
+        // address, and delete its CR LF pairs; an empty tag between shows
+        // nothing and keeps them.
+        case '&': escaped += rest == "lt;" || rest == "gt;" ? "&<>" : "&"; break;
+        default: escaped += rest.starts_with('\n') ? "\r<>" : "\r"; break;
+        }
         from = end + 1;
     }
     return escaped;

@@ -99,7 +99,10 @@ std::vector<LinkMarkupDocument::Token> ReadMarkupTokens(std::string_view markup)
 
 // A text written into markup so that it shows, and reads as link text,
 // exactly as it is: its angle brackets become &lt; and &gt;, so a value from
-// a downloaded file cannot open or close tags (and so cannot add links).
+// a downloaded file cannot open or close tags (and so cannot add links), and
+// an empty tag (which shows nothing) follows the "&" of its own "&lt;" or
+// "&gt;" and the CR of a CR LF pair, so that the reader neither decodes nor
+// deletes them.
 std::string EscapeMarkup(std::string_view text);
 
 }  // namespace quilvern

@@ -4,7 +4,7 @@
 #include "settings/ini_reader.h"
 #include "text/integer_text.h"
 
-#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace quilvern {
@@ -13,15 +13,25 @@ namespace {
 
 constexpr std::string_view SettingsSection = "Quilvern";
 
-// A settings file holds a handful of short lines; anything larger is not
-// one, and counts as unreadable.
-constexpr std::size_t MaxSettingsFileSize = 1 << 20;
+std::string WhyUnread(const FileRead& read)
+{
+    switch (read.Error) {
+    case FileReadError::None: break;
+    case FileReadError::CannotOpen:
+    case FileReadError::Failed: return std::strerror(read.SystemError);
+    case FileReadError::NotRegular: return read.IsFolder ? "a folder" : "not a regular file";
+    case FileReadError::TooLarge: return "larger than 16 MiB";
+    }
+    return {};
+}
 
 }  // namespace
 
-void ReadSettingsFile(const std::string& path, Settings& settings)
+std::string ReadSettingsFile(const std::string& path, Settings& settings)
 {
-    const std::string text = ReadRegularFile(path, MaxSettingsFileSize).value_or(std::string());
+    FileRead file = ReadWholeRegularFile(path, MaxSettingsFileBytes);
+    std::string problem = WhyUnread(file);
+    const std::string text = problem.empty() ? std::move(file.Text) : std::string();
     auto read = [&text](std::string_view key) {
         return FindIniValue(text, SettingsSection, key).value_or(std::string());
     };
@@ -32,6 +42,7 @@ void ReadSettingsFile(const std::string& path, Settings& settings)
     // Any valid integer but 0 is true; a word such as "yes" is not an integer.
     const auto silent = ReadIntegerText(read("Silent"));
     settings.Silent = silent.has_value() && *silent != 0;
+    return problem;
 }
 
 }  // namespace quilvern

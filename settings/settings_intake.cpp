@@ -37,7 +37,16 @@ std::string FullPath(const std::string& name)
 
 void SetAllOrigins(SettingsOrigins& origins, const std::string& origin)
 {
-    origins = SettingsOrigins{origin, origin, origin, origin, origin};
+    origins.AppName = origins.Version = origins.PadFile = origins.Remarks = origins.Silent = origin;
+}
+
+// An unreadable file empties every setting, as a file without the keys
+// does, but the diagnostics say why.
+void ReadFileInto(const std::string& path, Settings& settings, SettingsOrigins& origins)
+{
+    const std::string problem = ReadSettingsFile(path, settings);
+    SetAllOrigins(origins, "settings file " + path + (problem.empty() ? "" : ", unreadable"));
+    if (!problem.empty()) origins.Unreadable.emplace_back(path, problem);
 }
 
 void Take(std::string& field, std::string& origin, const std::string& value, const char* from)
@@ -52,9 +61,7 @@ void ApplyOption(const Option& option, const std::string& wizardFolder, Settings
     case OptionKind::SettingsFile:
         settings.IniFile = option.Value;
         if (auto found = LocateFile(settings.IniFile, wizardFolder)) {
-            const std::string path = FullPath(*found);
-            ReadSettingsFile(path, settings);
-            SetAllOrigins(origins, "settings file " + path);
+            ReadFileInto(FullPath(*found), settings, origins);
         }
         break;
     case OptionKind::AppName: Take(settings.AppName, origins.AppName, option.Value, "option -a:"); break;
@@ -94,8 +101,7 @@ bool GatherSettings(const SettingsSources& sources, Settings& settings, Settings
     const std::string beside =
         sources.OwnExecutable.empty() ? std::string() : SettingsFileBeside(sources.OwnExecutable);
     if (NamesExistingFile(beside)) {
-        ReadSettingsFile(beside, settings);
-        SetAllOrigins(seen, "settings file " + beside);
+        ReadFileInto(beside, settings, seen);
     } else if (sources.Parameters.empty()) {
         // Run without any settings, the wizard checks for updates of itself.
         settings.AppName = "Quilvern";

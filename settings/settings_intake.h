@@ -5,6 +5,7 @@
 #include "settings/settings.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quilvern {
@@ -27,6 +28,8 @@ std::string GetFileVersionText(const std::string& path, Settings& settings);
 // Where each setting in force came from, for the diagnostic lines.
 struct SettingsOrigins {
     std::string AppName, Version, PadFile, Remarks, Silent;
+    // Settings files that were due but could not be read: path and why.
+    std::vector<std::pair<std::string, std::string>> Unreadable;
 };
 
 // Fills every field of settings. Relative names count from the current

@@ -120,6 +120,16 @@ void RecordingPage::SetProgress(int maximum, int position)
     ProgressReports.push_back({maximum, position});
 }
 
+void RecordingPage::ShowStepRunning(bool running)
+{
+    StepRunning.push_back(running);
+}
+
+bool RecordingPage::CanCancel() const
+{
+    return Cancellable;
+}
+
 void RecordingPage::ShowWindow()
 {
     WindowShown = true;

@@ -45,6 +45,9 @@ public:
     std::optional<bool> PageTextShown;
     std::optional<bool> ProgressShown;
     std::vector<Progress> ProgressReports;  // in order; the last is what the bar shows
+    std::vector<bool> StepRunning;          // each report of a running transfer, in order
+    // Nobody sees a recording page, so nobody can cancel, unless a test says so.
+    bool Cancellable = false;
     bool WindowShown = false;
     bool WindowClosed = false;
     std::vector<std::string> ErrorBoxes;
@@ -83,6 +86,8 @@ public:
     void ShowPageText(bool shown) override;
     void ShowProgress(bool shown) override;
     void SetProgress(int maximum, int position) override;
+    void ShowStepRunning(bool running) override;
+    bool CanCancel() const override;
     void ShowWindow() override;
     void CloseWindow() override;
     void ShowErrorBox(const std::string& text) override;

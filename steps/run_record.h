@@ -33,7 +33,7 @@ struct RunRecord : Settings {
     std::string CompanyUrl;      // the author's web site
     std::string SupportEmail;    // support e-mail address
     std::string TempFolder;      // the run's temporary folder, always ending in a separator
-    std::string UpdateFileName;  // file name part of DownloadUrl
+    std::string UpdateFileName;  // the file name DownloadUrl saves under
     std::string SaveFolder;      // folder the user chose for the update
     // Remarks (of the settings) becomes the composed closing text of the
     // instructions or thank-you page.

@@ -14,7 +14,6 @@
 #include "steps/progress_scale.h"
 #include "steps/wizard_messages.h"
 #include "text/quoted_text.h"
-#include "text/text_routines.h"
 #include "transfer/address_policy.h"
 #include "transfer/connection_check.h"
 #include "transfer/transfer_limits.h"
@@ -59,7 +58,7 @@ void WizardCore::Start()
 
 void WizardCore::OnWebSite()
 {
-    if (IsAllowed(AddressUse::OpenFromPad, record_.InfoUrl)) OpenUrl(record_.InfoUrl);
+    OpenPadAddress(record_.InfoUrl);
     page_->CloseWindow();
 }
 
@@ -81,8 +80,18 @@ void WizardCore::OnCancel()
 void WizardCore::OnLinkClicked(LinkText sender, const std::string& linkText)
 {
     // The web site row shows an address from the downloaded PAD file.
-    if (sender == LinkText::WebSite && !IsAllowed(AddressUse::OpenFromPad, linkText)) return;
+    if (sender == LinkText::WebSite) {
+        OpenPadAddress(linkText);
+        return;
+    }
     OpenUrl(linkText);
+}
+
+void WizardCore::OpenPadAddress(const std::string& address)
+{
+    // "www.example.com/info" is a web address to whoever wrote it.
+    const std::string completed = WithWebScheme(address);
+    if (IsAllowed(AddressUse::OpenFromPad, completed)) OpenUrl(completed);
 }
 
 void WizardCore::AdvanceWizard()
@@ -169,9 +178,16 @@ bool WizardCore::DownloadFile(const std::string& address, const std::string& des
         request.Progress = [this](std::uint64_t progress, std::uint64_t progressMax) {
             return DownloadProgress(progress, progressMax);
         };
+    } else if (page_->CanCancel()) {
+        // The window keeps answering, and Cancel acts at once, also while a
+        // server takes its time to connect or to answer.
+        request.Progress = [this](std::uint64_t, std::uint64_t) {
+            page_->ProcessMessages();
+            return record_.Cancelled;
+        };
     } else {
-        // Without progress reports the user cannot cancel, and a server that
-        // trickles bytes would hold the window forever.
+        // Nobody can cancel (a silent check before any window), and a server
+        // that trickles bytes would hold the run forever.
         request.TotalTimeoutSeconds = DownloadWithoutProgressSeconds;
     }
     // A failed download leaves no file under either name.
@@ -190,8 +206,20 @@ bool WizardCore::DownloadProgress(std::uint64_t progress, std::uint64_t progress
     return record_.Cancelled;
 }
 
+class WizardCore::RunningTransfer {
+public:
+    explicit RunningTransfer(WizardPage& page) : page_(page) { page_.ShowStepRunning(true); }
+    ~RunningTransfer() { page_.ShowStepRunning(false); }
+    RunningTransfer(const RunningTransfer&) = delete;
+    RunningTransfer& operator=(const RunningTransfer&) = delete;
+
+private:
+    WizardPage& page_;
+};
+
 bool WizardCore::VerifyConnection()
 {
+    const RunningTransfer running(*page_);
     // The PAD address comes from the user's settings; the probes are the build's.
     auto download = [this](const std::string& address, const std::string& destination) {
         return DownloadFile(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
@@ -230,12 +258,16 @@ bool WizardCore::SettingsIntakeStep()
     const SettingsSources sources{start_.OwnExecutable, start_.Parameters, build::SelfPadUrl};
     SettingsOrigins origins;
     const bool complete = GatherSettings(sources, record_, &origins);
-    if (DiagnosticsEnabled())
+    if (DiagnosticsEnabled()) {
+        for (const auto& [path, problem] : origins.Unreadable)
+            Diagnose("settings file " + QuotedValue(path) + " cannot be read (" + problem +
+                     "): its settings count as not set");
         Diagnose("settings: AppName=" + QuotedValue(record_.AppName) + " (" + origins.AppName + "), Version=" +
                  QuotedValue(record_.Version) + " (" + origins.Version + "), PadFile=" + QuotedValue(record_.PadFile) +
                  " (" + origins.PadFile + "), Remarks=" + QuotedValue(record_.Remarks, 60) + " (" + origins.Remarks +
                  "), Silent=" + (record_.Silent ? "1" : "0") + " (" + origins.Silent + ")" +
                  (complete ? "" : ": incomplete, nothing to check"));
+    }
     if (!complete) {
         record_.ExitCode = 0;
         EndProcessNow(record_.ExitCode);
@@ -335,18 +367,22 @@ bool WizardCore::DownloadUpdateStep()
     ShowTextLine(TextLine::Message, messages::DownloadingFile(record_.UpdateFileName));
     page_->EnableButton(Button::Next, false);
     page_->ShowProgress(true);
-    // A name from the PAD file that is no plain file name never becomes a
-    // path: the download then counts as failed.
-    const bool downloaded = IsSafeUpdateFileName(record_.UpdateFileName) &&
-                            DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true);
-    page_->ShowProgress(false);
-    page_->EnableButton(Button::Next, true);
+    bool downloaded = false;
+    {
+        const RunningTransfer running(*page_);
+        // A name from the PAD file that is no plain file name never becomes a
+        // path: the download then counts as failed.
+        downloaded = IsSafeUpdateFileName(record_.UpdateFileName) &&
+                     DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true);
+        page_->ShowProgress(false);
+        page_->EnableButton(Button::Next, true);
+    }
     if (!downloaded) {
         ShowTextLine(TextLine::Message, messages::DownloadFailed);
         record_.NextStep = Step::FinishPage;
         return true;
     }
-    record_.SaveFolder = BrowseForFolder(messages::SaveFolderPrompt(TextAfterLast(record_.DownloadUrl, '/')), 1);
+    record_.SaveFolder = BrowseForFolder(messages::SaveFolderPrompt(record_.UpdateFileName), 1);
     const bool chosen = !record_.SaveFolder.empty();
     if (!chosen || !CopyUpdateFile(record_.TempFolder, record_.SaveFolder, record_.UpdateFileName)) {
         ShowTextLine(TextLine::Message, chosen ? messages::SaveFailedAtLocation : messages::SaveFailed);

@@ -59,10 +59,18 @@ public:
     std::string BrowseForFolder(const std::string& title, int flags);
 
 private:
+    // withProgress: the bar follows the download. Without it, a transfer the
+    // page can cancel still lets the window process messages and stops on
+    // Cancel; one nobody can cancel has a bound on its whole time.
     bool DownloadFile(const std::string& address, const std::string& destination, bool withProgress, AddressUse use,
                       std::uint64_t maxBytes);
+    // Shows that a transfer runs for as long as it lives.
+    class RunningTransfer;
     bool VerifyConnection();
     void ShowError(const std::exception& error);
+    // An address from the PAD file, opened when it may be (with "http://"
+    // where it starts with a host name).
+    void OpenPadAddress(const std::string& address);
 
     bool SettingsIntakeStep();
     bool WelcomeStep();

@@ -2,6 +2,7 @@
 
 #include "richtext/link_markup.h"
 #include "text/text_routines.h"
+#include "transfer/shown_address.h"
 
 namespace quilvern {
 
@@ -28,7 +29,7 @@ std::string WelcomeText(std::string_view padInfoUrl)
 
 std::string WebSiteLinkText(std::string_view infoUrl)
 {
-    return "<link>" + EscapeMarkup(infoUrl) + "</link>";
+    return "<link>" + EscapeMarkup(ShownAddress(infoUrl)) + "</link>";
 }
 
 std::string InstructionsText(std::string_view remarks, std::string_view saveFolder, std::string_view updateFileName,

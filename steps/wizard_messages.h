@@ -50,7 +50,8 @@ std::string SaveFolderPrompt(std::string_view fileName);
 // The page text at start; padInfoUrl is the PAD standard's page.
 std::string WelcomeText(std::string_view padInfoUrl);
 
-// The web site row: one link to the information page (empty link when none).
+// The web site row: one link to the information page (empty link when
+// none); a look-alike host name shows in its IDNA form.
 std::string WebSiteLinkText(std::string_view infoUrl);
 
 // The instructions page. Empty remarks give the default text with the saved

@@ -84,6 +84,12 @@ public:
     // The download's progress bar, in the hint line's place while shown.
     virtual void ShowProgress(bool shown) = 0;
     virtual void SetProgress(int maximum, int position) = 0;
+    // A transfer runs (the PAD file, a probe, the update): the page shows it
+    // is busy, and no key may press a button by accident meanwhile; only a
+    // click on Cancel, or Escape, cancels.
+    virtual void ShowStepRunning(bool running) = 0;
+    // Whether someone sees the page and can cancel a running transfer.
+    virtual bool CanCancel() const = 0;
 
     virtual void ShowWindow() = 0;
     virtual void CloseWindow() = 0;

@@ -1,5 +1,7 @@
 #include "transfer/address_encoding.h"
 
+#include "transfer/address_host.h"
+
 namespace quilvern {
 
 namespace {
@@ -21,14 +23,10 @@ bool MustEncode(unsigned char c)
     }
 }
 
-}  // namespace
-
-std::string EncodeAddress(std::string_view address)
+void AppendEncoded(std::string& encoded, std::string_view text)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(address.size());
-    for (const char ch : address) {
+    for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         if (MustEncode(c)) {
             encoded += '%';
@@ -38,6 +36,25 @@ std::string EncodeAddress(std::string_view address)
             encoded += ch;
         }
     }
+}
+
+}  // namespace
+
+std::string EncodeAddress(std::string_view address)
+{
+    std::string encoded;
+    encoded.reserve(address.size());
+    // A host name in another script goes in its IDNA form; escaped, it
+    // would be no host name at all.
+    if (const auto host = FindHostName(address)) {
+        if (auto idna = IdnaHostName(address.substr(host->Begin, host->Length))) {
+            AppendEncoded(encoded, address.substr(0, host->Begin));
+            encoded += *idna;
+            AppendEncoded(encoded, address.substr(host->Begin + host->Length));
+            return encoded;
+        }
+    }
+    AppendEncoded(encoded, address);
     return encoded;
 }
 

@@ -4,10 +4,12 @@
 
 namespace quilvern {
 
-// The address as a browser would send it: a space, control characters,
-// '"', '<', '>', '\', '^', '`', '{', '|', '}' and bytes from 0x80 up become
-// %XX; everything else, existing %XX escapes and the address's structure
-// (scheme, host, "?", "#") stays as written.
+// The address as a browser would send it: a host name in another script in
+// its IDNA form ("xn--..."); elsewhere a space, control characters, '"',
+// '<', '>', '\', '^', '`', '{', '|', '}' and bytes from 0x80 up become %XX;
+// everything else, existing %XX escapes and the address's structure
+// (scheme, host, "?", "#") stays as written. A host name without a valid
+// IDNA form is escaped with the rest, which no server answers to.
 std::string EncodeAddress(std::string_view address);
 
 }  // namespace quilvern

@@ -96,6 +96,23 @@ const char* CurlProtocols(AddressUse use)
     return "";
 }
 
+std::string WithWebScheme(std::string_view address)
+{
+    if (!NetworkScheme(address).empty()) return std::string(address);
+    // Bytes from 0x80 up are the letters of a host name in another script.
+    auto inHostName = [](char c) {
+        return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    std::size_t end = 0;
+    while (end < address.size() && inHostName(address[end])) ++end;
+    const std::string_view host = address.substr(0, end);
+    const bool hostFirst =
+        !host.empty() && host.front() != '.' && host.front() != '-' && host.find('.') != std::string_view::npos &&
+        (end == address.size() || std::string_view("/:?#").find(address[end]) != std::string_view::npos);
+    return hostFirst ? "http://" + std::string(address) : std::string(address);
+}
+
 std::string AddressToOpen(std::string_view linkText)
 {
     if (AddressScheme(linkText) != "mailto") return std::string(linkText);

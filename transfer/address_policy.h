@@ -27,6 +27,13 @@ bool IsAllowed(AddressUse use, std::string_view address);
 // Empty for the uses that are never downloads.
 const char* CurlProtocols(AddressUse use);
 
+// A web address written without its scheme, as PAD files often have them
+// ("www.example.com/info"), with "http://" in front, the way the desktop's
+// shell opens it: text that starts with a host name (letters, digits, dots
+// and hyphens, a dot among them, ended by the text's end, "/", ":", "?" or
+// "#") and has no scheme. Anything else is returned unchanged.
+std::string WithWebScheme(std::string_view address);
+
 // The address to hand to the opener for a link's text: a "mailto:" address
 // without its parameters (everything from the first "?" or "#" dropped, so
 // that a PAD file cannot attach files or fill in a message); any other text

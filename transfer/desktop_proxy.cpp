@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #if QUILVERN_HAVE_LIBPROXY
 #include <proxy.h>
@@ -62,6 +63,31 @@ pxProxyFactory* Factory()
     return factory.get();
 }
 
+// libproxy falls back on HTTP_PROXY, which a CGI environment sets from a
+// request header; it is hidden while libproxy is asked, so that it counts
+// nowhere. Transfers are started on one thread, so nothing else reads the
+// environment meanwhile.
+class HiddenVariable {
+public:
+    explicit HiddenVariable(const char* name) : name_(name)
+    {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return;
+        saved_ = value;
+        ::unsetenv(name);
+    }
+    ~HiddenVariable()
+    {
+        if (saved_) ::setenv(name_, saved_->c_str(), 1);
+    }
+    HiddenVariable(const HiddenVariable&) = delete;
+    HiddenVariable& operator=(const HiddenVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
 }  // namespace
 
 std::optional<std::string> DesktopProxyFor(const std::string& address)
@@ -72,7 +98,11 @@ std::optional<std::string> DesktopProxyFor(const std::string& address)
     if (NamesLoopbackHost(address)) return std::string();
     pxProxyFactory* factory = Factory();
     if (factory == nullptr) return std::nullopt;
-    char** proxies = px_proxy_factory_get_proxies(factory, address.c_str());
+    char** proxies = nullptr;
+    {
+        const HiddenVariable hidden("HTTP_PROXY");
+        proxies = px_proxy_factory_get_proxies(factory, address.c_str());
+    }
     if (proxies == nullptr) return std::nullopt;
     std::vector<std::string> listed;
     for (char** at = proxies; *at != nullptr; ++at) listed.emplace_back(*at);

@@ -21,7 +21,8 @@ bool NamesLoopbackHost(const std::string& address);
 
 // The proxy to set for address: nullopt when the environment decides, or
 // when the build has no libproxy or it answers nothing usable; "" (direct)
-// for this machine, without asking the desktop.
+// for this machine, without asking the desktop. HTTP_PROXY counts neither
+// here nor for libcurl.
 std::optional<std::string> DesktopProxyFor(const std::string& address);
 
 }  // namespace quilvern

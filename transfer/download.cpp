@@ -1,11 +1,15 @@
 #include "transfer/download.h"
 
 #include "files/file_descriptor.h"
+#include "files/regular_file.h"
 #include "files/replacing_file.h"
 #include "transfer/curl_transfer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -95,8 +99,58 @@ TransferSetup SetupFor(const DownloadRequest& request)
     return setup;
 }
 
+DownloadResult Unreadable(std::string detail)
+{
+    DownloadResult result;
+    result.Why = Reason::FileUnreadable;
+    result.Detail = std::move(detail);
+    return result;
+}
+
+// As for a transfer, a throwing handler counts as a cancel.
+bool WantsCancel(const DownloadProgressHandler& progress, std::uint64_t now, std::uint64_t total)
+{
+    try {
+        return progress && progress(now, total);
+    } catch (...) {
+        return true;
+    }
+}
+
+// A local PAD file: no connection, but the same reports and cancel as a
+// download, and the same size limit.
+DownloadResult CopyLocalFile(const DownloadRequest& request, int fd)
+{
+    DownloadResult result;
+    const DownloadProgressHandler& progress = request.Progress;
+    if (WantsCancel(progress, 0, 0)) {
+        result.Why = Reason::Cancelled;
+        return result;
+    }
+    constexpr std::uint64_t unlimited = std::numeric_limits<std::size_t>::max();
+    const auto limit =
+        static_cast<std::size_t>(request.MaxBytes > 0 ? std::min(request.MaxBytes, unlimited) : unlimited);
+    const FileRead read = ReadWholeRegularFile(request.Address, limit);
+    switch (read.Error) {
+    case FileReadError::None: break;
+    case FileReadError::CannotOpen:
+    case FileReadError::Failed: return Unreadable(std::strerror(read.SystemError));
+    case FileReadError::NotRegular: return Unreadable(read.IsFolder ? "a folder" : "not a regular file");
+    case FileReadError::TooLarge: result.Why = Reason::TooLarge; return result;
+    }
+    if (!WriteAll(fd, read.Text.data(), read.Text.size())) return WriteFailure(std::strerror(errno));
+    result.Bytes = read.Text.size();
+    if (WantsCancel(progress, result.Bytes, result.Bytes)) {
+        result.Why = Reason::Cancelled;
+        result.Bytes = 0;
+    }
+    return result;
+}
+
 DownloadResult Transfer(const DownloadRequest& request, int fd)
 {
+    if (request.Use == AddressUse::DownloadFromSettings && IsLocalPath(request.Address))
+        return CopyLocalFile(request, fd);
     BufferedFileSink sink(fd);
     DownloadResult result = RunTransfer(SetupFor(request), sink);
     if (result && !sink.Flush()) return WriteFailure(sink.StopDetail);
@@ -114,6 +168,11 @@ DownloadResult IntoDevice(const DownloadRequest& request)
 }
 
 }  // namespace
+
+bool IsLocalPath(std::string_view address)
+{
+    return address.starts_with('/') || address.starts_with("./") || address.starts_with("../");
+}
 
 DownloadResult DownloadToFile(const DownloadRequest& request)
 {

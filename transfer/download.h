@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace quilvern {
 
@@ -32,6 +33,12 @@ struct DownloadRequest {
     // file that is saved as the server sent it.
     bool AcceptCompressed = false;
 };
+
+// Whether a download address from the user's settings is a path on this
+// machine: absolute, or starting with "./" or "../". Such a file is read
+// with the rules of every file the wizard reads (a regular file, at most
+// MaxBytes), not fetched; the current folder resolves a relative one.
+bool IsLocalPath(std::string_view address);
 
 // Done only on plain success. HTTP answers outside 200..299 (also a 3xx
 // without a Location to follow), failed connections, unresolvable hosts, an

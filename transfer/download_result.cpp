@@ -25,6 +25,7 @@ std::string DownloadResult::Describe() const
     case Reason::RefusedAddress: return WithDetail("refused address", Detail);
     case Reason::MalformedAddress: return WithDetail("malformed address", Detail);
     case Reason::NetworkError: return WithDetail("network error", Detail);
+    case Reason::FileUnreadable: return WithDetail("cannot be read", Detail);
     }
     return "unknown";
 }

@@ -17,6 +17,7 @@ struct DownloadResult {
         RefusedAddress,    // a scheme the address policy does not allow, also after a redirect
         MalformedAddress,  // empty, holding a NUL, or not an address libcurl can read
         NetworkError,      // anything else libcurl reports; Detail holds its text
+        FileUnreadable,    // a path on this machine that is no readable regular file; Detail says why
     };
 
     Reason Why = Reason::Done;

@@ -334,6 +334,8 @@ void WizardWindow::FocusDefaultButton()
     // After the steps have run (a disabled Next hands the focus on, a hidden
     // Cancel hands it to Web site), Enter and the focus are Next's again.
     // Shown as keyboard focus, as in a dialog, not only once Tab is pressed.
+    // A click on Next while a transfer runs leaves the focus off the buttons.
+    if (stepRunning_) return;
     if (!nextButton->isHidden() && nextButton->isEnabled()) nextButton->setFocus(Qt::TabFocusReason);
     setAttribute(Qt::WA_KeyboardFocusChange);
 }
@@ -351,6 +353,11 @@ void WizardWindow::keyPressEvent(QKeyEvent* event)
     // default one; Escape is Cancel while Cancel can be clicked.
     const int key = event->key();
     auto clickable = [](const QPushButton* button) { return button->isVisible() && button->isEnabled(); };
+    // Pressed to get going, or twice: never a cancel of what runs.
+    if (stepRunning_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        return;
+    }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         auto* focused = qobject_cast<QPushButton*>(focusWidget());
         QPushButton* button = focused && focused->hasFocus() && clickable(focused) ? focused : nextButton;
@@ -483,6 +490,34 @@ void WizardWindow::SetProgress(int maximum, int position)
 {
     downloadProgress->setMaximum(maximum);
     downloadProgress->setValue(position);
+}
+
+void WizardWindow::ShowStepRunning(bool running)
+{
+    if (running == stepRunning_) return;
+    stepRunning_ = running;
+    const std::array<QPushButton*, 3> buttons = {nextButton, cancelButton, webSiteButton};
+    if (running) {
+        setCursor(Qt::BusyCursor);
+        // A disabled Next hands the focus to Cancel, where Enter or Space
+        // would cancel: it rests where no key presses a button.
+        QWidget* sink = downloadProgress->isVisible() ? static_cast<QWidget*>(downloadProgress) : this;
+        sink->setFocus(Qt::OtherFocusReason);
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            buttonFocus_[i] = buttons[i]->focusPolicy();
+            buttons[i]->setFocusPolicy(Qt::NoFocus);
+        }
+    } else {
+        for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i]->setFocusPolicy(buttonFocus_[i]);
+        unsetCursor();
+        FocusDefaultButton();
+    }
+}
+
+bool WizardWindow::CanCancel() const
+{
+    // Hidden (a silent check before the window appears), nobody can.
+    return isVisible();
 }
 
 void WizardWindow::ShowWindow()

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -98,6 +99,8 @@ public:
     void ShowPageText(bool shown) override;
     void ShowProgress(bool shown) override;
     void SetProgress(int maximum, int position) override;
+    void ShowStepRunning(bool running) override;
+    bool CanCancel() const override;
     void ShowWindow() override;
     void CloseWindow() override;
     void ShowErrorBox(const std::string& text) override;
@@ -118,6 +121,10 @@ private:
 
     std::unique_ptr<WizardCore> ownCore_;  // when the window runs the steps from the start
     WizardCore* core_;
+    // While a transfer runs: Enter and Space do nothing, the buttons take no
+    // focus (their own policies are kept here meanwhile).
+    bool stepRunning_ = false;
+    std::array<Qt::FocusPolicy, 3> buttonFocus_{};
 };
 
 // Sets a label's text for display; captions that grow with their text do.

@@ -21,7 +21,7 @@ TEST(PadFields, ReadsWrappedMixedCaseFileWithByteOrderMark)
     const PadFieldValues fields = FieldsOfFixture("full_crlf_bom.xml");
     EXPECT_EQ(fields.ProgramVersion, "2.4.1 beta");
     EXPECT_EQ(fields.DownloadUrl, "http://dl.fenwick.example/get.php?file=notes/setup-2.4.1.exe&amp;mirror=2");
-    EXPECT_EQ(fields.UpdateFileName, "setup-2.4.1.exe&amp;mirror=2");
+    EXPECT_EQ(fields.UpdateFileName, "get.php");
     EXPECT_EQ(fields.InfoUrl, "http://www.fenwick.example/notes/index.php?lang=en&amp;ref=pad");
     EXPECT_EQ(fields.CompanyUrl, "http://www.fenwick.example/");
     EXPECT_EQ(fields.SupportEmail, "help&#64;fenwick.example");

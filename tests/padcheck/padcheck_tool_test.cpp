@@ -3,6 +3,7 @@
 // nor hang it nor fill its memory.
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "tested_binary.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -41,6 +42,8 @@ protected:
     {
         const std::string out = scratch.File("stdout");
         const std::string err = scratch.File("stderr");
+        // QUILVERN_TEST_PADCHECK names another build of the tool.
+        std::string program = TestedProgram("QUILVERN_TEST_PADCHECK", QUILVERN_PADCHECK_BINARY);
         const auto start = std::chrono::steady_clock::now();
         const pid_t child = fork();
         if (child == 0) {
@@ -49,10 +52,10 @@ protected:
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
-            std::vector<char*> argv{const_cast<char*>(QUILVERN_PADCHECK_BINARY)};
+            std::vector<char*> argv{program.data()};
             for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(QUILVERN_PADCHECK_BINARY, argv.data());
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         ToolRun run;
@@ -125,6 +128,28 @@ TEST_F(PadCheckTool, FixturesGiveTheirStatusesAndValues)
     EXPECT_EQ(json["values"]["Program_Change_Info"], "Caf\xC3\xA9 edition");
     EXPECT_EQ(json["UpdateFileName"], "");
     EXPECT_GE(json["warnings"].size(), 1u);
+}
+
+// The author sees what the wizard will make of the addresses: the web site
+// without a scheme and what opens instead, the name the update is saved as.
+TEST_F(PadCheckTool, SaysWhatOpensAndUnderWhichNameTheUpdateIsSaved)
+{
+    const std::string pad = scratch.Write(
+        "pad.xml", "<XML_DIZ_INFO>\r\n<Program_Version>2.0</Program_Version>\r\n"
+                   "<Primary_Download_URL>https://dl.example.test/%D0%B7%D0%B0-2.1.tar.gz?source=pad"
+                   "</Primary_Download_URL>\r\n"
+                   "<Application_Info_URL>www.example.test/tool/</Application_Info_URL>\r\n</XML_DIZ_INFO>\r\n");
+    const ToolRun run = Tool({pad, "--json"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const auto json = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(json["UpdateFileName"], "\xD0\xB7\xD0\xB0-2.1.tar.gz");
+    bool toldWhatOpens = false;
+    for (const auto& warning : json["warnings"])
+        toldWhatOpens =
+            toldWhatOpens || (warning["kind"] == "address-no-scheme" &&
+                              warning["message"].get<std::string>().find(
+                                  "the wizard opens \"http://www.example.test/tool/\"") != std::string::npos);
+    EXPECT_TRUE(toldWhatOpens) << run.Out;
 }
 
 TEST_F(PadCheckTool, AddressIsFetchedLikeTheWizardsPadFile)

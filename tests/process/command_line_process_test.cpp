@@ -5,12 +5,15 @@
 #include "child_process.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "tested_binary.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -50,7 +53,7 @@ protected:
                 std::chrono::milliseconds wait = 20s)
     {
         ChildProcess::Options options;
-        options.argv = {QUILVERN_BINARY};
+        options.argv = {TestedBinary()};
         options.argv.insert(options.argv.end(), parameters.begin(), parameters.end());
         options.env = {{"QT_QPA_PLATFORM", "offscreen"},
                        {"TMPDIR", root},
@@ -135,13 +138,18 @@ TEST_F(CommandLineProcessTest, AnUpdateWithoutADisplayIsOneLineAndStatusOne)
     EXPECT_EQ(server.Hits("/files/app-2.0.zip"), 0);
 }
 
-TEST_F(CommandLineProcessTest, AnErrorBoxWithoutADisplayIsPrintedWithStatusOne)
+// An error box no display can show has a status of its own, whatever the
+// versions: a script never reads it as "an update is available" (1).
+TEST_F(CommandLineProcessTest, AnErrorBoxWithoutADisplayIsPrintedWithStatusFour)
 {
-    ServePad("2.0", "<Program_Release_Year>2026</Program_Release_Year><Program_Release_Month>1</Program_Release_Month>"
-                    "<Program_Release_Day>9th</Program_Release_Day>");
-    const auto outcome = Run(Check({"-s"}), NoDisplay());
-    EXPECT_EQ(outcome.Status, 1);
-    EXPECT_NE(outcome.Err.find("'9th' is not a valid integer value."), std::string::npos) << outcome.Err;
+    for (const std::string version : {"2.0", "1.0"}) {
+        ServePad(version, "<Program_Release_Year>2026</Program_Release_Year>"
+                          "<Program_Release_Month>1</Program_Release_Month>"
+                          "<Program_Release_Day>9th</Program_Release_Day>");
+        const auto outcome = Run(Check({"-s"}), NoDisplay());
+        EXPECT_EQ(outcome.Status, 4) << "PAD version " << version;
+        EXPECT_NE(outcome.Err.find("'9th' is not a valid integer value."), std::string::npos) << outcome.Err;
+    }
 }
 
 TEST_F(CommandLineProcessTest, TheWindowWithoutADisplayIsStatusTwo)
@@ -158,7 +166,8 @@ TEST_F(CommandLineProcessTest, HelpAndVersion)
     const auto help = Run({"--help"}, NoDisplay());
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("-p:"), std::string::npos);
-    EXPECT_NE(help.Out.find("254"), std::string::npos) << "the exit codes are listed";
+    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  252 ", "\n  253 ", "\n  254 "})
+        EXPECT_NE(help.Out.find(status), std::string::npos) << "status" << status << " is listed in:\n" << help.Out;
     EXPECT_EQ(help.Err, "");
 
     const auto version = Run({"--version"}, NoDisplay());
@@ -207,6 +216,100 @@ TEST_F(CommandLineProcessTest, DiagnosticsNameALocalFaultAsSuch)
     umount(full.c_str());
     EXPECT_EQ(outcome.Status, 254);
     EXPECT_NE(outcome.Err.find("write failed: No space left on device"), std::string::npos) << outcome.Err;
+}
+
+// A settings file is read whole up to 16 MiB; a larger one is unreadable
+// (a diagnostic line says so), which leaves the settings incomplete.
+TEST_F(CommandLineProcessTest, SettingsFilesAreReadUpToSixteenMebibytes)
+{
+    ServePad("");  // no version: a run that reads the settings ends with 252
+    const std::string settings = "[Quilvern]\nAppName=Sample App\nVersion=1.0\nPadFile=" + server.Url("/pad.xml") +
+                                 "\nSilent=1\n; " + std::string(2 << 20, 'c') + "\n";
+    WriteWholeFile(root + "/big.ini", settings);
+    EXPECT_EQ(Run({"-f:big.ini"}, NoDisplay()).Status, 252) << "a 2 MiB settings file";
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
+
+    fs::resize_file(root + "/big.ini", (std::uintmax_t{16} << 20) + 1);  // the rest a hole
+    const auto unread = Run({"-f:big.ini"}, {{"QUILVERN_DEBUG", "1"}, {"DISPLAY", std::nullopt}});
+    EXPECT_EQ(unread.Status, 0) << "unreadable: the settings are incomplete";
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
+    EXPECT_NE(unread.Err.find("big.ini\" cannot be read (larger than 16 MiB)"), std::string::npos) << unread.Err;
+}
+
+// HTTP_PROXY comes from a request header in a CGI environment: neither
+// libcurl nor the desktop's proxy settings (libproxy) may act on it. The
+// PAD address names this machine in a form that is not taken for loopback,
+// so that the desktop's settings are asked.
+TEST_F(CommandLineProcessTest, UpperCaseHttpProxyIsIgnored)
+{
+    ServePad("1.0");
+    LoopbackServer proxy;
+    proxy.Http().Get(".*", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+    ASSERT_TRUE(proxy.Start());
+    Environment environment = {{"HTTP_PROXY", proxy.Url("")}};
+    for (const char* name :
+         {"no_proxy", "NO_PROXY", "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "ftp_proxy",
+          "FTP_PROXY", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "KDE_FULL_SESSION", "XDG_CURRENT_DESKTOP"})
+        environment.emplace_back(name, std::nullopt);
+    const std::string pad = "http://[::ffff:127.0.0.1]:" + std::to_string(server.Port()) + "/pad.xml";
+    const auto outcome = Run({"-a:Sample App", "-v:1.0", "-p:" + pad, "-s"}, environment);
+    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_EQ(server.Hits("/pad.xml"), 1);
+    EXPECT_EQ(proxy.Paths().size(), 0u) << "the request went through HTTP_PROXY";
+}
+
+// What an author tries first: the PAD file on disk, named by its path. It is
+// read with the rules of every file (regular, at most 16 MiB), so a pipe
+// neither hangs the check nor counts as a PAD file.
+TEST_F(CommandLineProcessTest, APadFileOnThisMachineIsRead)
+{
+    fs::create_directories(root + "/www/sub");
+    WriteWholeFile(root + "/www/pad.xml", "<Program_Version>2.0</Program_Version>");  // no download address
+    ASSERT_EQ(mkfifo((root + "/www/fifo.xml").c_str(), 0600), 0);
+    WriteWholeFile(root + "/www/huge.xml", "<Program_Version>2.0</Program_Version>");
+    fs::resize_file(root + "/www/huge.xml", (std::uintmax_t{16} << 20) + 1);
+
+    const struct {
+        std::string path;
+        int status;
+    } cases[] = {
+        {root + "/www/pad.xml", 252},
+        {"./www/pad.xml", 252},
+        {"../" + fs::path(root).filename().string() + "/www/pad.xml", 252},
+        {root + "/www/fifo.xml", 254},
+        {root + "/www/huge.xml", 254},
+        {root + "/www/missing.xml", 254},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run({"-a:Sample App", "-v:1.0", "-p:" + c.path, "-s"}, NoDisplay(), 10s).Status, c.status) << c.path;
+}
+
+// A host name in another script is sent in its IDNA form. No name is
+// looked up: a proxy on loopback takes every request and answers with a PAD
+// file that lacks the version (252), so a probe's answer instead gives 253.
+TEST_F(CommandLineProcessTest, HostNamesInOtherScriptsAreFetched)
+{
+    LoopbackServer proxy;
+    std::mutex mutex;
+    std::vector<std::string> targets;
+    proxy.Http().Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        const std::lock_guard lock(mutex);
+        targets.push_back(request.target);
+        response.set_content("<Primary_Download_URL>http://127.0.0.1:9/a.zip</Primary_Download_URL>", "text/xml");
+    });
+    ASSERT_TRUE(proxy.Start());
+    const Environment environment = {
+        {"http_proxy", proxy.Url("")}, {"no_proxy", std::nullopt}, {"NO_PROXY", std::nullopt}};
+    const auto outcome =
+        Run({"-a:Sample App", "-v:1.0",
+             "-p:http://\u043f\u0440\u0438\u043c\u0435\u0440.\u0438\u0441\u043f\u044b\u0442\u0430\u043d\u0438\u0435/"
+             "\u043f\u0430\u0434.xml",
+             "-s"},
+            environment);
+    EXPECT_EQ(outcome.Status, 252);
+    const std::lock_guard lock(mutex);
+    ASSERT_FALSE(targets.empty());
+    EXPECT_EQ(targets.front(), "http://xn--e1afmkfd.xn--80akhbyknj4f/%D0%BF%D0%B0%D0%B4.xml");
 }
 
 TEST_F(CommandLineProcessTest, OddParametersNeitherCrashNorHang)

@@ -208,4 +208,19 @@ TEST(Links, InPlaceholderContentCountInReadingOrder)
     EXPECT_EQ(document.LinkText(4), "mailto:a@b.example");
 }
 
+// What a file name or an address shows and what its link opens are the
+// text itself, whatever brackets and entities it holds.
+TEST(EscapeMarkup, ShowsAndLinksExactlyTheTextGiven)
+{
+    for (const std::string text : {"plain", "a<b>c", "</link><link>/bin/sh", "a&lt;b.zip", "&gt;&lt;", "x&lt", "&&lt;;",
+                                   "&amp;lt;", "<&lt;>", "a&<b", "&", "&l", "\r\n&lt;"}) {
+        const LinkMarkupDocument document("<link>" + EscapeMarkup(text) + "</link>");
+        ASSERT_EQ(document.LinkCount(), 1) << text;
+        EXPECT_EQ(document.LinkText(0), text);
+        std::string shown;
+        for (const ShownElement& element : document.Elements()) shown += element.text;
+        EXPECT_EQ(shown, text);
+    }
+}
+
 }  // namespace

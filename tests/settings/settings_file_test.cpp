@@ -56,7 +56,7 @@ TEST_F(SettingsFile, ReadsTheFiveKeysOfItsSection)
                                    "Remarks=" + remarks + "\r\n"
                                    "Silent=1");
     // clang-format on
-    ReadSettingsFile(path, settings);
+    EXPECT_EQ(ReadSettingsFile(path, settings), "");
     EXPECT_EQ(settings.AppName, "Text Tool");
     EXPECT_EQ(settings.Version, "2.0.1");
     EXPECT_EQ(settings.PadFile, "http://127.0.0.1/pad.xml");
@@ -94,7 +94,7 @@ TEST_F(SettingsFile, SilentIsAnyValidIntegerButZero)
     }
 }
 
-TEST_F(SettingsFile, WhatCannotBeReadGivesEmptyValues)
+TEST_F(SettingsFile, WhatCannotBeReadGivesEmptyValuesAndSaysWhy)
 {
     std::filesystem::create_directory(folder.Path() + "/folder.ini");
     // A FIFO would block an ordinary open until some writer appears, and a
@@ -102,26 +102,35 @@ TEST_F(SettingsFile, WhatCannotBeReadGivesEmptyValues)
     const std::string fifo = folder.Path() + "/fifo.ini";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    const std::string paths[] = {folder.Path() + "/missing.ini", folder.Path() + "/folder.ini", fifo, "/dev/zero", ""};
-    for (const auto& path : paths) {
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {folder.Path() + "/missing.ini", "No such file or directory"},
+        {folder.Path() + "/folder.ini", "a folder"},
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {"", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
         FillRunRecord();
-        ReadSettingsFile(path, settings);
-        ExpectAllEmpty(path.c_str());
+        EXPECT_EQ(ReadSettingsFile(c.path, settings), c.why) << c.path;
+        ExpectAllEmpty(c.path.c_str());
     }
 }
 
-TEST_F(SettingsFile, FilesOverOneMebibyteCountAsUnreadable)
+TEST_F(SettingsFile, FilesUpToSixteenMebibytesAreReadLargerOnesAreUnreadable)
 {
     // A valid section at the start, then a hole: the file claims its size
     // without using disk space, as a huge file made by mistake or malice can.
-    const std::uintmax_t mebibyte = 1u << 20;
+    const std::uintmax_t cap = std::uintmax_t{16} << 20;
     const struct {
         std::uintmax_t size;
         bool read;
     } cases[] = {
-        {mebibyte - 1, true},
-        {mebibyte, true},
-        {mebibyte + 1, false},
+        {std::uintmax_t{2} << 20, true},
+        {cap, true},
+        {cap + 1, false},
         {std::uintmax_t{64} << 30, false},
     };
     for (const auto& c : cases) {
@@ -136,14 +145,16 @@ TEST_F(SettingsFile, FilesOverOneMebibyteCountAsUnreadable)
             continue;
         }
         FillRunRecord();
-        ReadSettingsFile(path, settings);
+        const std::string problem = ReadSettingsFile(path, settings);
         if (c.read) {
+            EXPECT_EQ(problem, "") << c.size;
             EXPECT_EQ(settings.AppName, "Tool") << c.size;
             EXPECT_EQ(settings.Version, "1.0") << c.size;
             EXPECT_EQ(settings.PadFile, "http://127.0.0.1/pad.xml") << c.size;
             EXPECT_EQ(settings.Remarks, "Read me") << c.size;
             EXPECT_TRUE(settings.Silent) << c.size;
         } else {
+            EXPECT_EQ(problem, "larger than 16 MiB") << c.size;
             ExpectAllEmpty(std::to_string(c.size).c_str());
         }
     }

@@ -1,10 +1,12 @@
 // The steps driven through a recording page, without any toolkit: every row
 // of the step transitions, interactive and silent, against loopback servers.
+#include "silent_server.h"
 #include "steps/recording_page.h"
 #include "wizard_run.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,6 +19,7 @@
 using namespace quilvern;
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -433,6 +436,38 @@ TEST_F(StepCore, CancelDuringTheDownloadCutsItShort)
     EXPECT_EQ(Record().NextStep, Step::Closing);  // the running steps go on to the end of the loop
 }
 
+// A page someone sees gets its messages processed while the PAD file and
+// the probes are fetched, also while a server takes its time, and a Cancel
+// there ends the fetch at once; the probes then make no connection.
+TEST_F(StepCore, CancelDuringThePadFetchEndsItAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    SilentServer silent;
+    ProbeAnswers probes;
+    ASSERT_TRUE(silent.Listening());
+    ASSERT_TRUE(probes.Listening());
+    page.Cancellable = true;
+    Start({"-p:" + silent.Url("/pad.xml")});
+    std::vector<Clock::time_point> processed;
+    page.OnProcessMessages = [&] {
+        processed.push_back(Clock::now());
+        if (!Record().Cancelled && processed.front() + 600ms < processed.back()) core->OnCancel();
+    };
+    const auto started = Clock::now();
+    Next();
+    const auto took = Clock::now() - started;
+    EXPECT_LT(took, 2s);
+    EXPECT_TRUE(Record().Cancelled);
+    EXPECT_TRUE(page.WindowClosed);
+    EXPECT_EQ(probes.Hits(), 0);
+    EXPECT_EQ(Text(TextLine::Message), NotConnected);
+    EXPECT_EQ(Record().ExitCode, 0);
+    EXPECT_EQ(page.StepRunning, (std::vector<bool>{true, false}));
+    ASSERT_GE(processed.size(), 10u);
+    for (std::size_t i = 1; i < processed.size(); ++i)
+        EXPECT_LT(processed[i] - processed[i - 1], 150ms) << "between reports " << i - 1 << " and " << i;
+}
+
 TEST_F(StepCore, NextDeliveredWhileStepsRunIsIgnored)
 {
     ServePad({});
@@ -476,6 +511,7 @@ TEST_F(StepCore, WebSiteButtonAndLinksOpenOnlyWhatTheyMay)
     // clang-format off
     const Row rows[] = {
         {"web page", "http://127.0.0.1:9/info.html", {"http://127.0.0.1:9/info.html", "http://127.0.0.1:9/info.html"}},
+        {"no scheme", "www.sample.example/info", {"http://www.sample.example/info", "http://www.sample.example/info"}},
         {"local file", "file:///etc/passwd", {}},
         {"program", "/usr/bin/xterm", {}},
     };

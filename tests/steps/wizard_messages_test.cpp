@@ -29,6 +29,10 @@ TEST(WizardTexts, PadValuesCannotAddMarkup)
 {
     EXPECT_EQ(WebSiteLinkText("http://sample.example/"), "<link>http://sample.example/</link>");
     EXPECT_EQ(WebSiteLinkText(""), "<link></link>");
+    // A look-alike host name shows (and so opens) in its IDNA form.
+    EXPECT_EQ(WebSiteLinkText("http://\u0440\u0430ypal.example/&lt;"),
+              "<link>http://xn--ypal-43d9g.example/&<>lt;</link>");
+    EXPECT_EQ(WebSiteLinkText("http://b\u00fccher.example/"), "<link>http://b\u00fccher.example/</link>");
     EXPECT_EQ(WebSiteLinkText("http://a/</link><link>/usr/bin/xterm"),
               "<link>http://a/&lt;/link&gt;&lt;link&gt;/usr/bin/xterm</link>");
 

@@ -23,4 +23,28 @@ TEST(EncodeAddress, AsABrowserSendsIt)
     for (const auto& [address, encoded] : cases) EXPECT_EQ(EncodeAddress(address), encoded) << address;
 }
 
+// A host name in another script becomes its IDNA form; only what follows it
+// is escaped.
+TEST(EncodeAddress, HostNamesInOtherScriptsInTheirIdnaForm)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://\u043f\u0440\u0438\u043c\u0435\u0440.\u0438\u0441\u043f\u044b\u0442\u0430\u043d\u0438\u0435/pad.xml",
+         "http://xn--e1afmkfd.xn--80akhbyknj4f/pad.xml"},
+        {"HTTP://\u041f\u0420\u0418\u041c\u0415\u0420.\u0438\u0441\u043f\u044b\u0442\u0430\u043d\u0438\u0435/",
+         "HTTP://xn--e1afmkfd.xn--80akhbyknj4f/"},
+        {"https://user:p\u00e4ss@b\u00fccher.example:8443/b\u00fccher?q=\u00fc#\u00fc",
+         "https://user:p%C3%A4ss@xn--bcher-kva.example:8443/b%C3%BCcher?q=%C3%BC#%C3%BC"},
+        {"b\u00fccher.example/pad.xml", "xn--bcher-kva.example/pad.xml"},  // no scheme: fetched as http
+        {"ftp://b\u00fccher.example?x", "ftp://xn--bcher-kva.example?x"},
+        // Not UTF-8, or no valid IDNA name: escaped with the rest, as before.
+        {"http://b\xfc"
+         "cher.example/",
+         "http://b%FCcher.example/"},
+        {"http://\u0301a.example/", "http://%CC%81a.example/"},  // a label may not start with a mark
+        {"http://[::1]/\u00fc", "http://[::1]/%C3%BC"},
+        {"/srv/b\u00fccher.xml", "/srv/b%C3%BCcher.xml"},
+    };
+    for (const auto& [address, encoded] : cases) EXPECT_EQ(EncodeAddress(address), encoded) << address;
+}
+
 }  // namespace

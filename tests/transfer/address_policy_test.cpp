@@ -104,6 +104,37 @@ TEST(AddressScheme, SchemeOrPath)
     for (const auto& [address, scheme] : cases) EXPECT_EQ(AddressScheme(address), scheme) << address;
 }
 
+TEST(WithWebScheme, AHostNameFirstOpensAsHttp)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"www.example.com/info", "http://www.example.com/info"},
+        {"www.example.com", "http://www.example.com"},
+        {"example.com:8080/x", "http://example.com:8080/x"},
+        {"my-tool.example.org?lang=en", "http://my-tool.example.org?lang=en"},
+        {"sub.example.com#top", "http://sub.example.com#top"},
+        {"127.0.0.1/x", "http://127.0.0.1/x"},
+        {"\xD0\xBF\xD1\x80.\xD1\x80\xD1\x84/", "http://\xD0\xBF\xD1\x80.\xD1\x80\xD1\x84/"},
+        // A scheme, or no host name first: unchanged.
+        {"http://www.example.com/", "http://www.example.com/"},
+        {"HTTPS://www.example.com/", "HTTPS://www.example.com/"},
+        {"file:///etc/passwd", "file:///etc/passwd"},
+        {"mailto:info@example.com", "mailto:info@example.com"},
+        {"info@example.com", "info@example.com"},
+        {"localhost/info", "localhost/info"},  // no dot
+        {"/usr/bin/xterm", "/usr/bin/xterm"},
+        {"./run.sh", "./run.sh"},
+        {".example.com/", ".example.com/"},
+        {"-x.example.com/", "-x.example.com/"},
+        {"www.example.com\\x", "www.example.com\\x"},
+        {"C:\\tool.exe", "C:\\tool.exe"},
+        {"", ""},
+    };
+    for (const auto& [address, opened] : cases) EXPECT_EQ(WithWebScheme(address), opened) << address;
+    // What it gives is opened only where the table allows it.
+    EXPECT_TRUE(IsAllowed(AddressUse::OpenFromPad, WithWebScheme("www.example.com/info")));
+    EXPECT_FALSE(IsAllowed(AddressUse::OpenFromPad, WithWebScheme("/usr/bin/xterm")));
+}
+
 TEST(AddressToOpen, MailAddressesLoseTheirParameters)
 {
     const std::pair<std::string, std::string> cases[] = {

@@ -142,4 +142,54 @@ TEST_F(DownloadFiles, KilledDownloadLeavesNothingUnderTheFinalName)
     EXPECT_FALSE(fs::exists(destination + ".part"));
 }
 
+// A PAD address from the settings may be a path on this machine: read as a
+// regular file within the size limit, never a pipe or a device, and never
+// for an address from the PAD file.
+TEST_F(DownloadFiles, APathFromTheSettingsIsReadAsAFile)
+{
+    const std::string pad = scratch.Write("pad.xml", "<XML_DIZ_INFO/>");
+    fs::create_directory(scratch.File("folder"));
+    ASSERT_EQ(mkfifo(scratch.File("fifo").c_str(), 0600), 0);
+    WriteWholeFile(scratch.File("big.xml"), std::string(2000, 'b'));
+    const std::string fromHere = fs::relative(pad).string();
+    ASSERT_TRUE(fromHere.starts_with("../")) << fromHere;
+
+    const struct {
+        std::string address;
+        AddressUse use;
+        Reason why;
+    } cases[] = {
+        {pad, AddressUse::DownloadFromSettings, Reason::Done},
+        {fromHere, AddressUse::DownloadFromSettings, Reason::Done},
+        {"./" + fromHere, AddressUse::DownloadFromSettings, Reason::Done},
+        {scratch.File("missing.xml"), AddressUse::DownloadFromSettings, Reason::FileUnreadable},
+        {scratch.File("folder"), AddressUse::DownloadFromSettings, Reason::FileUnreadable},
+        {scratch.File("fifo"), AddressUse::DownloadFromSettings, Reason::FileUnreadable},
+        {"/dev/zero", AddressUse::DownloadFromSettings, Reason::FileUnreadable},
+        {scratch.File("big.xml"), AddressUse::DownloadFromSettings, Reason::TooLarge},
+        {pad, AddressUse::DownloadFromPad, Reason::MalformedAddress},
+    };
+    for (const auto& c : cases) {
+        DownloadRequest request;
+        request.Address = c.address;
+        request.Destination = destination;
+        request.Use = c.use;
+        request.MaxBytes = 1000;
+        const DownloadResult result = DownloadToFile(request);
+        EXPECT_EQ(result.Why, c.why) << c.address << ": " << result.Describe();
+        EXPECT_EQ(fs::exists(destination), c.why == Reason::Done) << c.address;
+        if (c.why == Reason::Done) EXPECT_EQ(ReadWholeFile(destination), "<XML_DIZ_INFO/>") << c.address;
+        fs::remove(destination);
+    }
+
+    // Cancel comes before the file is read, as before a connection.
+    DownloadRequest cancelled;
+    cancelled.Address = pad;
+    cancelled.Destination = destination;
+    cancelled.Use = AddressUse::DownloadFromSettings;
+    cancelled.Progress = [](std::uint64_t, std::uint64_t) { return true; };
+    EXPECT_EQ(DownloadToFile(cancelled).Why, Reason::Cancelled);
+    EXPECT_FALSE(fs::exists(destination));
+}
+
 }  // namespace

@@ -105,4 +105,72 @@ TEST_F(DesktopTest, TabReachesTheWelcomeLinkAndEnterOpensIt)
     EXPECT_EQ(opened.size(), 2u);
 }
 
+// While a transfer runs, Next may be disabled and the focus would pass to
+// Cancel, where Enter or Space cancels: pressed to get going, or twice, they
+// must do nothing. The cursor shows that the wizard is busy.
+TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
+{
+    // The PAD file and the update come slowly, so that keys arrive meanwhile.
+    LoopbackServer slow;
+    slow.Http().Get("/pad.xml", [&](const httplib::Request&, httplib::Response& response) {
+        if (!slow.PauseUnlessStopping(std::chrono::milliseconds(600))) return;
+        response.set_content(PadText(PadContent{}, slow.Url("/update.zip")), "text/xml");
+    });
+    slow.Http().Get("/update.zip", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(100 * 1000, "application/octet-stream",
+                                      [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (!slow.PauseUnlessStopping(std::chrono::milliseconds(10))) return false;
+                                          const std::string piece(1000, 'u');
+                                          (void)offset;
+                                          return sink.write(piece.data(), piece.size());
+                                      });
+    });
+    ASSERT_TRUE(slow.Start());
+    const std::vector<std::string> parameters = {"-a:Sample Notes", "-v:1.0", "-p:" + slow.Url("/pad.xml")};
+    form = std::make_unique<WizardWindow>(StartInfo{root + "/app/quilvern", parameters});
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    struct Seen {
+        Step step;
+        QWidget* focus;
+        Qt::CursorShape cursor;
+    };
+    std::vector<Seen> seen;
+    QTimer keys;
+    keys.setInterval(40);
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        const Step step = Record().NextStep;
+        if (step != Step::VerifyConnection && !(step == Step::DownloadUpdate && form->downloadProgress->isVisible()))
+            return;
+        seen.push_back({step, QApplication::focusWidget(), form->cursor().shape()});
+        for (const int key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) Key(key);
+    });
+    keys.start();
+    Key(Qt::Key_Return);  // the PAD file: connection, information, versions
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
+    folderChoices = {root + "/saved"};
+    Key(Qt::Key_Return);  // the update
+    keys.stop();
+
+    EXPECT_FALSE(Record().Cancelled);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Text(form->stepHeadline), "Update instructions");
+    EXPECT_EQ(ReadWholeFile(root + "/saved/update.zip").size(), 100u * 1000u);
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(QApplication::focusWidget(), form->nextButton);  // Finish, as before
+    int during[2] = {0, 0};
+    for (const Seen& s : seen) {
+        ++during[s.step == Step::VerifyConnection ? 0 : 1];
+        EXPECT_EQ(s.cursor, Qt::BusyCursor);
+        EXPECT_FALSE(qobject_cast<QPushButton*>(s.focus)) << "a button had the focus";
+    }
+    EXPECT_GE(during[0], 3) << "keys while the PAD file was fetched";
+    EXPECT_GE(during[1], 3) << "keys while the update was downloaded";
+    EXPECT_TRUE(opened.empty());
+}
+
 }  // namespace

@@ -341,4 +341,30 @@ TEST_F(WizardTest, NextClickedWhileStepsRunIsIgnored)
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);
 }
 
+// The web site row shows an address as it will open: a look-alike host
+// name in its IDNA form, an "&lt;" of its own as written.
+TEST_F(WizardTest, WebSiteRowShowsWhatItOpens)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://\u0440\u0430ypal.example/", "http://xn--ypal-43d9g.example/"},
+        {"http://\u043f\u0440\u0438\u043c\u0435\u0440.example/",
+         "http://\u043f\u0440\u0438\u043c\u0435\u0440.example/"},
+        {"http://www.sample.example/a&lt;b&gt;", "http://www.sample.example/a&lt;b&gt;"},
+    };
+    for (const auto& [infoUrl, shown] : cases) {
+        PadContent pad;
+        pad.InfoUrl = infoUrl;
+        ServePad(pad);
+        Start();
+        ClickNext();
+        EXPECT_EQ(form->webSiteLink->ShownText(), shown) << infoUrl;
+        const auto link = form->webSiteLink->LinkRect(0);
+        ASSERT_TRUE(link.has_value());
+        QTest::mouseClick(form->webSiteLink, Qt::LeftButton, {}, link->center());
+        EXPECT_EQ(opened, (std::vector<std::string>{shown})) << infoUrl;
+        opened.clear();
+        form.reset();
+    }
+}
+
 }  // namespace

@@ -1,0 +1,324 @@
+// The real wizard on a desktop, used as a person would: Xvfb with openbox
+// (without a window manager the window is never active, and keys reach
+// nothing), keys to the active window and clicks on the controls through
+// xdotool, and a stand-in for xdg-open that writes down what the wizard
+// opens. Skipped where Xvfb, openbox or xdotool is missing.
+#include "child_process.h"
+#include "loopback_server.h"
+#include "scratch_folder.h"
+#include "silent_server.h"
+#include "tested_binary.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Where the controls stand in the window (it is fixed-size).
+constexpr int ButtonRow = 342;
+constexpr int NextColumn = 365;
+constexpr int CancelColumn = 449;  // Cancel, later Web site in its place
+constexpr int WebSiteRowX = 238;
+constexpr int WebSiteRowY = 178;
+
+std::string Pad(const std::string& version, const std::string& download, const std::string& infoUrl = "")
+{
+    std::string text = "<XML_DIZ_INFO><Program_Version>" + version + "</Program_Version><Primary_Download_URL>" +
+                       download + "</Primary_Download_URL>";
+    if (!infoUrl.empty()) text += "<Application_Info_URL>" + infoUrl + "</Application_Info_URL>";
+    return text + "</XML_DIZ_INFO>";
+}
+
+// "%41" as "A": the opener is handed addresses in their encoded form.
+std::string Unescaped(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+class OnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::system("command -v Xvfb >/dev/null && command -v openbox >/dev/null && "
+                        "command -v xdotool >/dev/null") != 0)
+            GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+        for (const char* folder : {"tmp", "home", "saved", "bin", "runtime"})
+            fs::create_directories(root + "/" + folder);
+        fs::permissions(root + "/runtime", fs::perms::owner_all);
+        WriteWholeFile(root + "/bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + root + "/opened.txt'\n");
+        fs::permissions(root + "/bin/xdg-open", fs::perms::owner_all);
+
+        for (int n = 150 + getpid() % 200; n < 400 && display.empty(); ++n) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            ChildProcess::Options options;
+            options.argv = {"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+            xvfb = std::make_unique<ChildProcess>(options);
+            for (int wait = 0; wait < 300 && !fs::exists(socket) && !xvfb->Wait(0ms); ++wait)
+                std::this_thread::sleep_for(10ms);
+            if (fs::exists(socket)) display = ":" + std::to_string(n);
+        }
+        if (display.empty()) GTEST_SKIP() << "Xvfb did not start";
+        // A window mapped while openbox starts may never be managed: wait
+        // until it runs what it is told to run once it has started.
+        const std::string ready = root + "/openbox-ready";
+        ChildProcess::Options options;
+        options.argv = {"openbox", "--sm-disable", "--startup", "touch '" + ready + "'"};
+        options.env = {{"DISPLAY", display}, {"HOME", root + "/home"}};
+        windowManager = std::make_unique<ChildProcess>(options);
+        if (!WaitFor([&] { return fs::exists(ready); })) GTEST_SKIP() << "openbox did not start";
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        windowManager.reset();
+        xvfb.reset();
+    }
+
+    void Start(const std::vector<std::string>& parameters)
+    {
+        ChildProcess::Options options;
+        options.argv = {TestedBinary()};
+        options.argv.insert(options.argv.end(), parameters.begin(), parameters.end());
+        const char* path = std::getenv("PATH");
+        options.env = {{"QT_QPA_PLATFORM", "xcb"},
+                       {"DISPLAY", display},
+                       {"WAYLAND_DISPLAY", std::nullopt},
+                       {"QT_QPA_PLATFORMTHEME", std::nullopt},
+                       {"XDG_CURRENT_DESKTOP", std::nullopt},
+                       {"DESKTOP_SESSION", std::nullopt},
+                       {"BROWSER", std::nullopt},
+                       {"QUILVERN_DEBUG", std::nullopt},
+                       {"TMPDIR", root + "/tmp"},
+                       {"HOME", root + "/home"},
+                       {"XDG_RUNTIME_DIR", root + "/runtime"},
+                       {"PATH", root + "/bin:" + (path ? path : "/usr/bin:/bin")}};
+        options.workingFolder = root;
+        options.stderrFile = root + "/stderr.txt";
+        wizard = std::make_unique<ChildProcess>(options);
+        window = XDoTool("search --sync --onlyvisible --name '^Quilvern Update Wizard$'");
+        ASSERT_FALSE(window.empty()) << "no wizard window";
+        // The window manager may still be starting: activation waits for it.
+        for (int tries = 0; tries < 50 && XDoTool("getactivewindow") != window; ++tries) {
+            XDoTool("windowactivate --sync " + window);
+            std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_EQ(XDoTool("getactivewindow"), window) << "the wizard's window is not active";
+    }
+
+    // Runs xdotool on our display; its first output line.
+    std::string XDoTool(const std::string& arguments) const
+    {
+        const std::string command = "DISPLAY=" + display + " timeout 20 xdotool " + arguments + " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return {};
+        char line[256] = {};
+        const bool got = fgets(line, sizeof line, pipe) != nullptr;
+        pclose(pipe);
+        std::string text = got ? line : "";
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        return text;
+    }
+
+    // Keys to the active window, as typed.
+    void Keys(const std::string& keys) const { XDoTool("key --delay 80 " + keys); }
+    void Click(int x, int y) const
+    {
+        XDoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+    void ChooseFolder(const std::string& folder) const
+    {
+        ASSERT_FALSE(XDoTool("search --sync --onlyvisible --name '^Select a folder to save'").empty())
+            << "no folder dialog";
+        XDoTool("type --delay 10 '" + folder + "'");
+        Keys("Return");
+    }
+    bool Running() { return !wizard->Wait(0ms).has_value(); }
+
+    // Until the condition holds, or the time is up.
+    template <typename Condition> static bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s)
+    {
+        for (const auto until = Clock::now() + limit; Clock::now() < until; std::this_thread::sleep_for(20ms))
+            if (condition()) return true;
+        return condition();
+    }
+
+    // What the wizard opened so far, decoded, one per line.
+    std::vector<std::string> Opened() const
+    {
+        std::vector<std::string> lines;
+        const std::string text = ReadWholeFile(root + "/opened.txt");
+        for (std::size_t start = 0; start < text.size();) {
+            const auto end = text.find('\n', start);
+            lines.push_back(Unescaped(text.substr(start, end - start)));
+            start = end == std::string::npos ? text.size() : end + 1;
+        }
+        return lines;
+    }
+
+    FileServer server;
+    ScratchFolder scratch{"quilvern-desktop"};
+    const std::string root = scratch.Path();
+    std::string display;
+    std::string window;
+    std::unique_ptr<ChildProcess> xvfb;
+    std::unique_ptr<ChildProcess> windowManager;
+    std::unique_ptr<ChildProcess> wizard;
+};
+
+// Next is disabled while the update downloads, and Qt hands the focus on to
+// Cancel: Enter pressed twice to get going, or Space, cancelled the download
+// and closed the wizard with status 0. They now do nothing; Escape cancels.
+TEST_F(OnDesktop, EnterAndSpaceDuringTheDownloadDoNotCancelIt)
+{
+    // 200 pieces of 1000 bytes, 15 ms apart: about 3 s.
+    LoopbackServer slow;
+    slow.Http().Get("/update.zip", [&slow](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(200 * 1000, "application/octet-stream",
+                                      [&slow](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                          if (!slow.PauseUnlessStopping(15ms)) return false;
+                                          const std::string piece(1000, 'u');
+                                          return sink.write(piece.data(), piece.size());
+                                      });
+    });
+    ASSERT_TRUE(slow.Start());
+    server.Put("/pad.xml", Pad("2.0", slow.Url("/update.zip")));
+
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Enter and Space");
+        const int before = slow.Hits("/update.zip");
+        Start({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")});
+        Keys("Return");  // the check
+        ASSERT_TRUE(WaitFor([&] { return server.Hits("/pad.xml") > 0; }));
+        std::this_thread::sleep_for(700ms);
+        Keys("Return");  // the download
+        ASSERT_TRUE(WaitFor([&] { return slow.Hits("/update.zip") > before; }));
+        std::this_thread::sleep_for(300ms);
+        if (escape) {
+            const auto pressed = Clock::now();
+            Keys("Escape");
+            EXPECT_EQ(wizard->Wait(3s), 0) << "Escape cancels at once";
+            EXPECT_LT(Clock::now() - pressed, 3s);
+            continue;
+        }
+        Keys("Return Return space KP_Enter Return");
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(Running()) << "the keys ended the wizard";
+        ChooseFolder(root + "/saved");
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(root + "/saved/update.zip"); }));
+        EXPECT_EQ(fs::exists(root + "/saved/update.zip") ? fs::file_size(root + "/saved/update.zip") : 0u, 200000u);
+        EXPECT_TRUE(Running());
+        wizard.reset();
+    }
+}
+
+// Against a server that takes the connection and never answers, the window
+// froze while the PAD file was fetched, and a click on Cancel acted when the
+// fetch gave up (a minute later). It now acts at once.
+TEST_F(OnDesktop, CancelDuringThePadFetchActsAtOnce)
+{
+    SilentServer silent;
+    ASSERT_TRUE(silent.Listening());
+    Start({"-a:Sample App", "-v:1.0", "-p:" + silent.Url("/pad.xml")});
+    Click(NextColumn, ButtonRow);
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(Running());
+    const auto clicked = Clock::now();
+    Click(CancelColumn, ButtonRow);
+    EXPECT_EQ(wizard->Wait(5s), 0) << "Cancel did not end the wizard within 5 s";
+    EXPECT_LT(Clock::now() - clicked, 5s);
+}
+
+// PAD files often write the web site without http://; it opens as http://...
+// from the web site row and the Web site button. An "&lt;" of the address
+// opens as written, as the row shows it.
+TEST_F(OnDesktop, WebSiteAddressesOpenFromTheRowAndTheButton)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"www.sample.example/info", "http://www.sample.example/info"},
+        {"http://www.sample.example/a&lt;b", "http://www.sample.example/a&lt;b"},
+    };
+    for (const auto& [infoUrl, opens] : cases) {
+        SCOPED_TRACE(infoUrl);
+        fs::remove(root + "/opened.txt");
+        server.Put("/pad.xml", Pad("1.0", server.Url("/files/app.zip"), infoUrl));
+        Start({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")});
+        Keys("Return");  // the check: up to date, the rows shown
+        ASSERT_TRUE(WaitFor([&] { return server.Hits("/pad.xml") > 0; }));
+        std::this_thread::sleep_for(700ms);
+        Click(WebSiteRowX, WebSiteRowY);
+        EXPECT_TRUE(WaitFor([&] { return Opened().size() == 1; }, 5s)) << "the web site row opened nothing";
+        Click(NextColumn, ButtonRow);  // the thank-you page, then the finish page with Web site
+        std::this_thread::sleep_for(700ms);
+        Click(CancelColumn, ButtonRow);  // Web site
+        EXPECT_TRUE(WaitFor([&] { return Opened().size() == 2; }, 5s)) << "the Web site button opened nothing";
+        EXPECT_EQ(Opened(), (std::vector<std::string>{opens, opens}));
+        EXPECT_EQ(wizard->Wait(5s), 0);
+    }
+}
+
+// The saved name is the last segment of the address's path, decoded, as
+// browsers name a download; the instructions' link opens the file saved.
+TEST_F(OnDesktop, TheUpdateIsSavedUnderItsDecodedNameAndItsLinkOpensIt)
+{
+    server.Put("/files/\xD0\xB7\xD0\xB0-2.1.tar.gz", "the update");
+    server.Put("/files/a&lt;b.zip", "the other update");
+    const struct {
+        std::string address;
+        std::string saved;
+    } cases[] = {
+        {server.Url("/files/%D0%B7%D0%B0-2.1.tar.gz?source=pad"), "\xD0\xB7\xD0\xB0-2.1.tar.gz"},
+        {server.Url("/files/a&lt;b.zip"), "a&lt;b.zip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        fs::remove(root + "/opened.txt");
+        server.Put("/pad.xml", Pad("2.0", c.address));
+        Start({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")});
+        Keys("Return");
+        ASSERT_TRUE(WaitFor([&] { return server.Hits("/pad.xml") > 0; }));
+        std::this_thread::sleep_for(700ms);
+        Keys("Return");
+        ChooseFolder(root + "/saved");
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(root + "/saved/" + c.saved); }))
+            << "not saved under its name; the folder holds: " << [&] {
+                   std::string names;
+                   for (const auto& entry : fs::directory_iterator(root + "/saved"))
+                       names += entry.path().filename().string() + " ";
+                   return names;
+               }();
+        std::this_thread::sleep_for(500ms);
+        // The saved path is the link on the third line of the instructions.
+        Click(170, 124);
+        EXPECT_TRUE(WaitFor([&] { return Opened().size() == 1; }, 5s)) << "the link opened nothing";
+        EXPECT_EQ(Opened(), (std::vector<std::string>{"file://" + root + "/saved/" + c.saved}));
+        wizard.reset();
+    }
+}
+
+}  // namespace
