@@ -37,7 +37,7 @@ std::string FullPath(const std::string& name)
 
 void SetAllOrigins(SettingsOrigins& origins, const std::string& origin)
 {
-    origins = SettingsOrigins{origin, origin, origin, origin, origin};
+    origins = SettingsOrigins{origin, origin, origin, origin, origin, origin};
 }
 
 void Take(std::string& field, std::string& origin, const std::string& value, const char* from)
@@ -102,6 +102,7 @@ bool GatherSettings(const SettingsSources& sources, Settings& settings, Settings
         settings.Version = sources.OwnExecutable;
         settings.PadFile = sources.SelfPadUrl;
         settings.Remarks.clear();
+        settings.PublicKey = sources.SelfPublicKey;
         SetAllOrigins(seen, "built-in self-check");
     }
 
