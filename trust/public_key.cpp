@@ -35,10 +35,12 @@ std::optional<PublicKey> ParsePublicKeyFile(std::string_view fileText)
 std::string KeyIdText(const KeyId& id)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string text;
-    for (auto byte = id.rbegin(); byte != id.rend(); ++byte) {
-        text += hex[*byte >> 4];
-        text += hex[*byte & 0x0f];
+    // Most significant byte first: the last of the little-endian bytes.
+    std::string text(2 * id.size(), '0');
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const unsigned char byte = id[id.size() - 1 - i];
+        text[2 * i] = hex[byte >> 4];
+        text[2 * i + 1] = hex[byte & 0x0f];
     }
     return text;
 }

@@ -15,7 +15,7 @@ namespace quilvern {
 
 // A signature file is four short lines; the cap keeps an endless answer off
 // the disk and out of memory.
-inline constexpr std::size_t MaxSignatureFileBytes = 64 * 1024;
+inline constexpr std::size_t MaxSignatureFileBytes = std::size_t{64} * 1024;
 
 enum class SignatureAlgorithm {
     Legacy,     // "Ed": the file's bytes are signed

@@ -18,7 +18,7 @@ namespace quilvern {
 namespace {
 
 // Large enough that the system calls cost little beside the hashing.
-constexpr std::size_t ChunkBytes = 256 * 1024;
+constexpr std::size_t ChunkBytes = std::size_t{256} * 1024;
 
 std::string SystemProblem(const char* what)
 {
