@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto key = ParsePublicKey(keyText);
     const auto keyFile = ParsePublicKeyFile(keyText);
-    if (key) Check(KeyIdText(key->Id).size() == 16);
+    if (key) Check(!KeyIdText(key->Id).empty() && KeyIdText(key->Id).size() <= 16);
     const SignatureParse parse = ParseSignature(signatureText);
     Check(parse.Parsed.has_value() == parse.Problem.empty());
     for (const auto& parsed : {key, keyFile}) {

@@ -42,6 +42,8 @@ std::string KeyIdText(const KeyId& id)
         text[2 * i] = hex[byte >> 4];
         text[2 * i + 1] = hex[byte & 0x0f];
     }
+    // minisign writes no leading zeros (but one digit at least).
+    text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
     return text;
 }
 

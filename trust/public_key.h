@@ -24,8 +24,9 @@ std::optional<PublicKey> ParsePublicKey(std::string_view keyLine);
 // lines after it are ignored, as minisign does.
 std::optional<PublicKey> ParsePublicKeyFile(std::string_view fileText);
 
-// The key id as minisign prints it: sixteen upper-case hexadecimal digits
-// of the id read as a little-endian number.
+// The key id as minisign prints it (in the .pub file's comment, say): the id
+// read as a little-endian number, in upper-case hexadecimal without leading
+// zeros.
 std::string KeyIdText(const KeyId& id);
 
 }  // namespace quilvern

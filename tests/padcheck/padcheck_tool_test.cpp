@@ -369,7 +369,8 @@ TEST_F(PadCheckTool, KeyChecksTheSignaturesBesideThePadFileAndTheUpdate)
     const std::string updateSignature = signature("tool-2.0.zip", update, author);
     const std::string line = author.PublicKeyLine();
     const std::string pub = ReadWholeFile(author.PublicKeyFile());
-    const std::string keyId = pub.substr(pub.find("public key ") + 11, 16);
+    const std::size_t idStart = pub.find("public key ") + 11;
+    const std::string keyId = pub.substr(idStart, pub.find('\n') - idStart);
 
     struct Row {
         const char* name;

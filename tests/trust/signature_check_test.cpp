@@ -124,7 +124,8 @@ TEST_F(SignedFiles, MinisignSignaturesOfBothAlgorithmsVerify)
     };
     // The key id minisign names in the .pub file's comment.
     const std::string pub = ReadWholeFile(author->PublicKeyFile());
-    const std::string keyId = pub.substr(pub.find("public key ") + 11, 16);
+    const std::size_t idStart = pub.find("public key ") + 11;
+    const std::string keyId = pub.substr(idStart, pub.find('\n') - idStart);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = SignedFile("app-2.0.zip", row.bytes, row.legacy);

@@ -76,6 +76,23 @@ TEST(PublicKeys, ThePubFileGivesTheKeyOfItsSecondLine)
     }
 }
 
+TEST(PublicKeys, KeyIdsAreWrittenAsMinisignWritesThem)
+{
+    struct Row {
+        KeyId id;
+        const char* text;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {{0xF6, 0x85, 0x05, 0x96, 0xEB, 0xBA, 0xA7, 0x11}, "11A7BAEB960585F6"},
+        {{0x10, 0xD2, 0xB8, 0x5B, 0x4D, 0xCC, 0xC5, 0x07}, "7C5CC4D5BB8D210"},
+        {{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
+        {{0, 0, 0, 0, 0, 0, 0, 0}, "0"},
+    };
+    // clang-format on
+    for (const auto& row : rows) EXPECT_EQ(KeyIdText(row.id), row.text);
+}
+
 TEST(TrustedComments, NameTheFileAsOneOfTheirTabSeparatedParts)
 {
     struct Row {
