@@ -145,8 +145,8 @@ TEST_F(SignedFiles, MinisignSignaturesOfBothAlgorithmsVerify)
             EXPECT_EQ(result.Describe(),
                       "verified with key id " + keyId + ", trusted comment \"" + result.TrustedComment + "\"");
         }
-        // Another file of the same bytes and name is the same release.
-        EXPECT_TRUE(VerifyText(AuthorKey(), signature, row.bytes + "x").Why == Reason::BadSignature);
+        // One byte more is another file.
+        EXPECT_EQ(VerifyText(AuthorKey(), signature, row.bytes + "x").Why, Reason::BadSignature);
     }
 }
 
