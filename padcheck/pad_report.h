@@ -4,6 +4,7 @@
 // the exit status.
 #include "pad/pad_fields.h"
 #include "padcheck/probe_check.h"
+#include "padcheck/signature_report.h"
 #include "padcheck/version_reason.h"
 #include "padcheck/warning.h"
 
@@ -16,7 +17,7 @@ namespace quilvern {
 
 enum PadCheckStatus : int {
     WizardGoesOn = 0,      // the wizard offers the update or confirms the version
-    WizardStopsOnPad = 1,  // lacks essential information, or an error box
+    WizardStopsOnPad = 1,  // lacks essential information, an error box, or a signature fails
     PadUnreadable = 2,     // the file cannot be read or fetched
 };
 
@@ -31,7 +32,8 @@ struct PadReport {
     std::string DateError;    // the wizard's error box text for a bad date
     std::optional<std::string> Installed;
     std::optional<VersionVerdict> Verdict;
-    std::optional<ProbeAnswer> Probe;  // the download address's answer, when it was asked
+    std::optional<ProbeAnswer> Probe;           // the download address's answer, when it was asked
+    std::optional<SignatureReport> Signatures;  // with --key
     Warnings Found;
 };
 

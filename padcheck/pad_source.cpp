@@ -1,6 +1,7 @@
 #include "padcheck/pad_source.h"
 
 #include "files/regular_file.h"
+#include "padcheck/private_folder.h"
 #include "transfer/address_policy.h"
 #include "transfer/download.h"
 #include "transfer/transfer_limits.h"
@@ -18,31 +19,6 @@ namespace quilvern {
 namespace {
 
 const std::string LimitText = "16 MiB";
-
-// A private folder for the one downloaded file, removed with it.
-class PrivateFolder {
-public:
-    PrivateFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/quilvern-padcheck-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;  // mode 0700
-    }
-    ~PrivateFolder()
-    {
-        if (path_.empty()) return;
-        ::unlink(File().c_str());
-        ::rmdir(path_.c_str());
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-    bool Made() const { return !path_.empty(); }
-    std::string File() const { return path_ + "/quilvern.xml"; }
-
-private:
-    std::string path_;
-};
 
 PadSource Failed(std::string reason)
 {
@@ -71,14 +47,14 @@ PadSource FetchAddress(const std::string& address, long totalSeconds)
     if (!folder.Made()) return Failed(std::string("cannot make a private temporary folder: ") + std::strerror(errno));
     DownloadRequest request;
     request.Address = address;
-    request.Destination = folder.File();
+    request.Destination = folder.File("quilvern.xml");
     request.Use = AddressUse::DownloadFromSettings;  // a PAD address is the user's own setting
     request.MaxBytes = MaxPadFileBytes;
     request.TotalTimeoutSeconds = totalSeconds;
     request.AcceptCompressed = true;
     if (const DownloadResult result = DownloadToFile(request); !result)
         return Failed("the download of " + address + " failed: " + result.Describe());
-    std::optional<std::string> text = ReadRegularFile(folder.File(), MaxPadFileBytes);
+    std::optional<std::string> text = ReadRegularFile(folder.File("quilvern.xml"), MaxPadFileBytes);
     if (!text) return Failed("the downloaded file cannot be read");
     return PadSource{true, std::move(*text), {}};
 }

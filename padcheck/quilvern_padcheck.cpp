@@ -4,6 +4,7 @@
 #include "padcheck/pad_source.h"
 #include "padcheck/probe_check.h"
 #include "padcheck/report_format.h"
+#include "padcheck/signature_report.h"
 #include "transfer/transfer_limits.h"
 
 #include <cstdio>
@@ -17,16 +18,22 @@ namespace quilvern {
 
 namespace {
 
-constexpr const char* Usage = "Usage: quilvern-padcheck FILE-OR-ADDRESS [--installed VERSION] [--probe] [--json]\n"
-                              "Shows what the Quilvern update wizard reads from a PAD file and warns about\n"
-                              "what would break an update; --probe also asks the download address for its\n"
-                              "headers. Exit status: 0 the wizard offers or confirms the version, 1 it stops\n"
-                              "on the PAD file (or, with --probe, the download fails), 2 the file cannot be\n"
-                              "read or fetched.\n";
+constexpr const char* Usage =
+    "Usage: quilvern-padcheck FILE-OR-ADDRESS [--installed VERSION] [--probe] [--key KEY] [--json]\n"
+    "Shows what the Quilvern update wizard reads from a PAD file and warns about\n"
+    "what would break an update; --probe also asks the download address for its\n"
+    "headers. --key checks the PAD file's minisign signature (FILE-OR-ADDRESS plus\n"
+    "\".minisig\") as the wizard with that PublicKey setting does; KEY is the key\n"
+    "line or a .pub file. With --key and --probe the update is downloaded whole to\n"
+    "check its signature too. Exit status: 0 the wizard offers or confirms the\n"
+    "version, 1 it stops on the PAD file (or, with --probe, the download fails; with\n"
+    "--key, a signature is missing or fails), 2 the file cannot be read or fetched,\n"
+    "or KEY is no minisign public key.\n";
 
 struct Options {
     std::string Source;
     std::optional<std::string> Installed;
+    std::optional<std::string> Key;
     bool Json = false;
     bool Probe = false;
     bool Help = false;
@@ -49,6 +56,11 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             options.Installed = argv[++i];
         } else if (argument.starts_with("--installed=")) {
             options.Installed = std::string(argument.substr(12));
+        } else if (argument == "--key") {
+            if (i + 1 >= argc) return std::nullopt;
+            options.Key = argv[++i];
+        } else if (argument.starts_with("--key=")) {
+            options.Key = std::string(argument.substr(6));
         } else if (argument.starts_with("--") || haveSource) {
             return std::nullopt;
         } else {
@@ -95,10 +107,25 @@ int main(int argc, char** argv)
         return 0;
     }
     try {
-        PadSource source = ReadPadSource(options->Source, DownloadSeconds());
+        std::optional<PublicKey> key;
+        if (options->Key) {
+            key = ReadKeyOption(*options->Key);
+            if (!key) {
+                std::fprintf(stderr,
+                             "quilvern-padcheck: --key %s: neither a minisign public key line nor a .pub file\n",
+                             options->Key->c_str());
+                return PadUnreadable;
+            }
+        }
+        const long seconds = DownloadSeconds();
+        PadSource source = ReadPadSource(options->Source, seconds);
         const DownloadProbe probe = options->Probe ? DownloadProbe(AskDownloadAddress) : DownloadProbe();
-        const PadReport report = source.Read ? CheckPadText(options->Source, source.Text, options->Installed, probe)
-                                             : UnreadablePad(options->Source, source.Reason);
+        PadReport report = source.Read ? CheckPadText(options->Source, source.Text, options->Installed, probe)
+                                       : UnreadablePad(options->Source, source.Reason);
+        if (source.Read && key)
+            CheckSignatures(report, *key, source.Text, options->Probe, seconds);
+        else if (source.Read)
+            WarnAboutUncheckedSignature(report, seconds);
         Print(options->Json ? FormatJson(report) : FormatText(report));
         if (!source.Read) std::fprintf(stderr, "quilvern-padcheck: %s\n", source.Reason.c_str());
         return report.Status;

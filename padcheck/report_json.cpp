@@ -14,6 +14,21 @@ std::string Shown(const std::string& bytes)
     return DisplayUtf8(bytes);
 }
 
+nlohmann::ordered_json SignatureJson(const SignatureCheck& check)
+{
+    const VerifyResult& result = check.Result;
+    nlohmann::ordered_json out;
+    out["signature"] = Shown(check.Signature);
+    out["verified"] = static_cast<bool>(result);
+    out["reason"] = ReasonName(result.Why);
+    out["detail"] = Shown(result.Detail);
+    out["signatureKeyId"] = result.KeyId;
+    // Vouched for once the global signature held; null otherwise.
+    const bool vouched = result || result.Why == VerifyResult::Reason::WrongFile;
+    out["trustedComment"] = vouched ? nlohmann::ordered_json(Shown(result.TrustedComment)) : nullptr;
+    return out;
+}
+
 }  // namespace
 
 std::string FormatJson(const PadReport& report)
@@ -49,6 +64,12 @@ std::string FormatJson(const PadReport& report)
             out["probe"] = {{"reached", report.Probe->Reached},
                             {"reason", Shown(report.Probe->Reason)},
                             {"size", report.Probe->Size ? nlohmann::ordered_json(*report.Probe->Size) : nullptr}};
+        }
+        if (report.Signatures) {
+            out["signatures"] = {{"keyId", report.Signatures->KeyId},
+                                 {"pad", SignatureJson(report.Signatures->Pad)},
+                                 {"update", report.Signatures->Update ? SignatureJson(*report.Signatures->Update)
+                                                                      : nlohmann::ordered_json(nullptr)}};
         }
         nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
         for (const Warning& warning : report.Found) {

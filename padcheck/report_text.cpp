@@ -14,6 +14,11 @@ std::string StatusLine(const PadReport& report)
     switch (report.Status) {
     case WizardGoesOn: return "0 (the wizard offers the update or confirms the version)";
     case WizardStopsOnPad:
+        if (report.Signatures && !report.Signatures->Pad.Result)
+            return "1 (the PAD file's signature fails: the wizard takes the file as not available)";
+        if (report.Signatures && report.Signatures->Update && !report.Signatures->Update->Result &&
+            report.Problem == messages::DownloadFailed)
+            return "1 (the update's signature fails: the wizard deletes the download)";
         if (report.Probe && !report.Probe->Reached && report.Problem == messages::DownloadFailed)
             return "1 (the download of the update fails)";
         return "1 (the wizard stops on this PAD file)";
@@ -25,6 +30,18 @@ std::string Padded(std::string name)
 {
     name.resize(std::max<std::size_t>(name.size() + 1, 24), ' ');
     return name;
+}
+
+std::string SignatureLines(const char* what, const SignatureCheck& check)
+{
+    const VerifyResult& result = check.Result;
+    std::string out = std::string("  ") + what + " (" + check.Signature + "): ";
+    out += result ? std::string("verified") : "fails: " + result.Describe();
+    out += "\n";
+    // The trusted comment is vouched for once the global signature held.
+    if (result || result.Why == VerifyResult::Reason::WrongFile)
+        out += "    trusted comment " + Quoted(result.TrustedComment, LongestShownValue) + "\n";
+    return out;
 }
 
 }  // namespace
@@ -83,6 +100,12 @@ std::string FormatText(const PadReport& report)
         else
             out += "answers, no size given";
         out += "\n";
+    }
+
+    if (report.Signatures) {
+        out += "\nSignatures, checked with key id " + report.Signatures->KeyId + ":\n";
+        out += SignatureLines("PAD file", report.Signatures->Pad);
+        if (report.Signatures->Update) out += SignatureLines("update", *report.Signatures->Update);
     }
 
     out += "\nWarnings: " + std::to_string(report.Found.size()) + "\n";

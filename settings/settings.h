@@ -12,6 +12,7 @@ struct Settings {
     std::string Version;         // installed version; a version text once gathered
     std::string Remarks;         // markup for the instructions page
     bool Silent = false;         // silent mode
+    std::string PublicKey;       // the author's minisign key line; set: the PAD file and the update must be signed
     std::string VersionDisplay;  // installed version with its build number in brackets
 };
 

@@ -39,6 +39,7 @@ std::string ReadSettingsFile(const std::string& path, Settings& settings)
     settings.Version = read("Version");
     settings.PadFile = read("PadFile");
     settings.Remarks = read("Remarks");
+    settings.PublicKey = read("PublicKey");
     // Any valid integer but 0 is true; a word such as "yes" is not an integer.
     const auto silent = ReadIntegerText(read("Silent"));
     settings.Silent = silent.has_value() && *silent != 0;

@@ -37,7 +37,7 @@ std::string FullPath(const std::string& name)
 
 void SetAllOrigins(SettingsOrigins& origins, const std::string& origin)
 {
-    origins.AppName = origins.Version = origins.PadFile = origins.Remarks = origins.Silent = origin;
+    origins.AppName = origins.Version = origins.PadFile = origins.Remarks = origins.Silent = origins.PublicKey = origin;
 }
 
 // An unreadable file empties every setting, as a file without the keys
@@ -108,6 +108,7 @@ bool GatherSettings(const SettingsSources& sources, Settings& settings, Settings
         settings.Version = sources.OwnExecutable;
         settings.PadFile = sources.SelfPadUrl;
         settings.Remarks.clear();
+        settings.PublicKey = sources.SelfPublicKey;
         SetAllOrigins(seen, "built-in self-check");
     }
 

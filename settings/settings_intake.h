@@ -14,6 +14,7 @@ struct SettingsSources {
     std::string OwnExecutable;            // the wizard's full path
     std::vector<std::string> Parameters;  // argv without the program name
     std::string SelfPadUrl;               // the wizard's own PAD file
+    std::string SelfPublicKey{};          // the key that signs the wizard's own releases
 };
 
 // The settings file beside the program: its path with the last extension
@@ -27,7 +28,7 @@ std::string GetFileVersionText(const std::string& path, Settings& settings);
 
 // Where each setting in force came from, for the diagnostic lines.
 struct SettingsOrigins {
-    std::string AppName, Version, PadFile, Remarks, Silent;
+    std::string AppName, Version, PadFile, Remarks, Silent, PublicKey;
     // Settings files that were due but could not be read: path and why.
     std::vector<std::pair<std::string, std::string>> Unreadable;
 };

@@ -12,12 +12,14 @@
 #include "steps/error_message.h"
 #include "steps/process_end.h"
 #include "steps/progress_scale.h"
+#include "steps/signed_files.h"
 #include "steps/wizard_messages.h"
 #include "text/quoted_text.h"
 #include "transfer/address_policy.h"
 #include "transfer/connection_check.h"
 #include "transfer/transfer_limits.h"
 #include "transfer/update_copy.h"
+#include "trust/signature_file.h"
 #include "version/version_compare.h"
 
 #include <filesystem>
@@ -227,6 +229,35 @@ bool WizardCore::VerifyConnection()
     return CheckConnection(download, record_.PadFile, record_.TempFolder, build::ProbeUrl1, build::ProbeUrl2);
 }
 
+bool WizardCore::SignatureHolds(const std::string& address, const std::string& file, const std::string& fileName,
+                                AddressUse use)
+{
+    if (record_.PublicKey.empty()) return true;
+    // The signature comes the way the file it signs came.
+    auto download = [this, use](const std::string& from, const std::string& to) {
+        return DownloadFile(from, to, false, use, MaxSignatureFileBytes);
+    };
+    const bool holds = static_cast<bool>(CheckSignatureOf(download, record_.PublicKey, address, file, fileName));
+    // Cancel pressed meanwhile: nothing more happens with the file.
+    return holds && !record_.Cancelled;
+}
+
+void WizardCore::DropUnsignedPad(const std::string& padFile)
+{
+    if (record_.PublicKey.empty() || !NamesExistingFile(padFile)) return;
+    // Fetching the signature is a transfer like the others: no key cancels it.
+    const RunningTransfer running(*page_);
+    if (!SignatureHolds(record_.PadFile, padFile, {}, AddressUse::DownloadFromSettings)) RemoveFile(padFile);
+}
+
+bool WizardCore::UpdateSignatureHolds()
+{
+    const std::string update = record_.TempFolder + record_.UpdateFileName;
+    if (SignatureHolds(record_.DownloadUrl, update, record_.UpdateFileName, AddressUse::DownloadFromPad)) return true;
+    RemoveFile(update);
+    return false;
+}
+
 std::string WizardCore::BrowseForFolder(const std::string& title, int /*flags: only file-system folders*/)
 {
     return page_->ChooseFolder(title);
@@ -255,7 +286,7 @@ bool WizardCore::RunStep(Step step)
 
 bool WizardCore::SettingsIntakeStep()
 {
-    const SettingsSources sources{start_.OwnExecutable, start_.Parameters, build::SelfPadUrl};
+    const SettingsSources sources{start_.OwnExecutable, start_.Parameters, build::SelfPadUrl, build::SelfPublicKey};
     SettingsOrigins origins;
     const bool complete = GatherSettings(sources, record_, &origins);
     if (DiagnosticsEnabled()) {
@@ -265,7 +296,8 @@ bool WizardCore::SettingsIntakeStep()
         Diagnose("settings: AppName=" + QuotedValue(record_.AppName) + " (" + origins.AppName + "), Version=" +
                  QuotedValue(record_.Version) + " (" + origins.Version + "), PadFile=" + QuotedValue(record_.PadFile) +
                  " (" + origins.PadFile + "), Remarks=" + QuotedValue(record_.Remarks, 60) + " (" + origins.Remarks +
-                 "), Silent=" + (record_.Silent ? "1" : "0") + " (" + origins.Silent + ")" +
+                 "), Silent=" + (record_.Silent ? "1" : "0") + " (" + origins.Silent +
+                 "), PublicKey=" + PublicKeyDiagnosis(record_.PublicKey) + " (" + origins.PublicKey + ")" +
                  (complete ? "" : ": incomplete, nothing to check"));
     }
     if (!complete) {
@@ -312,6 +344,7 @@ bool WizardCore::RetrievePadStep()
 {
     ShowTextLine(TextLine::StepHeadline, messages::RetrievingPad);
     const std::string padFile = record_.TempFolder + "quilvern.xml";
+    DropUnsignedPad(padFile);
     if (NamesExistingFile(padFile)) {
         record_.PadText = ReadFileText(padFile);
         RemoveFile(padFile);
@@ -373,7 +406,8 @@ bool WizardCore::DownloadUpdateStep()
         // A name from the PAD file that is no plain file name never becomes a
         // path: the download then counts as failed.
         downloaded = IsSafeUpdateFileName(record_.UpdateFileName) &&
-                     DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true);
+                     DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true) &&
+                     UpdateSignatureHolds();
         page_->ShowProgress(false);
         page_->EnableButton(Button::Next, true);
     }

@@ -67,6 +67,15 @@ private:
     // Shows that a transfer runs for as long as it lives.
     class RunningTransfer;
     bool VerifyConnection();
+    // Without a key in the settings, true; with one, whether the author's
+    // signature beside address vouches for file (and names fileName when
+    // that is not empty), fetched under the rules of use.
+    bool SignatureHolds(const std::string& address, const std::string& file, const std::string& fileName,
+                        AddressUse use);
+    // A downloaded PAD file whose signature fails is removed unread.
+    void DropUnsignedPad(const std::string& padFile);
+    // The downloaded update, removed when its signature fails.
+    bool UpdateSignatureHolds();
     void ShowError(const std::exception& error);
     // An address from the PAD file, opened when it may be (with "http://"
     // where it starts with a host name).

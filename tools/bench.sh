@@ -4,7 +4,7 @@
 # over paired runs, plus peak resident sets. Asserts nothing.
 #   tools/bench.sh              10 pairs per row
 #   BENCH_RUNS=20 tools/bench.sh
-# Needs hyperfine, curl, Xvfb and /usr/bin/time; builds its own Release tree
+# Needs hyperfine, curl, Xvfb, minisign, b2sum and /usr/bin/time; builds its own Release tree
 # (build-bench) whose addresses all point at loopback. Everything it writes
 # (a 1 GiB sparse file, downloads) lives in one temporary folder, removed at
 # the end.
@@ -15,7 +15,7 @@ build=${BENCH_BUILD_DIR:-$root/build-bench}
 jobs=${BENCH_JOBS:-6}
 "$root/tools/setup.sh"
 
-for tool in hyperfine curl Xvfb /usr/bin/time /usr/bin/python3; do
+for tool in hyperfine curl Xvfb minisign b2sum /usr/bin/time /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "bench.sh: $tool is missing (see tools/packages.txt)" >&2; exit 1; }
 done
 
@@ -79,6 +79,12 @@ notes = 'Faster search, a dark theme and fixes for printing.'
 open(folder + '/pad16-notes.xml', 'w').write(pad.replace(notes, prose(bulk)))
 EOF
 truncate -s 1G "$work/www/big.bin"
+# Its signature by a key made for this run (minisign's default, prehashed).
+minisign -G -W -p "$work/bench.pub" -s "$work/bench.key" >/dev/null
+minisign -S -s "$work/bench.key" -m "$work/www/big.bin" >/dev/null
+key_line=$(sed -n 2p "$work/bench.pub")
+"$bench/bench_verify" "$key_line" "$work/www/big.bin.minisig" "$work/www/big.bin" big.bin ||
+  { echo "bench.sh: the signature of big.bin does not verify" >&2; exit 1; }
 
 # A display of our own for the rows that need one.
 exec 3>"$work/display"
@@ -131,6 +137,12 @@ pair "1 GiB download to memory (DownloadFile, tmpfs)|curl -so file (same tmpfs)"
   "$bench/bench_wizard download $base/pad.xml $base/big.bin $sink/out.bin" "curl -so $sink/out-curl.bin $base/big.bin" \
   "rm -f $sink/out.bin $sink/out-curl.bin"
 rm -f "$sink/out.bin" "$sink/out-curl.bin"
+# The whole check of a 1 GiB update's signature (the file read from the page
+# cache): the wizard's unit, minisign's own check, and BLAKE2b-512 alone.
+verify="$bench/bench_verify $key_line $work/www/big.bin.minisig $work/www/big.bin big.bin"
+pair "verify the signature of a 1 GiB update|minisign -Vm" "$offscreen" "$verify" \
+  "minisign -V -q -P $key_line -m $work/www/big.bin"
+pair "verify the signature of a 1 GiB update|b2sum" "$offscreen" "$verify" "b2sum $work/www/big.bin"
 pair "silent check, 16 MiB PAD, bulk in description|curl -so /dev/null" "$offscreen" \
   "$(silent pad16-description.xml)" "$(curl_null pad16-description.xml)"
 pair "silent check, 16 MiB PAD, bulk in change notes|curl -so /dev/null" "$offscreen" \
@@ -149,6 +161,8 @@ rss=(
   "silent check, 16 MiB PAD, bulk in description|$(peak $offscreen $(silent pad16-description.xml))"
   "silent check, 16 MiB PAD, bulk in change notes|$(peak $offscreen $(silent pad16-notes.xml))"
   "curl, 16 MiB PAD|$(peak curl -so /dev/null $base/pad16-notes.xml)"
+  "verify the signature of a 1 GiB update|$(peak $offscreen $verify)"
+  "minisign -Vm, 1 GiB|$(peak $offscreen minisign -V -q -P "$key_line" -m "$work/www/big.bin")"
 )
 rm -f "$work/out-wizard.bin"
 fill=()

@@ -40,7 +40,7 @@ echo "package test: cpack -G DEB"
 deb=$(ls "$build"/quilvern_*_amd64.deb)
 info=$(dpkg-deb -I "$deb")
 depends=$(printf '%s\n' "$info" | sed -n 's/^ Depends: //p')
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libelf1 qt6-qpa-plugins; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libelf1 libsodium23 qt6-qpa-plugins; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 printf '%s\n' "$info" | grep -q '^ Recommends: qt6-wayland' || fail "Recommends lacks qt6-wayland"

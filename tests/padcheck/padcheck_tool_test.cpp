@@ -2,6 +2,7 @@
 // pipeline runs it: statuses, output, and bad input that must neither crash
 // nor hang it nor fill its memory.
 #include "loopback_server.h"
+#include "minisign_tool.h"
 #include "scratch_folder.h"
 #include "tested_binary.h"
 
@@ -370,10 +371,159 @@ TEST_F(PadCheckTool, ProbeAsksTheDownloadAddress)
     EXPECT_EQ(sized["warnings"][0]["element"], "File_Size_K");
 }
 
+// --key checks the signatures as the wizard with that key would; minisign
+// signs the served files here.
+TEST_F(PadCheckTool, KeyChecksTheSignaturesBesideThePadFileAndTheUpdate)
+{
+    std::filesystem::create_directories(scratch.File("author"));
+    std::filesystem::create_directories(scratch.File("other"));
+    std::filesystem::create_directories(scratch.File("release"));
+    const MinisignKey author(scratch.File("author"));
+    const MinisignKey other(scratch.File("other"));
+    FileServer server;
+    ASSERT_TRUE(server.Listening());
+    const std::string pad = "<XML_DIZ_INFO>\n<Program_Version>2.0</Program_Version>\n<Primary_Download_URL>" +
+                            server.Url("/tool-2.0.zip") + "</Primary_Download_URL>\n</XML_DIZ_INFO>\n";
+    const std::string update = "the update";
+    const auto signature = [&](const std::string& name, const std::string& bytes, const MinisignKey& key) {
+        const std::string path = scratch.Write("release/" + name, bytes);
+        key.Sign(path);
+        return ReadWholeFile(path + ".minisig");
+    };
+    const std::string padSignature = signature("pad.xml", pad, author);
+    const std::string updateSignature = signature("tool-2.0.zip", update, author);
+    const std::string line = author.PublicKeyLine();
+    const std::string pub = ReadWholeFile(author.PublicKeyFile());
+    const std::size_t idStart = pub.find("public key ") + 11;
+    const std::string keyId = pub.substr(idStart, pub.find('\n') - idStart);
+
+    struct Row {
+        const char* name;
+        std::function<void()> serve;
+        std::vector<std::string> options;
+        int status;
+        std::string padReason;     // in the JSON
+        std::string updateReason;  // "" when the update is not checked
+    };
+    const auto serveAll = [&] {
+        server.Put("/pad.xml", pad);
+        server.Put("/pad.xml.minisig", padSignature);
+        server.Put("/tool-2.0.zip", update);
+        server.Put("/tool-2.0.zip.minisig", updateSignature);
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"good, key line", serveAll, {"--key", line}, 0, "Verified", ""},
+        {"good, .pub file", serveAll, {"--key=" + author.PublicKeyFile()}, 0, "Verified", ""},
+        {"good, update too", serveAll, {"--key", line, "--probe"}, 0, "Verified", "Verified"},
+        {"PAD signature missing", [&] { serveAll(); server.Remove("/pad.xml.minisig"); }, {"--key", line}, 1,
+         "NoSignature", ""},
+        {"PAD signed with another key", [&] { serveAll(); server.Put("/pad.xml.minisig", signature("pad.xml", pad, other)); },
+         {"--key", line}, 1, "WrongKey", ""},
+        {"PAD changed", [&] { serveAll(); server.Put("/pad.xml", pad + " "); }, {"--key", line}, 1, "BadSignature", ""},
+        {"update replaced", [&] { serveAll(); server.Put("/tool-2.0.zip", "another file"); }, {"--key", line, "--probe"},
+         1, "Verified", "BadSignature"},
+        {"update signature missing", [&] { serveAll(); server.Remove("/tool-2.0.zip.minisig"); },
+         {"--key", line, "--probe"}, 1, "Verified", "NoSignature"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.serve();
+        std::vector<std::string> arguments = {server.Url("/pad.xml")};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        const int updateRequests = server.Hits("/tool-2.0.zip");
+        ToolRun run = Tool(arguments);
+        EXPECT_EQ(run.Status, row.status) << run.Err;
+        EXPECT_NE(run.Out.find("Signatures, checked with key id " + keyId + ":\n"), std::string::npos) << run.Out;
+        EXPECT_EQ(run.Out.find("PAD file (" + server.Url("/pad.xml.minisig") + "): verified") != std::string::npos,
+                  row.padReason == "Verified")
+            << run.Out;
+        if (row.padReason != "Verified") {
+            EXPECT_NE(run.Out.find("The wizard says: \"The PAD file with update information is not available.\""),
+                      std::string::npos)
+                << run.Out;
+        }
+        if (row.updateReason == "Verified") {
+            EXPECT_NE(run.Out.find("update (" + server.Url("/tool-2.0.zip.minisig") +
+                                   "): verified\n    trusted comment \"timestamp:"),
+                      std::string::npos)
+                << run.Out;
+        }
+
+        arguments.push_back("--json");
+        run = Tool(arguments);
+        EXPECT_EQ(run.Status, row.status);
+        const auto json = nlohmann::json::parse(run.Out);
+        EXPECT_EQ(json["status"], row.status);
+        EXPECT_EQ(json["signatures"]["pad"]["reason"], row.padReason);
+        EXPECT_EQ(json["signatures"]["pad"]["verified"], row.padReason == "Verified");
+        EXPECT_EQ(json["signatures"]["pad"]["signature"], server.Url("/pad.xml.minisig"));
+        if (row.updateReason.empty()) {
+            EXPECT_TRUE(json["signatures"]["update"].is_null());
+        } else {
+            EXPECT_EQ(json["signatures"]["update"]["reason"], row.updateReason);
+        }
+        if (row.padReason == "Verified") {
+            EXPECT_NE(json["signatures"]["pad"]["trustedComment"].get<std::string>().find("\tfile:pad.xml"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(json["signatures"]["keyId"], keyId);
+        if (row.padReason == "WrongKey") {
+            EXPECT_NE(json["signatures"]["pad"]["signatureKeyId"], keyId);
+            EXPECT_TRUE(json["signatures"]["pad"]["trustedComment"].is_null());
+        }
+        // Without --probe the update is not asked for at all.
+        if (row.updateReason.empty()) {
+            EXPECT_EQ(server.Hits("/tool-2.0.zip"), updateRequests);
+        }
+    }
+
+    // A key that is none is refused before anything is fetched.
+    const int before = server.Hits("/pad.xml");
+    const ToolRun refused = Tool({server.Url("/pad.xml"), "--key", "RWT2hQWW67"});
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_EQ(refused.Err, "quilvern-padcheck: --key RWT2hQWW67: neither a minisign public key line nor a .pub file\n");
+    EXPECT_EQ(server.Hits("/pad.xml"), before);
+
+    // A local PAD file has its signature beside it.
+    const std::string local = scratch.Write("local.xml", pad);
+    EXPECT_EQ(Tool({local, "--key", line}).Status, 1);
+    WriteWholeFile(local + ".minisig", padSignature);
+    const ToolRun signedLocal = Tool({local, "--key", line});
+    EXPECT_EQ(signedLocal.Status, 0) << signedLocal.Out;
+    EXPECT_NE(signedLocal.Out.find("PAD file (" + local + ".minisig): verified"), std::string::npos) << signedLocal.Out;
+}
+
+// Without --key a signature beside the PAD file is pointed out, not checked.
+TEST_F(PadCheckTool, WithoutKeyASignatureBesideThePadFileIsAWarning)
+{
+    FileServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Put("/pad.xml", GoodPad());
+    ToolRun run = Tool({server.Url("/pad.xml"), "--json"});
+    EXPECT_EQ(run.Status, 0);
+    auto json = nlohmann::json::parse(run.Out);
+    EXPECT_FALSE(json.contains("signatures"));
+    for (const auto& warning : json["warnings"]) EXPECT_NE(warning["kind"], "signature-not-checked");
+
+    server.Put("/pad.xml.minisig", "untrusted comment: whatever\n");
+    run = Tool({server.Url("/pad.xml"), "--json"});
+    EXPECT_EQ(run.Status, 0);
+    json = nlohmann::json::parse(run.Out);
+    ASSERT_FALSE(json["warnings"].empty());
+    const auto& last = json["warnings"].back();
+    EXPECT_EQ(last["kind"], "signature-not-checked");
+    EXPECT_NE(last["message"].get<std::string>().find(server.Url("/pad.xml.minisig")), std::string::npos);
+}
+
 TEST_F(PadCheckTool, UsageErrors)
 {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"a.xml", "b.xml"}, {"a.xml", "--installed"}, {"a.xml", "--probe=yes"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                      {"a.xml", "b.xml"},
+                                                      {"a.xml", "--installed"},
+                                                      {"a.xml", "--probe=yes"},
+                                                      {"a.xml", "--key"}}) {
         const ToolRun run = Tool(arguments);
         EXPECT_EQ(run.Status, 2);
         EXPECT_TRUE(run.Err.starts_with("Usage: quilvern-padcheck FILE-OR-ADDRESS")) << run.Err;

@@ -27,6 +27,7 @@ protected:
         settings.PadFile = "old pad";
         settings.Remarks = "old remarks";
         settings.Silent = true;
+        settings.PublicKey = "old key";
     }
     void ExpectAllEmpty(const char* what) const
     {
@@ -35,13 +36,14 @@ protected:
         EXPECT_EQ(settings.PadFile, "") << what;
         EXPECT_EQ(settings.Remarks, "") << what;
         EXPECT_FALSE(settings.Silent) << what;
+        EXPECT_EQ(settings.PublicKey, "") << what;
     }
 
     ScratchFolder folder{"quilvern-settings"};
     Settings settings;
 };
 
-TEST_F(SettingsFile, ReadsTheFiveKeysOfItsSection)
+TEST_F(SettingsFile, ReadsTheSixKeysOfItsSection)
 {
     const std::string remarks(3000, 'r');
     // The file reads line by line.
@@ -54,7 +56,8 @@ TEST_F(SettingsFile, ReadsTheFiveKeysOfItsSection)
                                    "Version=2.0.1\r\n"
                                    "PadFile=http://127.0.0.1/pad.xml\r\n"
                                    "Remarks=" + remarks + "\r\n"
-                                   "Silent=1");
+                                   "Silent=1\r\n"
+                                   "publickey = RWT2hQWW67qnEbv1XxPjn6GQUgveLpT4si1nsDOBv1vIDHFhIRf2M3Ub \r\n");
     // clang-format on
     EXPECT_EQ(ReadSettingsFile(path, settings), "");
     EXPECT_EQ(settings.AppName, "Text Tool");
@@ -62,6 +65,7 @@ TEST_F(SettingsFile, ReadsTheFiveKeysOfItsSection)
     EXPECT_EQ(settings.PadFile, "http://127.0.0.1/pad.xml");
     EXPECT_EQ(settings.Remarks, remarks.substr(0, MaxSettingLength));
     EXPECT_TRUE(settings.Silent);
+    EXPECT_EQ(settings.PublicKey, "RWT2hQWW67qnEbv1XxPjn6GQUgveLpT4si1nsDOBv1vIDHFhIRf2M3Ub");
 }
 
 TEST_F(SettingsFile, MissingKeysEmptyTheirFields)
@@ -74,6 +78,7 @@ TEST_F(SettingsFile, MissingKeysEmptyTheirFields)
     EXPECT_EQ(settings.PadFile, "");
     EXPECT_EQ(settings.Remarks, "");
     EXPECT_FALSE(settings.Silent);
+    EXPECT_EQ(settings.PublicKey, "");
 }
 
 TEST_F(SettingsFile, SilentIsAnyValidIntegerButZero)

@@ -194,6 +194,42 @@ TEST_F(GatherSettingsTest, OptionsAndSettingsFilesInPrecedence)
     }
 }
 
+// The key comes only from what the author ships: a settings file, or the
+// build for the self-check; no option sets or keeps it from a file.
+TEST_F(GatherSettingsTest, ThePublicKeyComesFromSettingsFilesOrTheBuild)
+{
+    const std::string keyed = "[Quilvern]\nAppName=Beside\nVersion=1.0\nPadFile=http://127.0.0.1/beside.xml\n"
+                              "PublicKey=beside key\n";
+    struct Row {
+        const char* what;
+        std::string beside;  // "" none
+        std::vector<std::string> parameters;
+        std::string key;
+        std::string origin;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"the self-check takes the build's key", "", {}, "self key", "built-in self-check"},
+        {"the file beside the wizard", keyed, {}, "beside key", "settings file @wizard@/quilvern.ini"},
+        {"options leave the file's key", keyed, {"-p:http://127.0.0.1/other.xml", "-a:Other", "-s"}, "beside key",
+         "settings file @wizard@/quilvern.ini"},
+        {"a named file without a key empties it", keyed, {"-f:local.ini"}, "", "settings file @work@/local.ini"},
+        {"options alone never have one", "", {"-a:A", "-v:1", "-p:http://127.0.0.1/pad.xml"}, "", "not set"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        settings = Settings{};
+        fs::remove(wizard + "/quilvern.ini");
+        if (!row.beside.empty()) base.Write("wizard/quilvern.ini", row.beside);
+        SettingsSources sources{wizard + "/quilvern", row.parameters, SelfPad, "self key"};
+        SettingsOrigins origins;
+        GatherSettings(sources, settings, &origins);
+        EXPECT_EQ(settings.PublicKey, row.key);
+        EXPECT_EQ(origins.PublicKey, Expand(row.origin));
+    }
+}
+
 TEST_F(GatherSettingsTest, TheSettingsFileBesideAProgramWithAnExtension)
 {
     fs::copy_file(VERSIONED_PROGRAM, wizard + "/quilvern.bin");

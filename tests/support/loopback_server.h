@@ -120,6 +120,12 @@ public:
         std::lock_guard lock(filesMutex_);
         files_[path] = std::move(content);
     }
+    // The path answers 404 again.
+    void Remove(const std::string& path)
+    {
+        std::lock_guard lock(filesMutex_);
+        files_.erase(path);
+    }
 
 private:
     std::mutex filesMutex_;

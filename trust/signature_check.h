@@ -1,0 +1,34 @@
+#pragma once
+// Whether a minisign signature vouches for a file: made with the author's
+// key (the key ids match), over exactly these bytes, with an unchanged
+// trusted comment that, when a file name is asked for, names that file.
+#include "trust/public_key.h"
+#include "trust/verify_result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quilvern {
+
+// fileName: when not empty, the trusted comment must hold "file:" + fileName
+// as one of its tab-separated parts, as minisign writes it.
+VerifyResult VerifyFile(const PublicKey& key, std::string_view signatureText, const std::string& path,
+                        std::string_view fileName = {});
+VerifyResult VerifyText(const PublicKey& key, std::string_view signatureText, std::string_view text,
+                        std::string_view fileName = {});
+
+// Whether the trusted comment names the file: one of its tab-separated
+// parts is exactly "file:" + fileName.
+bool NamesFile(std::string_view trustedComment, std::string_view fileName);
+
+struct SignatureFileRead {
+    std::optional<std::string> Text;
+    VerifyResult Failure;  // when there is no text: NoSignature, or Malformed for a file no signature can be
+};
+
+// The signature file at path: missing gives NoSignature; a folder, a
+// device or more than MaxSignatureFileBytes give Malformed.
+SignatureFileRead ReadSignatureFile(const std::string& path);
+
+}  // namespace quilvern

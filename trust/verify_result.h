@@ -1,0 +1,34 @@
+#pragma once
+// How the check of a file's signature ended, with enough detail for a
+// diagnostic line and the check tool's report.
+#include <string>
+
+namespace quilvern {
+
+struct VerifyResult {
+    enum class Reason {
+        Verified,
+        NoSignature,        // no signature file (not there, or not fetched)
+        Malformed,          // not a minisign signature (or the key is none); Detail says what
+        WrongKey,           // made with another key: its key id is not the key's
+        BadSignature,       // the file is not the one signed (or cannot be read)
+        BadTrustedComment,  // the trusted comment or the signature line was changed
+        WrongFile,          // genuine, but the trusted comment names another file
+    };
+
+    Reason Why = Reason::NoSignature;
+    std::string KeyId;           // the signature's key id, once its line was read
+    std::string TrustedComment;  // once read; vouched for only when Verified or WrongFile
+    std::string Detail;
+
+    explicit operator bool() const { return Why == Reason::Verified; }
+
+    // One line, e.g. "verified with key id 11A7BAEB960585F6, trusted comment
+    // \"timestamp:1700000000\tfile:pad.xml\thashed\"" or "bad signature: ...".
+    std::string Describe() const;
+};
+
+// The reason's name as the enumerator spells it ("WrongKey"), for JSON.
+const char* ReasonName(VerifyResult::Reason reason);
+
+}  // namespace quilvern
