@@ -1,5 +1,6 @@
 #include "window/value_label.h"
 
+#include "text/text_direction.h"
 #include "window/plain_tooltip.h"
 
 #include <QEvent>
@@ -107,14 +108,21 @@ void ValueLabel::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     const QFontMetrics metrics(font());
     const QRect area = contentsRect();
+    // A value runs in its own direction (a version in an Arabic window, an
+    // Arabic name in an English one), on the side the window starts from.
+    const int side = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    auto direction = [](const QString& line) {
+        return StartsRightToLeft(line.toStdString()) ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    };
     if (!wordWrap()) {
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, lines_.value(0));
+        const QString line = lines_.value(0);
+        painter.drawText(area, side | Qt::AlignVCenter | direction(line), line);
         return;
     }
     int top = area.top();
     for (const QString& line : lines_) {
-        painter.drawText(QRect(area.left(), top, area.width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignTop,
-                         line);
+        painter.drawText(QRect(area.left(), top, area.width(), metrics.lineSpacing()),
+                         side | Qt::AlignTop | direction(line), line);
         top += metrics.lineSpacing();
     }
 }

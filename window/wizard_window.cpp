@@ -133,6 +133,23 @@ QLabel* MakePicture(QWidget* parent, const QRect& geometry, const char* resource
     return picture;
 }
 
+// Qt mirrors the controls a layout places, not those placed by position:
+// in a window laid out right to left each control moves to the mirrored
+// place in its parent, and captions that grow with their text grow to the
+// left from there.
+void MirrorChildren(QWidget* parent)
+{
+    for (QObject* object : parent->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow()) continue;
+        const QRect place = child->geometry();
+        child->move(parent->width() - place.x() - place.width(), place.y());
+        if (auto* caption = dynamic_cast<CaptionLabel*>(child); caption && caption->GrowsWithText)
+            caption->KeepsRightEdge = true;
+        MirrorChildren(child);
+    }
+}
+
 QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* caption)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -299,6 +316,7 @@ void WizardWindow::BuildControls()
     connect(cancelButton, &QPushButton::clicked, this, [this] { core_->OnCancel(); });
     webSiteLink->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::WebSite, text); };
     pageText->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::Page, text); };
+    if (isRightToLeft()) MirrorChildren(this);
 }
 
 std::string WizardWindow::WelcomeText()
