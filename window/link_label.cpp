@@ -327,7 +327,17 @@ void LinkLabel::Relayout()
             // broken by a wrap).
             for (const QGlyphRun& run : visual->text.glyphRuns(visual->pieces[j].start, visual->pieces[j].length)) {
                 const QRectF box = run.boundingRect();
-                if (box.width() > 0) layout->links.push_back({i, piece.link, box.left(), box.right()});
+                if (box.width() <= 0) continue;
+                // Runs that touch (Qt splits a run where the script changes)
+                // are one box.
+                Layout::PlacedLink* last = layout->links.empty() ? nullptr : &layout->links.back();
+                if (last && last->link == piece.link && last->line == i &&
+                    (std::abs(last->right - box.left()) < 0.5 || std::abs(box.right() - last->left) < 0.5)) {
+                    last->left = std::min(last->left, box.left());
+                    last->right = std::max(last->right, box.right());
+                } else {
+                    layout->links.push_back({i, piece.link, box.left(), box.right()});
+                }
             }
         }
     }
@@ -377,7 +387,7 @@ int LinkLabel::MeasureLineHeight(int& ascent) const
     line.setLineWidth(std::numeric_limits<int>::max() / 4);
     sample.endLayout();
     ascent = std::max(ascent, static_cast<int>(std::ceil(line.ascent())));
-    return std::max(lineHeight, ascent + static_cast<int>(std::ceil(line.descent())));
+    return std::max(lineHeight, static_cast<int>(std::ceil(line.height())));
 }
 
 void LinkLabel::paintEvent(QPaintEvent*)
