@@ -3,11 +3,14 @@
 
     tools/translations.py update   regenerate po/quilvern.pot and merge it
                                    into every po/<language>.po
-    tools/translations.py check    fail when quilvern.pot is out of date with
+    tools/translations.py check [FOLDER]
+                                   fail when quilvern.pot is out of date with
                                    the sources, or a .po file lacks a
-                                   translation, is fuzzy, or changes the place
-                                   holders (%1, <dynamic>) or the tags of
-                                   its message
+                                   translation, is fuzzy, changes the place
+                                   holders (%1, <dynamic>) or the tags of its
+                                   message, or makes a line of --help wider
+                                   than 79 columns (or the English line);
+                                   FOLDER instead of po/ (for the tests)
     tools/translations.py pot FILE write what quilvern.pot should hold to FILE
 
 The texts are found by their markers: Translate, TranslatePlural and
@@ -18,6 +21,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PO = os.path.join(ROOT, "po")
@@ -36,8 +40,8 @@ def sources():
     return found
 
 
-def languages():
-    with open(os.path.join(PO, "LINGUAS"), encoding="utf-8") as linguas:
+def languages(folder=PO):
+    with open(os.path.join(folder, "LINGUAS"), encoding="utf-8") as linguas:
         return [word for line in linguas if not line.startswith("#") for word in line.split()]
 
 
@@ -116,18 +120,24 @@ def kept(text):
     return sorted(match.lower() for match in KEPT.findall(text))
 
 
-def check():
+def columns(line):
+    """Terminal columns: wide (East Asian) characters take two."""
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 0 if unicodedata.combining(c) else 1
+               for c in line)
+
+
+def check(folder=PO):
     problems = []
+    pot = os.path.join(folder, "quilvern.pot")
     with tempfile.TemporaryDirectory() as scratch:
         fresh = os.path.join(scratch, "quilvern.pot")
         write_pot(fresh)
-        if without_date(fresh) != without_date(POT):
-            diff = subprocess.run(["diff", "-u", POT, fresh], capture_output=True, text=True).stdout
-            problems.append("po/quilvern.pot is out of date with the sources (tools/translations.py update):\n" +
-                            diff)
-    ids = [msgid for msgid, _, _, _ in entries(POT)]
-    for language in languages():
-        path = os.path.join(PO, language + ".po")
+        if without_date(fresh) != without_date(pot):
+            diff = subprocess.run(["diff", "-u", pot, fresh], capture_output=True, text=True).stdout
+            problems.append("quilvern.pot is out of date with the sources (tools/translations.py update):\n" + diff)
+    ids = [msgid for msgid, _, _, _ in entries(pot)]
+    for language in languages(folder):
+        path = os.path.join(folder, language + ".po")
         result = subprocess.run(["msgfmt", "--check", "--output-file=/dev/null", path], capture_output=True,
                                 text=True)
         if result.returncode != 0:
@@ -146,6 +156,13 @@ def check():
                 elif kept(string) != kept(msgid):
                     problems.append(f"{language}.po: the translation of {msgid!r} has {kept(string)}, "
                                     f"the message {kept(msgid)}")
+                # Texts for the terminal end in a line break.
+                if msgid.endswith("\n") and string:
+                    widest = max(79, max(columns(line) for line in msgid.split("\n")))
+                    for line in string.split("\n"):
+                        if columns(line) > widest:
+                            problems.append(f"{language}.po: a line of the translation of {msgid!r} is "
+                                            f"{columns(line)} columns wide: {line!r}")
         for msgid in ids:
             if msgid not in translated:
                 problems.append(f"{language}.po lacks {msgid!r} (tools/translations.py update, then translate)")
@@ -165,8 +182,8 @@ def update():
 def main(arguments):
     if arguments[:1] == ["update"]:
         return update()
-    if arguments[:1] == ["check"]:
-        return check()
+    if arguments[:1] == ["check"] and len(arguments) <= 2:
+        return check(os.path.abspath(arguments[1]) if len(arguments) == 2 else PO)
     if len(arguments) == 2 and arguments[0] == "pot":
         write_pot(os.path.abspath(arguments[1]))
         return 0
