@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace quilvern {
@@ -384,7 +383,7 @@ int LinkLabel::MeasureLineHeight(int& ascent) const
     QTextLayout sample(ToQString(start), font());
     sample.beginLayout();
     QTextLine line = sample.createLine();
-    line.setLineWidth(std::numeric_limits<int>::max() / 4);
+    line.setLineWidth(1e6);  // one line, however long
     sample.endLayout();
     ascent = std::max(ascent, static_cast<int>(std::ceil(line.ascent())));
     return std::max(lineHeight, static_cast<int>(std::ceil(line.height())));

@@ -110,19 +110,20 @@ void ValueLabel::paintEvent(QPaintEvent*)
     const QRect area = contentsRect();
     // A value runs in its own direction (a version in an Arabic window, an
     // Arabic name in an English one), on the side the window starts from.
-    const int side = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
-    auto direction = [](const QString& line) {
-        return StartsRightToLeft(line.toStdString()) ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    const Qt::Alignment side = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    auto flags = [side](Qt::Alignment vertical, const QString& line) {
+        const int direction =
+            StartsRightToLeft(line.toStdString()) ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+        return static_cast<int>((side | vertical).toInt()) | direction;
     };
     if (!wordWrap()) {
         const QString line = lines_.value(0);
-        painter.drawText(area, side | Qt::AlignVCenter | direction(line), line);
+        painter.drawText(area, flags(Qt::AlignVCenter, line), line);
         return;
     }
     int top = area.top();
     for (const QString& line : lines_) {
-        painter.drawText(QRect(area.left(), top, area.width(), metrics.lineSpacing()),
-                         side | Qt::AlignTop | direction(line), line);
+        painter.drawText(QRect(area.left(), top, area.width(), metrics.lineSpacing()), flags(Qt::AlignTop, line), line);
         top += metrics.lineSpacing();
     }
 }
