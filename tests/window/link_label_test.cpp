@@ -328,6 +328,11 @@ TEST_F(LinkLabelTest, PiecesStandWhereTheirWholeTextEnds)
 TEST_F(LinkLabelTest, ALongPathBreaksInsideAndStaysOneLink)
 {
     const std::string path = "/home/someone/Downloads/a-folder-with-a-rather-long-name/sample-notes-2.1.0-update.zip";
+    // The window's font: the desktop's default (Noto Sans where installed)
+    // would put the path's last line below the label.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    label_->setFont(font);
     label_->setGeometry(10, 10, 150, 100);
     label_->SetCaption("Saved to:<br><link>" + path + "</link>.");
     const std::vector<QRect> boxes = label_->LinkRects(0);
