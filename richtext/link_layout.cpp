@@ -1,6 +1,7 @@
 #include "richtext/link_layout.h"
 
 #include "richtext/line_breaks.h"
+#include "text/code_points.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,31 +1,10 @@
 #include "text/text_direction.h"
 
+#include "text/code_points.h"
+
 namespace quilvern {
 
 namespace {
-
-// One code point of UTF-8 at text[at]; a byte that starts no valid sequence
-// counts as itself (a Windows-1252 letter, say).
-char32_t NextCodePoint(std::string_view text, std::size_t& at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0xC0 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (length == 1 || at + length > text.size()) {
-        ++at;
-        return lead;
-    }
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) {
-            ++at;
-            return lead;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    at += length;
-    return code;
-}
 
 bool IsRightToLeftLetter(char32_t c)
 {
@@ -56,7 +35,7 @@ bool HoldsRightToLeft(std::string_view text)
             ++at;
             continue;
         }
-        if (IsRightToLeftLetter(NextCodePoint(text, at))) return true;
+        if (IsRightToLeftLetter(CodePointAt(text, at))) return true;
     }
     return false;
 }
@@ -64,7 +43,7 @@ bool HoldsRightToLeft(std::string_view text)
 bool StartsRightToLeft(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
-        const char32_t c = NextCodePoint(text, at);
+        const char32_t c = CodePointAt(text, at);
         if (IsRightToLeftLetter(c)) return true;
         if (IsLeftToRightLetter(c)) return false;
     }

@@ -1,8 +1,8 @@
 #include "window/link_label.h"
 
-#include "richtext/line_breaks.h"
 #include "richtext/link_layout.h"
 #include "richtext/link_markup.h"
+#include "text/code_points.h"
 #include "text/display_text.h"
 #include "text/text_direction.h"
 #include "window/link_label_accessible.h"
@@ -54,21 +54,6 @@ QFont StyledFont(QFont font, TextStyle style)
 QString ToQString(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-// Text the built-in font may lack (scripts past Armenian but for the
-// punctuation and symbols), which comes from other fonts at the same size.
-bool MayNeedOtherFonts(std::string_view text)
-{
-    for (std::size_t at = 0; at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) < 0xD6) {
-            ++at;
-            continue;
-        }
-        const char32_t c = CodePointAt(text, at);
-        if (c >= 0x0590 && !(c >= 0x2000 && c <= 0x2BFF) && !(c >= 0xFB00 && c <= 0xFB06)) return true;
-    }
-    return false;
 }
 
 // A piece's place in a line that Qt lays out in visual order.
@@ -379,7 +364,7 @@ int LinkLabel::MeasureLineHeight(int& ascent) const
         if (element.kind == ShownElement::Kind::Text) start += std::string_view(element.text).substr(0, 4096);
         if (start.size() >= 4096) break;
     }
-    if (!MayNeedOtherFonts(start)) return lineHeight;
+    if (!HoldsNonEuropeanScripts(start)) return lineHeight;
     QTextLayout sample(ToQString(start), font());
     sample.beginLayout();
     QTextLine line = sample.createLine();
