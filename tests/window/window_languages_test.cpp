@@ -96,9 +96,12 @@ protected:
         }
         if (const char* path = std::getenv("QUILVERN_FIT_TABLE")) {
             std::ofstream out(path, std::ios::app);
-            for (const Fit& fit : FitTable())
+            for (const Fit& fit : FitTable()) {
+                std::string text = fit.text;  // one row a text
+                std::replace(text.begin(), text.end(), '\n', ' ');
                 out << fit.language << '\t' << fit.place << '\t' << fit.dimension << '\t' << fit.used << '\t'
-                    << fit.available << '\t' << fit.text << '\n';
+                    << fit.available << '\t' << text << '\n';
+            }
         }
         FitTable().clear();
     }
