@@ -18,6 +18,7 @@ MessageId (text/translation.h).
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -172,7 +173,14 @@ def check(folder=PO):
 
 
 def update():
-    write_pot(POT)
+    # Unchanged texts leave every file as it is (not even a new date).
+    with tempfile.TemporaryDirectory() as scratch:
+        fresh = os.path.join(scratch, "quilvern.pot")
+        write_pot(fresh)
+        if without_date(fresh) == without_date(POT):
+            print("po/quilvern.pot is up to date with the sources")
+            return 0
+        shutil.copyfile(fresh, POT)
     for language in languages():
         subprocess.run(["msgmerge", "--quiet", "--update", "--backup=none", "--previous", "--add-location=file",
                         os.path.join(PO, language + ".po"), POT], check=True)
