@@ -6,6 +6,7 @@
 #include "steps/diagnostics.h"
 #include "steps/recording_page.h"
 #include "steps/wizard_core.h"
+#include "text/translation.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +29,20 @@ std::string OwnExecutable(const char* programName)
     return error ? name : full.string();
 }
 
+// The catalogues lie at the same place relative to the executable in the
+// build tree as when installed (share/locale beside bin/).
+#ifndef QUILVERN_LOCALE_FOLDER
+#error "QUILVERN_LOCALE_FOLDER must name the catalogues' folder relative to the executable"
+#endif
+
+void StartUsersLanguage(const std::string& ownExecutable)
+{
+    // Nothing at all for English or the C locale.
+    if (!TranslationWanted()) return;
+    const std::string folder = FolderOf(ownExecutable);
+    if (!folder.empty()) StartTranslation(folder + QUILVERN_LOCALE_FOLDER);
+}
+
 void Print(std::FILE* stream, const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -47,6 +62,7 @@ int main(int argc, char** argv)
     StartInfo start;
     start.OwnExecutable = OwnExecutable(argc > 0 ? argv[0] : nullptr);
     for (int i = 1; i < argc; ++i) start.Parameters.emplace_back(argv[i]);
+    StartUsersLanguage(start.OwnExecutable);
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("quilvern"), nullptr};
 

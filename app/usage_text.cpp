@@ -1,6 +1,7 @@
 #include "app/usage_text.h"
 
 #include "build_settings.h"
+#include "text/translation.h"
 
 namespace quilvern {
 
@@ -15,45 +16,60 @@ StartRequest StartRequestOf(const std::vector<std::string>& parameters)
 
 std::string UsageText()
 {
-    return "Usage: quilvern [-f:settings.ini] [-a:name] [-v:version] [-p:pad-address] [-r:remarks] [-s]\n"
-           "\n"
-           "Checks the PAD file of a program for a newer version and guides the user\n"
-           "through downloading and saving the update.\n"
-           "\n"
-           "  -f:file      read a settings file (relative names: current folder, then\n"
-           "               the wizard's folder)\n"
-           "  -a:name      display name of the program to update\n"
-           "  -v:version   installed version, or the path of the program's executable\n"
-           "  -p:address   address of the program's PAD file, or the path of a local one\n"
-           "               (absolute, or starting with ./ or ../)\n"
-           "  -r:remarks   instructions shown after the download\n"
-           "  -s           silent mode: no window unless an update is available\n"
-           "  --help       print this text\n"
-           "  --version    print the wizard's version\n"
-           "\n"
-           "Options are read in order; later ones win. The settings file beside the\n"
-           "program (quilvern.ini next to quilvern) is read first, section [Quilvern],\n"
-           "keys AppName, Version, PadFile, Remarks, Silent, PublicKey.\n"
-           "\n"
-           "PublicKey (the key line of a minisign .pub file) can be set only in a\n"
-           "settings file, never by an option: with it, the PAD file and the update\n"
-           "must carry the author's signature beside them (address + \".minisig\"), or\n"
-           "the PAD file counts as not available and the update as not downloaded.\n"
-           "\n"
-           "Exit status:\n"
-           "  0    done, up to date, settings incomplete, or the user closed the wizard\n"
-           "  1    silent mode without a display: an update is available (printed on\n"
-           "       standard error)\n"
-           "  2    no display to show the wizard on (not in silent mode)\n"
-           "  3    silent mode: no private temporary folder could be made\n"
-           "  4    silent mode without a display: an error occurred (its message is\n"
-           "       printed on standard error)\n"
-           "  252  silent mode: the PAD file lacks the version or the download address\n"
-           "  253  silent mode: the PAD file is not available\n"
-           "  254  silent mode: no Internet connection\n"
-           "\n"
-           "QUILVERN_DEBUG=1 in the environment prints what the wizard does on standard\n"
-           "error.\n";
+    // A message for each paragraph, option and exit status, so that a new
+    // option changes one message, not the whole text.
+    const char* const parts[] = {
+        // Translators: the option letters and "quilvern" stay; the words in
+        // the brackets may be translated. Lines stay under 80 columns.
+        Translate("Usage: quilvern [-f:settings.ini] [-a:name] [-v:version] [-p:pad-address] [-r:remarks] [-s]\n"),
+        "\n",
+        Translate("Checks the PAD file of a program for a newer version and guides the user\n"
+                  "through downloading and saving the update.\n"),
+        "\n",
+        // Translators: an option and its meaning; the meaning starts in
+        // column 16 on every line, as in the English text.
+        Translate("  -f:file      read a settings file (relative names: current folder, then\n"
+                  "               the wizard's folder)\n"),
+        Translate("  -a:name      display name of the program to update\n"),
+        Translate("  -v:version   installed version, or the path of the program's executable\n"),
+        Translate("  -p:address   address of the program's PAD file, or the path of a local one\n"
+                  "               (absolute, or starting with ./ or ../)\n"),
+        Translate("  -r:remarks   instructions shown after the download\n"),
+        Translate("  -s           silent mode: no window unless an update is available\n"),
+        Translate("  --help       print this text\n"),
+        Translate("  --version    print the wizard's version\n"),
+        "\n",
+        // Translators: the file, section and key names stay as they are.
+        Translate("Options are read in order; later ones win. The settings file beside the\n"
+                  "program (quilvern.ini next to quilvern) is read first, section [Quilvern],\n"
+                  "keys AppName, Version, PadFile, Remarks, Silent, PublicKey.\n"),
+        "\n",
+        // Translators: "PublicKey", "minisign", ".pub" and ".minisig" stay as they are.
+        Translate("PublicKey (the key line of a minisign .pub file) can be set only in a\n"
+                  "settings file, never by an option: with it, the PAD file and the update\n"
+                  "must carry the author's signature beside them (address + \".minisig\"), or\n"
+                  "the PAD file counts as not available and the update as not downloaded.\n"),
+        "\n",
+        Translate("Exit status:\n"),
+        // Translators: an exit status and its meaning; the meaning starts in
+        // column 8 on every line.
+        Translate("  0    done, up to date, settings incomplete, or the user closed the wizard\n"),
+        Translate("  1    silent mode without a display: an update is available (printed on\n"
+                  "       standard error)\n"),
+        Translate("  2    no display to show the wizard on (not in silent mode)\n"),
+        Translate("  3    silent mode: no private temporary folder could be made\n"),
+        Translate("  4    silent mode without a display: an error occurred (its message is\n"
+                  "       printed on standard error)\n"),
+        Translate("  252  silent mode: the PAD file lacks the version or the download address\n"),
+        Translate("  253  silent mode: the PAD file is not available\n"),
+        Translate("  254  silent mode: no Internet connection\n"),
+        "\n",
+        Translate("QUILVERN_DEBUG=1 in the environment prints what the wizard does on standard\n"
+                  "error.\n"),
+    };
+    std::string text;
+    for (const char* part : parts) text += part;
+    return text;
 }
 
 std::string VersionText()

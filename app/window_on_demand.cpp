@@ -6,6 +6,7 @@
 #include "steps/diagnostics.h"
 #include "steps/process_end.h"
 #include "text/terminal_text.h"
+#include "text/translation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +52,8 @@ void WindowOnDemand::Open()
 {
     if (session_ || cannotShow_) return;
     if (!DisplayAvailable(CurrentDisplayEnvironment())) {
-        CannotShow("no display to show the wizard on (DISPLAY and WAYLAND_DISPLAY are not set or cannot be "
-                   "reached); use -s for a check without a window",
+        CannotShow(Translate("no display to show the wizard on (DISPLAY and WAYLAND_DISPLAY are not set or cannot "
+                             "be reached); use -s for a check without a window"),
                    !record_.Silent);
         return;
     }
@@ -60,7 +61,8 @@ void WindowOnDemand::Open()
     LoadedWindow loaded = OpenWindowModule(argc_, argv_, core_, recorder_);
     if (!loaded.Session) {
         moduleMissing_ = true;
-        CannotShow("the wizard's window cannot be loaded: " + loaded.Problem, true);
+        // Translators: %1 says why, often in the system's words.
+        CannotShow(FillIn(Translate("the wizard's window cannot be loaded: %1"), {loaded.Problem}), true);
         return;
     }
     session_ = std::move(loaded.Session);
@@ -77,10 +79,12 @@ void WindowOnDemand::ErrorBoxDue(const std::string& text)
 int WindowOnDemand::EndWithoutWindow()
 {
     if (record_.NextStep == Step::DownloadUpdate)
-        Report(record_.AppName + ": version " + record_.PadVersion + " is available (installed: " + record_.Version +
-               "), download: " + record_.DownloadUrl);
+        // Translators: one line for a script: %1 the program's name, %2 the
+        // new version, %3 the installed one, %4 the download address.
+        Report(FillIn(Translate("%1: version %2 is available (installed: %3), download: %4"),
+                      {record_.AppName, record_.PadVersion, record_.Version, record_.DownloadUrl}));
     else if (!moduleMissing_)
-        Report("the wizard's window is due, but there is no display to show it on");
+        Report(Translate("the wizard's window is due, but there is no display to show it on"));
     record_.ExitCode = 1;
     Diagnose("exit code 1");
     return record_.ExitCode;

@@ -2,6 +2,7 @@
 
 #include "files/regular_file.h"
 #include "text/quoted_text.h"
+#include "text/translation.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,7 +15,8 @@ namespace {
 
 [[noreturn]] void ThrowReadError(const std::string& path, const char* reason)
 {
-    throw std::runtime_error("Cannot read file " + QuoteOutsideText(path) + ": " + reason);
+    // Translators: %1 is the file's path, %2 why it cannot be read.
+    throw std::runtime_error(FillIn(Translate("Cannot read file %1: %2"), {QuoteOutsideText(path), reason}));
 }
 
 }  // namespace
@@ -27,12 +29,15 @@ std::string ReadFileText(const std::string& path)
     FileRead read = ReadWholeRegularFile(path, std::numeric_limits<std::size_t>::max());
     switch (read.Error) {
     case FileReadError::None: break;
-    case FileReadError::CannotOpen: throw std::runtime_error("Cannot open file " + QuoteOutsideText(path));
-    case FileReadError::NotRegular: ThrowReadError(path, read.IsFolder ? std::strerror(EISDIR) : "not a regular file");
+    case FileReadError::CannotOpen:
+        // Translators: %1 is the file's path.
+        throw std::runtime_error(FillIn(Translate("Cannot open file %1"), {QuoteOutsideText(path)}));
+    case FileReadError::NotRegular:
+        ThrowReadError(path, read.IsFolder ? std::strerror(EISDIR) : Translate("not a regular file"));
     case FileReadError::TooLarge: ThrowReadError(path, std::strerror(EFBIG));
     case FileReadError::Failed: ThrowReadError(path, std::strerror(read.SystemError));
     }
-    if (read.Text.size() < read.StatedSize) ThrowReadError(path, "the file ended before its stated size");
+    if (read.Text.size() < read.StatedSize) ThrowReadError(path, Translate("the file ended before its stated size"));
     return std::move(read.Text);
 }
 

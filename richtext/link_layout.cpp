@@ -1,5 +1,8 @@
 #include "richtext/link_layout.h"
 
+#include "richtext/line_breaks.h"
+#include "text/code_points.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,8 +26,8 @@ struct Part {
     double width;  // exact where it fits a line; else only known to be wider
 };
 
-// A run of spaces, a run without spaces (which may change style or link
-// within), or a break.
+// A run of spaces, a run without spaces up to where a line may break
+// (which may change style or link within), or a break.
 struct Chunk {
     enum class Kind { Word, Spaces, LineBreak, ParagraphBreak };
     Kind kind;
@@ -141,11 +144,11 @@ public:
             std::size_t end = offset_;
             if (spaces) {
                 end = text.find_first_not_of(' ', offset_);
+                if (end == std::string_view::npos) end = text.size();
             } else {
-                const void* space = std::memchr(text.data() + offset_, ' ', text.size() - offset_);
-                end = space ? static_cast<std::size_t>(static_cast<const char*>(space) - text.data()) : text.size();
+                end = WordEnd(text, chunk.parts.empty());
+                if (end == offset_) break;  // a line may break where the element starts
             }
-            if (end == std::string_view::npos) end = text.size();
             chunk.parts.push_back({text.substr(offset_, end - offset_), &element, 0});
             offset_ = end;
             if (end < text.size()) break;
@@ -155,6 +158,39 @@ public:
     }
 
 private:
+    // Where the word going on at offset_ ends in the text: at the next space,
+    // or where a line may break between two characters (a chunk's first
+    // character always stays in it).
+    std::size_t WordEnd(std::string_view text, bool chunkStarts)
+    {
+        // The next space is looked for once, not again for each ideograph.
+        if (spaceElement_ != element_ || spaceAt_ < offset_) {
+            const void* space = std::memchr(text.data() + offset_, ' ', text.size() - offset_);
+            spaceAt_ = space ? static_cast<std::size_t>(static_cast<const char*>(space) - text.data()) : text.size();
+            spaceElement_ = element_;
+        }
+        std::size_t at = offset_;
+        if (chunkStarts) {
+            if (at >= spaceAt_) return at;
+            previous_ = CodePointAt(text, at);
+        }
+        while (at < spaceAt_) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (byte < 0x80 && previous_ < 0x80) {
+                // Runs of ASCII hold no break.
+                previous_ = byte;
+                ++at;
+                continue;
+            }
+            std::size_t next = at;
+            const char32_t c = CodePointAt(text, next);
+            if (LineMayBreakBetween(previous_, c)) return at;
+            previous_ = c;
+            at = next;
+        }
+        return at;
+    }
+
     // Past the end of a text element and past empty ones.
     void SkipEmpty()
     {
@@ -169,6 +205,9 @@ private:
     const LineMeasure& measure_;
     std::size_t element_ = 0;
     std::size_t offset_ = 0;
+    char32_t previous_ = 0;  // the last character read of the word
+    std::size_t spaceElement_ = static_cast<std::size_t>(-1);
+    std::size_t spaceAt_ = 0;  // the next space in that element, or its end
 };
 
 // Where a word is cut: part index and bytes of that part before the cut.

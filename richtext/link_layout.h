@@ -5,12 +5,14 @@
 //
 // Rules:
 // - Lines break at <br>; <p> breaks and adds one empty line.
-// - Text wraps at spaces (the space character). A run without spaces that is
-//   wider than the width starts a line of its own and breaks inside: after
-//   its last "/" that fits (paths and addresses stay readable), else after
-//   its last character that fits, so that nothing runs past the edge. A line
-//   holds at least one character, whatever the width, and at most 64 KiB of
-//   one run (characters of no width could fill it without end).
+// - Text wraps at spaces (the space character), and between ideographs and
+//   kana, which are written without spaces (line_breaks.h). A run without
+//   such a break that is wider than the width starts a line of its own and
+//   breaks inside: after its last "/" that fits (paths and addresses stay
+//   readable), else after its last character that fits, so that nothing runs
+//   past the edge. A line holds at least one character, whatever the width,
+//   and at most 64 KiB of one run (characters of no width could fill it
+//   without end).
 // - The spaces where a line wraps are not shown. Spaces at the start of a line
 //   stay unless the run after them would then not fit; spaces before a break
 //   or at the end stay when they fit.

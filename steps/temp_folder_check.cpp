@@ -3,6 +3,7 @@
 #include "files/run_folder.h"
 #include "files/temp_folder.h"
 #include "steps/process_end.h"
+#include "text/translation.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -16,8 +17,11 @@ std::string NoTempFolderText()
 {
     std::string places;
     for (const auto& parent : TempFolderParents()) places += (places.empty() ? "" : ", ") + parent;
-    return "No private temporary folder could be made (tried: " + places +
-           "). Set TMPDIR to a folder of your own that has free space";
+    // Translators: %1 lists the folders tried; the error box or the line
+    // on standard error adds the full stop.
+    return FillIn(Translate("No private temporary folder could be made (tried: %1). Set TMPDIR to a folder of your "
+                            "own that has free space"),
+                  {places});
 }
 
 }  // namespace

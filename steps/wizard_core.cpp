@@ -15,6 +15,7 @@
 #include "steps/signed_files.h"
 #include "steps/wizard_messages.h"
 #include "text/quoted_text.h"
+#include "text/translation.h"
 #include "transfer/address_policy.h"
 #include "transfer/connection_check.h"
 #include "transfer/transfer_limits.h"
@@ -140,7 +141,7 @@ bool WizardCore::ReadPadFields()
 
     ShowTextLine(TextLine::FileName, record_.UpdateFileName);
     ShowTextLine(TextLine::PadVersion, record_.PadVersion);
-    if (!fields.FileSizeK.empty()) ShowTextLine(TextLine::FileSize, fields.FileSizeK + " KB");
+    if (!fields.FileSizeK.empty()) ShowTextLine(TextLine::FileSize, messages::FileSizeText(fields.FileSizeK));
     ShowTextLine(TextLine::ChangeNotes, fields.ChangeInfo);
     page_->SetLinkText(LinkText::WebSite, WebSiteLinkText(record_.InfoUrl));
     if (DiagnosticsEnabled())
@@ -312,13 +313,14 @@ bool WizardCore::SettingsIntakeStep()
 
 bool WizardCore::WelcomeStep()
 {
-    page_->SetCaption(messages::WindowCaption);
+    page_->SetCaption(Translate(messages::WindowCaption));
     page_->ShowText(TextLine::Title, messages::CheckingVersionOf(record_.AppName));
     page_->ShowText(TextLine::InstalledVersion,
                     record_.VersionDisplay.empty() ? record_.Version : record_.VersionDisplay);
     page_->ClearText(TextLine::StepHeadline);
-    page_->FillPlaceHolder(LinkText::Page, 0, record_.AppName);
-    page_->FillPlaceHolder(LinkText::Page, 1, record_.AppName);
+    const std::string name = InOwnDirection(record_.AppName);
+    page_->FillPlaceHolder(LinkText::Page, 0, name);
+    page_->FillPlaceHolder(LinkText::Page, 1, name);
     page_->SetPageTextArea(PageTextArea::Tall);
     page_->ShowPageText(true);
     record_.NextStep = Step::VerifyConnection;
@@ -328,21 +330,21 @@ bool WizardCore::WelcomeStep()
 bool WizardCore::VerifyConnectionStep()
 {
     page_->ShowPageText(false);
-    ShowTextLine(TextLine::StepHeadline, messages::VerifyingConnection);
+    ShowTextLine(TextLine::StepHeadline, Translate(messages::VerifyingConnection));
     if (VerifyConnection()) {
         page_->MarkStepDone(StepEntry::VerifyConnection);
         record_.NextStep = Step::RetrievePad;
         return true;
     }
-    ShowTextLine(TextLine::Message, messages::NotConnected);
-    ShowTextLine(TextLine::Hint, messages::CloseWithCancel);
+    ShowTextLine(TextLine::Message, messages::Translated(messages::NotConnectedLines));
+    ShowTextLine(TextLine::Hint, Translate(messages::CloseWithCancel));
     if (record_.Silent) record_.ExitCode = -2;
     return false;
 }
 
 bool WizardCore::RetrievePadStep()
 {
-    ShowTextLine(TextLine::StepHeadline, messages::RetrievingPad);
+    ShowTextLine(TextLine::StepHeadline, Translate(messages::RetrievingPad));
     const std::string padFile = record_.TempFolder + "quilvern.xml";
     DropUnsignedPad(padFile);
     if (NamesExistingFile(padFile)) {
@@ -351,7 +353,7 @@ bool WizardCore::RetrievePadStep()
         page_->MarkStepDone(StepEntry::GetPadInformation);
         record_.NextStep = Step::CompareVersions;
     } else {
-        ShowTextLine(TextLine::Message, messages::PadNotAvailable);
+        ShowTextLine(TextLine::Message, Translate(messages::PadNotAvailable));
         record_.NextStep = Step::FinishPage;
         page_->MarkStepSkipped(StepEntry::CompareVersions);
         page_->MarkStepSkipped(StepEntry::DownloadUpdate);
@@ -363,10 +365,10 @@ bool WizardCore::RetrievePadStep()
 
 bool WizardCore::CompareVersionsStep()
 {
-    ShowTextLine(TextLine::StepHeadline, messages::ComparingVersions);
+    ShowTextLine(TextLine::StepHeadline, Translate(messages::ComparingVersions));
     if (!ReadPadFields()) {
-        ShowTextLine(TextLine::Message, messages::PadLacksInformation);
-        ShowTextLine(TextLine::Hint, messages::CloseWithFinish);
+        ShowTextLine(TextLine::Message, Translate(messages::PadLacksInformation));
+        ShowTextLine(TextLine::Hint, Translate(messages::CloseWithFinish));
         record_.NextStep = Step::FinishPage;
         if (record_.Silent) record_.ExitCode = -4;
         return false;
@@ -378,7 +380,7 @@ bool WizardCore::CompareVersionsStep()
                  ": " + (newer ? "the PAD version is newer" : "up to date"));
     if (newer) {
         ShowTextLine(TextLine::Message, messages::NewVersionAvailable(record_.AppName));
-        ShowTextLine(TextLine::Hint, messages::DownloadWithNext);
+        ShowTextLine(TextLine::Hint, Translate(messages::DownloadWithNext));
         record_.NextStep = Step::DownloadUpdate;
         if (record_.Silent) page_->ShowWindow();
         return false;
@@ -396,7 +398,7 @@ bool WizardCore::CompareVersionsStep()
 
 bool WizardCore::DownloadUpdateStep()
 {
-    ShowTextLine(TextLine::StepHeadline, messages::DownloadingUpdate);
+    ShowTextLine(TextLine::StepHeadline, Translate(messages::DownloadingUpdate));
     ShowTextLine(TextLine::Message, messages::DownloadingFile(record_.UpdateFileName));
     page_->EnableButton(Button::Next, false);
     page_->ShowProgress(true);
@@ -412,15 +414,15 @@ bool WizardCore::DownloadUpdateStep()
         page_->EnableButton(Button::Next, true);
     }
     if (!downloaded) {
-        ShowTextLine(TextLine::Message, messages::DownloadFailed);
+        ShowTextLine(TextLine::Message, messages::Translated(messages::DownloadFailedLines));
         record_.NextStep = Step::FinishPage;
         return true;
     }
     record_.SaveFolder = BrowseForFolder(messages::SaveFolderPrompt(record_.UpdateFileName), 1);
     const bool chosen = !record_.SaveFolder.empty();
     if (!chosen || !CopyUpdateFile(record_.TempFolder, record_.SaveFolder, record_.UpdateFileName)) {
-        ShowTextLine(TextLine::Message, chosen ? messages::SaveFailedAtLocation : messages::SaveFailed);
-        ShowTextLine(TextLine::Hint, messages::TryAgainOrCancel);
+        ShowTextLine(TextLine::Message, Translate(chosen ? messages::SaveFailedAtLocation : messages::SaveFailed));
+        ShowTextLine(TextLine::Hint, Translate(messages::TryAgainOrCancel));
         record_.NextStep = Step::DownloadUpdate;
         skipMessagesAfterStep_ = true;
         return record_.Silent;
@@ -432,7 +434,7 @@ bool WizardCore::DownloadUpdateStep()
 
 bool WizardCore::InstructionsStep()
 {
-    ShowTextLine(TextLine::StepHeadline, messages::InstructionsHeadline);
+    ShowTextLine(TextLine::StepHeadline, Translate(messages::InstructionsHeadline));
     page_->ClearText(TextLine::Message);
     page_->ProcessMessages();
     page_->SetPageTextArea(PageTextArea::AboveMessage);
@@ -462,7 +464,7 @@ bool WizardCore::UpToDateStep()
 
 bool WizardCore::FinishStep()
 {
-    page_->SetButtonCaption(Button::Next, messages::FinishCaption);
+    page_->SetButtonCaption(Button::Next, Translate(messages::FinishCaption));
     const bool hasInfoUrl = !record_.InfoUrl.empty();
     ShowTextLine(TextLine::Hint, FinishHint(record_.AppName, hasInfoUrl));
     if (hasInfoUrl) {

@@ -2,25 +2,35 @@
 
 #include "richtext/link_markup.h"
 #include "text/text_routines.h"
+#include "text/translation.h"
 #include "transfer/shown_address.h"
+
+#include <algorithm>
 
 namespace quilvern {
 
 std::string WelcomeText(std::string_view padInfoUrl)
 {
+    // The pieces as the label holds them, each ending in CR LF (which the
+    // label deletes).
     const std::string pieces[] = {
-        "<b>Welcome to the Quilvern update wizard.</b>",
+        Translate("<b>Welcome to the Quilvern update wizard.</b>"),
         "<p>",
-        "This wizard has been designed to help you update <dynamic> to the latest release. ",
-        "Update information will be retrieved from the online PAD file for <dynamic>.",
+        // Translators: <dynamic> becomes the program's name. The sentence
+        // after this one follows in the same line: keep the final space.
+        Translate("This wizard has been designed to help you update <dynamic> to the latest release. "),
+        // Translators: <dynamic> becomes the program's name.
+        Translate("Update information will be retrieved from the online PAD file for <dynamic>."),
         "<p>",
-        std::string("The Portable Application Description, or PAD for short, is a data set that is used by "
-                    "shareware authors to disseminate information to anyone interested in their software products."),
+        Translate("The Portable Application Description, or PAD for short, is a data set that is used by "
+                  "shareware authors to disseminate information to anyone interested in their software products."),
         "<p>",
-        "For more information about PAD, please visit<br>",
+        // Translators: the address of the PAD format's page follows on the
+        // next line.
+        Translate("For more information about PAD, please visit<br>"),
         "<link>" + std::string(padInfoUrl) + "</link>. ",
         "<p>",
-        "Before you continue make sure you have an Internet connection.",
+        Translate("Before you continue make sure you have an Internet connection."),
     };
     std::string text;
     for (const auto& piece : pieces) text += piece + "\r\n";
@@ -36,72 +46,94 @@ std::string InstructionsText(std::string_view remarks, std::string_view saveFold
                              std::string_view appName)
 {
     // The saved path uses this system's folder separator, so that it is the
-    // real path and its link opens the file.
+    // real path and its link opens the file. A link is drawn in its own
+    // direction by the label, and its text must stay the path alone.
     const std::string savedPath = EscapeMarkup(std::string(saveFolder) + "/" + std::string(updateFileName));
-    const std::string name(appName);
-    // The texts stay laid out as they are composed.
-    // clang-format off
+    const std::string name = InOwnDirection(appName);
+    const std::string headline = Translate("<b>Download completed successfully</b>");
+    // Translators: %1 is the saved file's path, a link on the default page.
+    const char* savedTo = Translate("The update has been saved to:<br>%1.");
     if (remarks.empty()) {
-        return "<b>Download completed successfully</b><p>"
-               "The update has been saved to:<br><link>" + savedPath + "</link>.<p>"
-               "Before you continue installing, please make sure you close the " + name + " program.<p>"
-               "After " + name + " has been closed you can run the downloaded file.";
+        return headline + "<p>" + FillIn(savedTo, {"<link>" + savedPath + "</link>"}) + "<p>" +
+               FillIn(Translate("Before you continue installing, please make sure you close the %1 program."), {name}) +
+               "<p>" + FillIn(Translate("After %1 has been closed you can run the downloaded file."), {name});
     }
-    return "<b>Download completed successfully</b><p>The update has been saved to:<br>" + savedPath + ".<p>" +
-           std::string(TrimControl(remarks));
+    return headline + "<p>" + FillIn(savedTo, {InOwnDirection(savedPath)}) + "<p>" + std::string(TrimControl(remarks));
 }
 
 std::string ThankYouText(std::string_view appName, std::string_view supportEmail)
 {
-    const std::string name(appName);
-    std::string text = "<b>Thank you for using Quilvern.</b><p>"
-                       "The installed version of " + name + " on your computer is currently up-to-date. "
-                       "Please remember to check for new updates frequently."
-                       "<p>"
-                       "If you have any problems or if you have any comments or suggestions "
-                       "regarding " + name + ", please do contact the author."
-                       "<p>";
-    // clang-format on
-    if (!supportEmail.empty()) text += "Support address: <link>mailto:" + EscapeMarkup(supportEmail) + "</link><br>";
+    const std::string name = InOwnDirection(appName);
+    std::string text =
+        Translate("<b>Thank you for using Quilvern.</b>") + std::string("<p>") +
+        FillIn(Translate("The installed version of %1 on your computer is currently up-to-date. Please remember to "
+                         "check for new updates frequently."),
+               {name}) +
+        "<p>" +
+        FillIn(Translate("If you have any problems or if you have any comments or suggestions regarding %1, please "
+                         "do contact the author."),
+               {name}) +
+        "<p>";
+    if (!supportEmail.empty())
+        // Translators: %1 is the support address, shown as a link.
+        text += FillIn(Translate("Support address: %1"), {"<link>mailto:" + EscapeMarkup(supportEmail) + "</link>"}) +
+                "<br>";
     return text;
 }
 
 std::string FinishHint(std::string_view appName, bool hasInfoUrl)
 {
-    if (hasInfoUrl) return "For more information, please visit the " + std::string(appName) + " website.";
-    return messages::CloseWithFinish;
+    if (hasInfoUrl)
+        return FillIn(Translate("For more information, please visit the %1 website."), {InOwnDirection(appName)});
+    return Translate(messages::CloseWithFinish);
 }
 
 namespace messages {
 
+std::string Translated(const TwoLines& lines)
+{
+    return Translate(lines.First) + std::string("\r\n") + Translate(lines.Second);
+}
+
 std::string CheckingVersionOf(std::string_view appName)
 {
-    return "Check the latest version of: " + std::string(appName);
+    return FillIn(Translate("Check the latest version of: %1"), {InOwnDirection(appName)});
 }
 
 std::string NewVersionAvailable(std::string_view appName)
 {
-    return "A new version of " + std::string(appName) + " is available!";
+    return FillIn(Translate("A new version of %1 is available!"), {InOwnDirection(appName)});
 }
 
 std::string UpToDateMessage(std::string_view appName)
 {
-    return std::string(appName) + " is up-to-date.";
+    return FillIn(Translate("%1 is up-to-date."), {InOwnDirection(appName)});
 }
 
 std::string UpToDateHeadline(std::string_view appName)
 {
-    return std::string(appName) + " is up-to-date";
+    // Translators: a headline, without a full stop.
+    return FillIn(Translate("%1 is up-to-date"), {InOwnDirection(appName)});
 }
 
 std::string DownloadingFile(std::string_view updateFileName)
 {
-    return "Downloading file: " + std::string(updateFileName);
+    return FillIn(Translate("Downloading file: %1"), {InOwnDirection(updateFileName)});
 }
 
 std::string SaveFolderPrompt(std::string_view fileName)
 {
-    return "Select a folder to save " + std::string(fileName);
+    // Translators: the title of the folder dialog; %1 is the file's name.
+    return FillIn(Translate("Select a folder to save %1"), {InOwnDirection(fileName)});
+}
+
+std::string FileSizeText(std::string_view kilobytes)
+{
+    const bool number = !kilobytes.empty() && kilobytes.size() <= 9 &&
+                        std::all_of(kilobytes.begin(), kilobytes.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const unsigned long count = number ? std::stoul(std::string(kilobytes)) : 0;
+    // Translators: %1 is the size in kilobytes as the PAD file gives it.
+    return FillIn(TranslatePlural("%1 KB", "%1 KB", count), {kilobytes});
 }
 
 }  // namespace messages

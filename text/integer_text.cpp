@@ -1,6 +1,7 @@
 #include "text/integer_text.h"
 
 #include "text/quoted_text.h"
+#include "text/translation.h"
 
 namespace quilvern {
 
@@ -57,9 +58,9 @@ std::optional<std::int32_t> ReadIntegerText(std::string_view text)
     return ReadDecimal(text);
 }
 
-// Built with append: GCC 12 warns falsely (-Wrestrict) about "'" + string at -O2.
 ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error(std::string("'").append(QuoteOutsideText(text)).append("' is not a valid integer value"))
+    // Translators: %1 is the text that is not a number.
+    : std::runtime_error(FillIn(Translate("'%1' is not a valid integer value"), {QuoteOutsideText(text)}))
 {
 }
 

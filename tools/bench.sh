@@ -147,6 +147,11 @@ pair "silent check, 16 MiB PAD, bulk in description|curl -so /dev/null" "$offscr
   "$(silent pad16-description.xml)" "$(curl_null pad16-description.xml)"
 pair "silent check, 16 MiB PAD, bulk in change notes|curl -so /dev/null" "$offscreen" \
   "$(silent pad16-notes.xml)" "$(curl_null pad16-notes.xml)"
+# The user's catalogue against none (English in the C locale).
+pair "--help in German (catalogue loaded)|--help, C locale" "" "env LANGUAGE=de LANG=C.UTF-8 $wizard --help" \
+  "env LANG=C $wizard --help"
+pair "silent check, 8 KB PAD, Arabic, offscreen|same, C locale" "$offscreen" \
+  "env LANGUAGE=ar LANG=C.UTF-8 $(silent pad.xml)" "env LANG=C $(silent pad.xml)"
 
 peak() { /usr/bin/time -f %M -o "$work/rss" env "$@" >/dev/null 2>&1 || true; echo "$(( $(tail -n1 "$work/rss") / 1024 ))"; }
 idle_kib=$(DISPLAY=$display QT_QPA_PLATFORM=xcb "$bench/bench_map_wait" --settle 1000 $wizard -a:Bench -v:1.0 -p:$base/pad.xml)
@@ -192,3 +197,9 @@ for line in "${rss[@]}"; do printf '%-50s %6s\n' "${line%%|*}" "${line##*|}"; do
 echo
 echo "Filling the information rows (bench_wizard fill)"
 for line in "${fill[@]}"; do printf '%-50s %s\n' "${line%%|*}" "${line##*|}"; done
+echo
+echo "Binding the catalogue and the first translated text, in a fresh process (bench_catalogue, microseconds)"
+for language in de ja ar; do
+  times=$(for _ in $(seq 21); do "$bench/bench_catalogue" "$build/share/locale" "$language"; done | sort -n)
+  printf '%-50s median %s, max %s\n' "$language" "$(sed -n 11p <<<"$times")" "$(tail -n1 <<<"$times")"
+done

@@ -30,7 +30,8 @@ echo "package test: cmake --install"
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/quilvern bin/quilvern-padcheck share/man/man1/quilvern.1.gz share/man/man1/quilvern-padcheck.1.gz \
-            share/doc/quilvern/LICENSE share/doc/quilvern/LICENSE.font share/doc/quilvern/copyright; do
+            share/doc/quilvern/LICENSE share/doc/quilvern/LICENSE.font share/doc/quilvern/copyright \
+            share/locale/de/LC_MESSAGES/quilvern.mo share/locale/ar/LC_MESSAGES/quilvern.mo; do
   [ -e "$prefix/$file" ] || fail "cmake --install did not install $file"
 done
 find "$prefix/lib" -path '*/quilvern/quilvern-window.so' | grep -q . || fail "cmake --install did not install the window module"
@@ -43,7 +44,10 @@ depends=$(printf '%s\n' "$info" | sed -n 's/^ Depends: //p')
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libelf1 libsodium23 qt6-qpa-plugins; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
-printf '%s\n' "$info" | grep -q '^ Recommends: qt6-wayland' || fail "Recommends lacks qt6-wayland"
+recommends=$(printf '%s\n' "$info" | sed -n 's/^ Recommends: //p')
+for package in qt6-wayland qt6-translations-l10n fonts-noto-cjk fonts-dejavu-core; do
+  [[ "$recommends" == *"$package"* ]] || fail "Recommends lacks $package: $recommends"
+done
 printf '%s\n' "$info" | grep -q '^ Section: utils' || fail "no Section field"
 printf '%s\n' "$info" | grep -q '^ Maintainer: ' || fail "no Maintainer field"
 
@@ -75,6 +79,9 @@ status=0
 printf 'quilvern %s\n' "$version" | cmp -s - "$scratch/version.out" ||
   fail "quilvern --version printed '$(cat "$scratch/version.out")', not 'quilvern $version'"
 [ ! -s "$scratch/version.err" ] || fail "quilvern --version wrote to stderr: $(cat "$scratch/version.err")"
+# The catalogues are found relative to the unpacked program.
+"${headless[@]}" LANGUAGE=de LANG=C.UTF-8 "$wizard" --help | grep -q '^Aufruf: quilvern' ||
+  fail "quilvern --help does not speak German with LANGUAGE=de"
 
 mkdir -p "$scratch/www" "$scratch/tmp"
 cat >"$scratch/www/pad.xml" <<PAD

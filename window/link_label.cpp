@@ -2,7 +2,9 @@
 
 #include "richtext/link_layout.h"
 #include "richtext/link_markup.h"
+#include "text/code_points.h"
 #include "text/display_text.h"
+#include "text/text_direction.h"
 #include "window/link_label_accessible.h"
 #include "window/plain_tooltip.h"
 
@@ -11,11 +13,13 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -52,11 +56,77 @@ QString ToQString(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// A piece's place in a line that Qt lays out in visual order.
+struct PieceRange {
+    int start = 0;
+    int length = 0;
+};
+
+// A line in visual order: Qt's layout of it and the pieces' places in it.
+struct VisualLine {
+    QTextLayout text;
+    std::vector<PieceRange> pieces;
+};
+
+std::unique_ptr<VisualLine> LayOutVisually(const LaidOutLine& line, const std::vector<QString>& texts,
+                                           const QFont& font, Qt::LayoutDirection direction, int width)
+{
+    auto visual = std::make_unique<VisualLine>();
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    for (std::size_t j = 0; j < line.pieces.size(); ++j) {
+        const LaidOutPiece& piece = line.pieces[j];
+        // An address or a path runs in its own direction, as one whole,
+        // whatever the sentence around it.
+        const QString shown = piece.link >= 0 ? ToQString(Embedded(piece.text)) : texts[j];
+        const auto start = static_cast<int>(text.size());
+        text += shown;
+        // The piece's own text, without the embedding's controls around it.
+        const int controls = piece.link >= 0 ? 1 : 0;
+        visual->pieces.push_back({start + controls, static_cast<int>(shown.size()) - 2 * controls});
+        QTextCharFormat format;
+        if (piece.style.bold) format.setFontWeight(QFont::Bold);
+        if (piece.style.italic) format.setFontItalic(true);
+        // Underlines are drawn with the runs (paintEvent): a glyph run's own
+        // lies below the line it belongs to.
+        formats.append({start, static_cast<int>(shown.size()), format});
+    }
+    visual->text.setText(text);
+    visual->text.setFont(font);
+    visual->text.setFormats(formats);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    visual->text.setTextOption(option);
+    visual->text.beginLayout();
+    QTextLine laidOut = visual->text.createLine();
+    if (laidOut.isValid()) {
+        laidOut.setLineWidth(width);
+        laidOut.setPosition(QPointF(0, 0));
+    }
+    visual->text.endLayout();
+    return visual;
+}
+
 }  // namespace
 
 struct LinkLabel::Layout {
     LinkLayout lines;
     std::vector<std::vector<QString>> texts;  // per line and piece, ready to draw
+    // Lines in visual order (in a label laid out right to left, or holding
+    // right-to-left text); null where the pieces are drawn one by one where
+    // `lines` has them.
+    std::vector<std::unique_ptr<VisualLine>> visual;
+    // Where the pieces of links are drawn, line by line.
+    struct PlacedLink {
+        std::size_t line = 0;
+        int link = -1;
+        double left = 0;
+        double right = 0;
+    };
+    std::vector<PlacedLink> links;
+    int ascent = 0;  // of the line's highest font: the baseline below the line's top
 };
 
 LinkLabel::LinkLabel(QWidget* parent)
@@ -141,16 +211,23 @@ std::string LinkLabel::PlainTextStart(std::size_t maxBytes) const
 
 std::optional<QRect> LinkLabel::LinkRect(int linkNumber) const
 {
-    const auto box = layout_->lines.LinkBox(linkNumber);
-    if (!box) return std::nullopt;
-    return QRect(box->x, box->y, box->width, box->height);
+    const std::vector<QRect> rects = LinkRects(linkNumber);
+    if (rects.empty()) return std::nullopt;
+    return rects.front();
 }
 
 std::vector<QRect> LinkLabel::LinkRects(int linkNumber) const
 {
+    // Whole pixels around each piece.
     std::vector<QRect> rects;
-    for (const LayoutBox& box : layout_->lines.LinkBoxes(linkNumber))
-        rects.emplace_back(box.x, box.y, box.width, box.height);
+    if (linkNumber < 0) return rects;
+    const int lineHeight = layout_->lines.lineHeight;
+    for (const Layout::PlacedLink& placed : layout_->links) {
+        if (placed.link != linkNumber) continue;
+        const int left = static_cast<int>(std::floor(placed.left));
+        const int right = static_cast<int>(std::ceil(placed.right));
+        rects.emplace_back(left, static_cast<int>(placed.line) * lineHeight, right - left, lineHeight);
+    }
     return rects;
 }
 
@@ -183,8 +260,8 @@ std::vector<int> LinkLabel::ReachableLinks() const
 {
     std::vector<int> links;
     for (int link = 0; link < document_->LinkCount(); ++link)
-        for (const LayoutBox& box : layout_->lines.LinkBoxes(link))
-            if (box.y < height()) {
+        for (const QRect& box : LinkRects(link))
+            if (box.y() < height()) {
                 links.push_back(link);
                 break;
             }
@@ -202,19 +279,51 @@ void LinkLabel::Relayout()
     };
     // Only the lines that show are laid out, and one more to tell whether
     // the text goes on: a 16 MiB text costs no more than a short one.
-    const int lineHeight = QFontMetrics(font()).height();
+    auto layout = std::make_unique<Layout>();
+    const int lineHeight = MeasureLineHeight(layout->ascent);
     std::size_t lines = AllLines;
     if (autoHeight_ && maxLines_ > 0)
         lines = static_cast<std::size_t>(maxLines_) + 1;
     else if (!autoHeight_)
         lines = static_cast<std::size_t>((std::max(0, height()) + lineHeight - 1) / std::max(1, lineHeight)) + 1;
-    auto layout = std::make_unique<Layout>();
     layout->lines = LayOutElements(Display().Elements(), width(), measure, lineHeight, lines);
     layout->texts.reserve(layout->lines.lines.size());
-    for (const LaidOutLine& line : layout->lines.lines) {
+    for (std::size_t i = 0; i < layout->lines.lines.size(); ++i) {
+        const LaidOutLine& line = layout->lines.lines[i];
         auto& texts = layout->texts.emplace_back();
         texts.reserve(line.pieces.size());
-        for (const LaidOutPiece& piece : line.pieces) texts.push_back(ToQString(piece.text));
+        bool rightToLeft = isRightToLeft();
+        for (const LaidOutPiece& piece : line.pieces) {
+            texts.push_back(ToQString(piece.text));
+            rightToLeft = rightToLeft || HoldsRightToLeft(piece.text);
+        }
+        layout->visual.push_back(rightToLeft ? LayOutVisually(line, texts, font(), layoutDirection(), width())
+                                             : nullptr);
+        const VisualLine* visual = layout->visual.back().get();
+        for (std::size_t j = 0; j < line.pieces.size(); ++j) {
+            const LaidOutPiece& piece = line.pieces[j];
+            if (piece.link < 0) continue;
+            if (!visual) {
+                layout->links.push_back({i, piece.link, piece.x, piece.x + piece.width});
+                continue;
+            }
+            // A piece may show in several runs (a link in the other direction
+            // broken by a wrap).
+            for (const QGlyphRun& run : visual->text.glyphRuns(visual->pieces[j].start, visual->pieces[j].length)) {
+                const QRectF box = run.boundingRect();
+                if (box.width() <= 0) continue;
+                // Runs that touch (Qt splits a run where the script changes)
+                // are one box.
+                Layout::PlacedLink* last = layout->links.empty() ? nullptr : &layout->links.back();
+                if (last && last->link == piece.link && last->line == i &&
+                    (std::abs(last->right - box.left()) < 0.5 || std::abs(box.right() - last->left) < 0.5)) {
+                    last->left = std::min(last->left, box.left());
+                    last->right = std::max(last->right, box.right());
+                } else {
+                    layout->links.push_back({i, piece.link, box.left(), box.right()});
+                }
+            }
+        }
     }
     layout_ = std::move(layout);
     const int textHeight = layout_->lines.Height();
@@ -235,7 +344,34 @@ void LinkLabel::Relayout()
 int LinkLabel::LinkAt(const QPoint& point) const
 {
     if (!rect().contains(point)) return -1;  // also text cut off below
-    return layout_->lines.LinkAt(point.x(), point.y());
+    const int lineHeight = std::max(1, layout_->lines.lineHeight);
+    const auto line = static_cast<std::size_t>(point.y() / lineHeight);
+    for (const Layout::PlacedLink& placed : layout_->links)
+        if (placed.line == line && point.x() >= placed.left && point.x() < placed.right) return placed.link;
+    return -1;
+}
+
+int LinkLabel::MeasureLineHeight(int& ascent) const
+{
+    const QFontMetrics metrics(font());
+    ascent = metrics.ascent();
+    int lineHeight = metrics.height();
+    // Text the built-in font lacks comes from fonts whose lines may be
+    // higher (Chinese, Japanese): the label's lines take the height of the
+    // highest font of its start (what it can show).
+    std::string start;
+    for (const ShownElement& element : Display().Elements()) {
+        if (element.kind == ShownElement::Kind::Text) start += std::string_view(element.text).substr(0, 4096);
+        if (start.size() >= 4096) break;
+    }
+    if (!HoldsNonEuropeanScripts(start)) return lineHeight;
+    QTextLayout sample(ToQString(start), font());
+    sample.beginLayout();
+    QTextLine line = sample.createLine();
+    line.setLineWidth(1e6);  // one line, however long
+    sample.endLayout();
+    ascent = std::max(ascent, static_cast<int>(std::ceil(line.ascent())));
+    return std::max(lineHeight, static_cast<int>(std::ceil(line.height())));
 }
 
 void LinkLabel::paintEvent(QPaintEvent*)
@@ -245,18 +381,36 @@ void LinkLabel::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), backgroundSource->palette().color(backgroundSource->backgroundRole()));
 
     const QColor textColor = palette().color(foregroundRole());
-    const int ascent = QFontMetrics(font()).ascent();
+    const int ascent = layout_->ascent;
     const auto& lines = layout_->lines.lines;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int top = static_cast<int>(i) * layout_->lines.lineHeight;
         if (top >= height()) break;
+        const VisualLine* visual = layout_->visual[i].get();
+        const double baseline = top + ascent;
         for (std::size_t j = 0; j < lines[i].pieces.size(); ++j) {
             const LaidOutPiece& piece = lines[i].pieces[j];
+            painter.setPen(piece.link < 0 ? textColor : piece.link == pressedLink_ ? PressedLinkColor : LinkColor);
+            if (visual) {
+                // Each piece's runs where Qt placed them, in the piece's colour.
+                const QTextLine line = visual->text.lineAt(0);
+                const QPointF origin(0, baseline - line.ascent());
+                const bool underlined = piece.style.underline || piece.link >= 0;
+                for (const QGlyphRun& run : visual->text.glyphRuns(visual->pieces[j].start, visual->pieces[j].length)) {
+                    painter.drawGlyphRun(origin, run);
+                    if (!underlined) continue;
+                    const QFontMetricsF metrics(StyledFont(font(), piece.style));
+                    const double y = baseline + metrics.underlinePos();
+                    const QRectF box = run.boundingRect();
+                    painter.fillRect(QRectF(box.left(), y, box.width(), std::max(1.0, metrics.lineWidth())),
+                                     painter.pen().color());
+                }
+                continue;
+            }
             TextStyle style = piece.style;
             if (piece.link >= 0) style.underline = true;
             painter.setFont(StyledFont(font(), style));
-            painter.setPen(piece.link < 0 ? textColor : piece.link == pressedLink_ ? PressedLinkColor : LinkColor);
-            painter.drawText(QPointF(piece.x, top + ascent), layout_->texts[i][j]);
+            painter.drawText(QPointF(piece.x, baseline), layout_->texts[i][j]);
         }
     }
     if (autoHeight_ && height() < layout_->lines.Height()) {
@@ -270,9 +424,13 @@ void LinkLabel::paintEvent(QPaintEvent*)
             const QFont font = StyledFont(this->font(), style);
             const QString ellipsis(QChar(0x2026));
             const double room = QFontMetricsF(font).horizontalAdvance(ellipsis);
-            const double x = std::min(line.width, width() - room);
-            painter.fillRect(QRectF(x, top, width() - x, layout_->lines.lineHeight),
-                             backgroundSource->palette().color(backgroundSource->backgroundRole()));
+            // At the line's end: on the left in a label laid out right to left.
+            const bool rightToLeft = isRightToLeft();
+            const double x =
+                rightToLeft ? std::max(0.0, width() - line.width - room) : std::min(line.width, width() - room);
+            const QRectF cover = rightToLeft ? QRectF(0, top, x + room, layout_->lines.lineHeight)
+                                             : QRectF(x, top, width() - x, layout_->lines.lineHeight);
+            painter.fillRect(cover, backgroundSource->palette().color(backgroundSource->backgroundRole()));
             painter.setFont(font);
             painter.setPen(end && end->link >= 0 ? LinkColor : textColor);
             painter.drawText(QPointF(x, top + ascent), ellipsis);

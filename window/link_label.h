@@ -77,7 +77,11 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    struct Layout;
     void Relayout();
+    // The height of the label's lines and the baseline's distance from a
+    // line's top, from the fonts its text is drawn with.
+    int MeasureLineHeight(int& ascent) const;
     // PlainText, cut after maxBytes bytes with an ellipsis.
     std::string PlainTextStart(std::size_t maxBytes) const;
     int LinkAt(const QPoint& point) const;
@@ -93,7 +97,6 @@ private:
     const LinkMarkupDocument& Display() const;
     std::unique_ptr<LinkMarkupDocument> document_;
     std::unique_ptr<LinkMarkupDocument> displayDocument_;
-    struct Layout;
     std::unique_ptr<Layout> layout_;
     bool autoHeight_ = false;
     int maxLines_ = 0;

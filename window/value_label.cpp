@@ -1,5 +1,7 @@
 #include "window/value_label.h"
 
+#include "text/code_points.h"
+#include "text/text_direction.h"
 #include "window/plain_tooltip.h"
 
 #include <QEvent>
@@ -8,6 +10,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace quilvern {
@@ -41,6 +44,12 @@ QStringList ValueLabel::ShownLines()
     return lines_;
 }
 
+int ValueLabel::LineSpacing()
+{
+    Refresh();
+    return lineSpacing_;
+}
+
 bool ValueLabel::IsCut()
 {
     Refresh();
@@ -59,8 +68,18 @@ void ValueLabel::Refresh()
     const QFontMetrics metrics(font());
     const int width = contentsRect().width();
     const int height = textHeight_ >= 0 ? std::min(textHeight_, contentsRect().height()) : contentsRect().height();
-    const int maxLines = wordWrap() ? std::max(1, height / metrics.lineSpacing()) : 1;
     const QString start = value.left(MaxLaidOutCharacters);
+    lineSpacing_ = metrics.lineSpacing();
+    if (HoldsNonEuropeanScripts(start.toStdString())) {
+        // Characters the built-in font lacks come from fonts with higher lines.
+        QTextLayout sample(start, font());
+        sample.beginLayout();
+        QTextLine line = sample.createLine();
+        line.setLineWidth(1e6);
+        sample.endLayout();
+        lineSpacing_ = std::max(lineSpacing_, static_cast<int>(std::ceil(line.height())));
+    }
+    const int maxLines = wordWrap() ? std::max(1, height / lineSpacing_) : 1;
     const QStringList paragraphs = start.split(QLatin1Char('\n'));
     lines_.clear();
     cut_ = false;
@@ -105,17 +124,24 @@ void ValueLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    const QFontMetrics metrics(font());
     const QRect area = contentsRect();
+    // A value runs in its own direction (a version in an Arabic window, an
+    // Arabic name in an English one), on the side the window starts from.
+    const Qt::Alignment side = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    auto flags = [side](Qt::Alignment vertical, const QString& line) {
+        const int direction =
+            StartsRightToLeft(line.toStdString()) ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+        return static_cast<int>((side | vertical).toInt()) | direction;
+    };
     if (!wordWrap()) {
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, lines_.value(0));
+        const QString line = lines_.value(0);
+        painter.drawText(area, flags(Qt::AlignVCenter, line), line);
         return;
     }
     int top = area.top();
     for (const QString& line : lines_) {
-        painter.drawText(QRect(area.left(), top, area.width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignTop,
-                         line);
-        top += metrics.lineSpacing();
+        painter.drawText(QRect(area.left(), top, area.width(), lineSpacing_), flags(Qt::AlignTop, line), line);
+        top += lineSpacing_;
     }
 }
 

@@ -17,8 +17,11 @@ public:
     // (a control that covers the rest would leave half a row showing).
     void SetTextHeight(int height);
 
-    // The lines drawn (word-wrapped labels may show several).
+    // The lines drawn (word-wrapped labels may show several), and how far
+    // apart: as far as the fonts of the value need (Chinese and Japanese
+    // lines are higher than the built-in font's).
     QStringList ShownLines();
+    int LineSpacing();
     bool IsCut();
 
 protected:
@@ -36,6 +39,7 @@ private:
     bool laidOutWrap_ = false;
     int textHeight_ = -1;
     QStringList lines_;
+    int lineSpacing_ = 0;
     bool cut_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "window/window_accessibility.h"
 
+#include "text/translation.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFrame>
@@ -20,7 +22,10 @@ public:
     {
         if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
         const QString step = entry_ ? entry_->text() : QString();
-        return Done() ? step + QStringLiteral(": done") : step + QStringLiteral(": not done");
+        // Translators: what a screen reader says of a step's mark; %1 is the
+        // step.
+        const char* said = Done() ? Translate("%1: done") : Translate("%1: not done");
+        return QString::fromUtf8(said).arg(step);
     }
     QAccessible::State state() const override
     {

@@ -1,5 +1,7 @@
 #include "window/window_font.h"
 
+#include "text/translation.h"
+
 #include <QByteArray>
 #include <QFontDatabase>
 #include <QResource>
@@ -96,10 +98,24 @@ void PrepareWindowFont()
     Configuration().Start();
 }
 
+QStringList FontFamilies(const QString& builtIn, const std::string& language)
+{
+    QStringList families{builtIn.isEmpty() ? QStringLiteral("Sans Serif") : builtIn};
+    // Han characters take the forms of the reader's language.
+    if (language == "ja") families << QStringLiteral("Noto Sans CJK JP");
+    if (language == "zh_CN") families << QStringLiteral("Noto Sans CJK SC");
+    // Arabic letters from a font whose lines are as high as the built-in
+    // font's at this size, so that the fixed layout holds them (other
+    // Arabic fonts need nearly twice the height).
+    families << QStringLiteral("DejaVu Sans");
+    return families;
+}
+
 QFont WindowFont()
 {
     static const QString family = LoadFamily();
-    QFont font(family.isEmpty() ? QStringLiteral("Sans Serif") : family);
+    QFont font;
+    font.setFamilies(FontFamilies(family, CatalogueLanguage()));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(PixelSize);
     return font;

@@ -3,6 +3,9 @@
 // was drawn for, and sized in pixels, so that a desktop's font settings
 // cannot push a text out of its fixed place.
 #include <QFont>
+#include <QStringList>
+
+#include <string>
 
 namespace quilvern {
 
@@ -13,7 +16,12 @@ namespace quilvern {
 void PrepareWindowFont();
 
 // Loads the built-in font files once; the family falls back to the
-// desktop's sans-serif font if they cannot be loaded.
+// desktop's sans-serif font if they cannot be loaded. Scripts it lacks come
+// from the system's fonts at the same size (through fontconfig), those of
+// the catalogue's language first.
 QFont WindowFont();
+
+// The families, in order, for the built-in family and a catalogue language.
+QStringList FontFamilies(const QString& builtIn, const std::string& language);
 
 }  // namespace quilvern

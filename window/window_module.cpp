@@ -3,6 +3,7 @@
 #include "steps/recording_page.h"
 #include "window/qt_messages.h"
 #include "window/window_font.h"
+#include "window/window_language.h"
 #include "window/wizard_window.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ public:
     QtWindowSession(int& argc, char** argv, WizardCore& core, const RecordingPage& state) : application_(argc, argv)
     {
         QApplication::setApplicationName(QStringLiteral("Quilvern"));
+        UseUsersLanguageInQt();
         window_ = std::make_unique<WizardWindow>(core, state);
         core.SetPage(*window_);
     }

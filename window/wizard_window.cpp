@@ -4,6 +4,7 @@
 #include "steps/recording_page.h"
 #include "steps/wizard_messages.h"
 #include "text/display_text.h"
+#include "text/translation.h"
 #include "transfer/dialog_position.h"
 #include "window/caption_label.h"
 #include "window/desktop.h"
@@ -132,6 +133,23 @@ QLabel* MakePicture(QWidget* parent, const QRect& geometry, const char* resource
     return picture;
 }
 
+// Qt mirrors the controls a layout places, not those placed by position:
+// in a window laid out right to left each control moves to the mirrored
+// place in its parent, and captions that grow with their text grow to the
+// left from there.
+void MirrorChildren(QWidget* parent)
+{
+    for (QObject* object : parent->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow()) continue;
+        const QRect place = child->geometry();
+        child->move(parent->width() - place.x() - place.width(), place.y());
+        if (auto* caption = dynamic_cast<CaptionLabel*>(child); caption && caption->GrowsWithText)
+            caption->KeepsRightEdge = true;
+        MirrorChildren(child);
+    }
+}
+
 QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* caption)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -181,6 +199,9 @@ WizardWindow::~WizardWindow() = default;
 
 void WizardWindow::BuildControls()
 {
+    // The design captions "Program name Update Wizard", "Title" and
+    // "Subtitle" are replaced by the first step before the window is first
+    // shown, so they are not translated.
     setWindowTitle(QStringLiteral("Program name Update Wizard"));
     setFont(WindowFont());
     setFixedSize(496, 360);
@@ -206,8 +227,9 @@ void WizardWindow::BuildControls()
     headerRule = MakeBevel(this, {0, 59, 496, 2}, QFrame::HLine);
 
     stepList = MakePanel(this, {0, 61, 153, 259});
-    const char* entryCaptions[] = {"Verify connection", "Get PAD information", "Compare versions", "Download update",
-                                   "View instructions"};
+    const char* entryCaptions[] = {Translate("Verify connection"), Translate("Get PAD information"),
+                                   Translate("Compare versions"), Translate("Download update"),
+                                   Translate("View instructions")};
     auto entryTop = [](std::size_t i) { return 16 + 32 * static_cast<int>(i); };
     for (std::size_t i = 0; i < StepEntryCount; ++i)
         stepEntries[static_cast<StepEntry>(i)] = MakeLabel(stepList, 32, entryTop(i) + 8, entryCaptions[i]);
@@ -219,29 +241,33 @@ void WizardWindow::BuildControls()
     }
     for (std::size_t i = 0; i < StepEntryCount; ++i)
         DescribeStepMark(stepMarks[static_cast<StepEntry>(i)], stepEntries[static_cast<StepEntry>(i)]);
-    emblem->setAccessibleName(QStringLiteral("Quilvern Update Wizard"));
+    emblem->setAccessibleName(QString::fromUtf8(Translate(messages::WindowCaption)));
     stepListRule = MakeBevel(this, {153, 61, 2, 259}, QFrame::VLine);
 
     mainArea = MakePanel(this, {155, 61, 341, 259});
-    installedVersionCaption = MakeLabel(mainArea, 8, 17, "Your version:");
-    installedVersion = MakeValueLabel(mainArea, 80, 17, "unknown", 250, 13);
+    // Translators: the captions of the information rows end before their
+    // values, 70 pixels from their start: keep them short.
+    installedVersionCaption = MakeLabel(mainArea, 8, 17, Translate("Your version:"));
+    // Translators: a value row before its value is known.
+    const char* unknown = Translate("unknown");
+    installedVersion = MakeValueLabel(mainArea, 80, 17, unknown, 250, 13);
     SetBold(installedVersion);
     versionRule = MakeBevel(mainArea, {8, 37, 321, 1}, QFrame::HLine);
-    padVersionCaption = MakeLabel(mainArea, 8, 47, "PAD version:");
-    padVersion = MakeValueLabel(mainArea, 80, 47, "unknown", 250, 13);
+    padVersionCaption = MakeLabel(mainArea, 8, 47, Translate("PAD version:"));
+    padVersion = MakeValueLabel(mainArea, 80, 47, unknown, 250, 13);
     SetBold(padVersion);
-    releaseDateCaption = MakeLabel(mainArea, 8, 63, "Release date:");
-    releaseDate = MakeValueLabel(mainArea, 80, 63, "unknown", 250, 13);
-    fileNameCaption = MakeLabel(mainArea, 8, 79, "File name:");
-    fileName = MakeValueLabel(mainArea, 80, 79, "unknown", 250, 13);
-    fileSizeCaption = MakeLabel(mainArea, 8, 95, "File size:");
-    fileSize = MakeValueLabel(mainArea, 80, 95, "unknown", 250, 13);
-    webSiteCaption = MakeLabel(mainArea, 8, 111, "Web site:");
+    releaseDateCaption = MakeLabel(mainArea, 8, 63, Translate("Release date:"));
+    releaseDate = MakeValueLabel(mainArea, 80, 63, unknown, 250, 13);
+    fileNameCaption = MakeLabel(mainArea, 8, 79, Translate("File name:"));
+    fileName = MakeValueLabel(mainArea, 80, 79, unknown, 250, 13);
+    fileSizeCaption = MakeLabel(mainArea, 8, 95, Translate("File size:"));
+    fileSize = MakeValueLabel(mainArea, 80, 95, unknown, 250, 13);
+    webSiteCaption = MakeLabel(mainArea, 8, 111, Translate("Web site:"));
     webSiteLink = new LinkLabel(mainArea);
     webSiteLink->setGeometry(80, 111, 249, 13);
     SetColour(webSiteLink, HotLight);
     webSiteLink->SetAutoHeight(true, 1);
-    changeNotesCaption = MakeLabel(mainArea, 8, 127, "Changes:");
+    changeNotesCaption = MakeLabel(mainArea, 8, 127, Translate("Changes:"));
     changeNotes = MakeValueLabel(mainArea, 80, 127, "", 250, 50);
     changeNotes->setWordWrap(true);
     changeNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -264,7 +290,7 @@ void WizardWindow::BuildControls()
     SetBold(messageLine);
     messageLine->setWordWrap(true);
     messageLine->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    hintLine = MakeLabel(mainArea, 8, 231, "To continue, click Next.");
+    hintLine = MakeLabel(mainArea, 8, 231, Translate("To continue, click Next."));
     downloadProgress = new QProgressBar(mainArea);
     downloadProgress->setGeometry(8, 231, 321, 16);
     downloadProgress->setRange(0, 100);
@@ -274,9 +300,12 @@ void WizardWindow::BuildControls()
 
     buttonBarRule = MakeBevel(this, {0, 320, 496, 2}, QFrame::HLine);
     buttonBar = MakePanel(this, {0, 322, 496, 38});
-    nextButton = MakeButton(buttonBar, {328, 10, 75, 21}, "Next >");
-    cancelButton = MakeButton(buttonBar, {412, 10, 75, 21}, "Cancel");
-    webSiteButton = MakeButton(buttonBar, {412, 10, 75, 21}, "Web site");
+    // Translators: the buttons are 75 pixels wide; the desktop's usual
+    // words for Next and Cancel.
+    nextButton = MakeButton(buttonBar, {328, 10, 75, 21}, Translate("Next >"));
+    cancelButton = MakeButton(buttonBar, {412, 10, 75, 21}, Translate("Cancel"));
+    // Translators: the button that opens the program's web site.
+    webSiteButton = MakeButton(buttonBar, {412, 10, 75, 21}, Translate("Web site"));
     webSiteButton->hide();
     // Enter presses Next (later Finish); its focus shows from the start.
     nextButton->setDefault(true);
@@ -287,6 +316,7 @@ void WizardWindow::BuildControls()
     connect(cancelButton, &QPushButton::clicked, this, [this] { core_->OnCancel(); });
     webSiteLink->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::WebSite, text); };
     pageText->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::Page, text); };
+    if (isRightToLeft()) MirrorChildren(this);
 }
 
 std::string WizardWindow::WelcomeText()

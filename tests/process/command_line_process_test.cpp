@@ -178,6 +178,49 @@ TEST_F(CommandLineProcessTest, HelpAndVersion)
     EXPECT_EQ(Run({"--HELP"}, NoDisplay()).Out, "");
 }
 
+// What a script reads in the user's language, and exactly as before in the
+// C locale, whatever LANGUAGE asks (gettext ignores it there).
+TEST_F(CommandLineProcessTest, ScriptsReadTheUsersLanguageAndTheCLocaleAsBefore)
+{
+    const Environment c = {{"LANG", "C"}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}};
+    auto with = [](Environment env, const std::string& language) {
+        env.emplace_back("LANGUAGE", language);
+        return env;
+    };
+    const Environment german = with({{"LANG", "C.UTF-8"}, {"LC_ALL", std::nullopt}}, "de");
+    const Environment french = with({{"LANG", "C.UTF-8"}, {"LC_ALL", std::nullopt}}, "fr");
+    auto without = [](Environment env) {
+        for (auto& entry : NoDisplay()) env.push_back(entry);
+        return env;
+    };
+
+    const auto english = Run({"--help"}, without(c));
+    EXPECT_TRUE(english.Out.starts_with("Usage: quilvern [-f:settings.ini] [-a:name]")) << english.Out;
+    EXPECT_EQ(Run({"--help"}, without(with(c, "de"))).Out, english.Out);
+    const auto help = Run({"--help"}, without(german));
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_TRUE(help.Out.starts_with("Aufruf: quilvern [-f:einstellungen.ini]")) << help.Out;
+    EXPECT_NE(help.Out.find("  254  stiller Modus: keine Internetverbindung\n"), std::string::npos) << help.Out;
+
+    ServePad("2.0");
+    const std::string url = server.Url("/files/app-2.0.zip");
+    EXPECT_EQ(Run(Check({"-s"}), without(with(c, "fr"))).Err,
+              "quilvern: Sample App: version 2.0 is available (installed: 1.0), download: " + url + "\n");
+    const auto update = Run(Check({"-s"}), without(french));
+    EXPECT_EQ(update.Status, 1);
+    EXPECT_EQ(update.Err, "quilvern: Sample App\u00a0: la version 2.0 est disponible (install\u00e9e\u00a0: 1.0), "
+                          "t\u00e9l\u00e9chargement\u00a0: " +
+                              url + "\n");
+
+    // The error box's text the wizard composes, without a display.
+    ServePad("2.0", "<Program_Release_Year>2026</Program_Release_Year><Program_Release_Month>1</Program_Release_Month>"
+                    "<Program_Release_Day>9th</Program_Release_Day>");
+    EXPECT_NE(Run(Check({"-s"}), without(french))
+                  .Err.find("\u00ab\u00a09th\u00a0\u00bb n\u2019est pas un nombre "
+                            "entier valide."),
+              std::string::npos);
+}
+
 TEST_F(CommandLineProcessTest, NormalRunsPrintNothing)
 {
     ServePad("2.0");

@@ -118,6 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"\xc3\xa9\xc3\xa9\xc3\xa9", 4, "\xc3\xa9\xc3\xa9\n\xc3\xa9"}, WrapCase{"xyz", 0, "x\ny\nz"},
         WrapCase{"x", 0, "x"}));
 
+// Chinese and Japanese, written without spaces, break between characters
+// (three bytes, three units each here), but no line starts with a closing
+// mark, a small kana or the prolonged sound mark, and none ends with an
+// opening bracket.
+INSTANTIATE_TEST_SUITE_P(Ideographs, Wrapping,
+                         ::testing::Values(WrapCase{"日本語のテキスト", 9, "日本語\nのテキ\nスト"},
+                                           WrapCase{"あいう。えお", 9, "あい\nう。え\nお"},
+                                           WrapCase{"あ「いう」え", 9, "あ「い\nう」え"},
+                                           WrapCase{"データー", 6, "デー\nター"}, WrapCase{"ちょっと", 9, "ちょっ\nと"},
+                                           // beside Latin text, and a Latin run keeps its own rules
+                                           WrapCase{"Notesの新版", 8, "Notesの\n新版"},
+                                           WrapCase{"版Notes", 5, "版\nNotes"}, WrapCase{"abc,def", 4, "abc,\ndef"},
+                                           // across styles: the break between two ideographs stays a break
+                                           WrapCase{"日<b>本</b>語", 6, "日本\n語"}));
+
 TEST(Overflow, NoLineRunsPastTheWidth)
 {
     const std::string path = "/home/someone/Downloads/a-rather-long-folder-name/sample-notes-2.1.0-update.zip";
@@ -300,6 +315,13 @@ TEST(Layout, WorkForTheShownLinesDoesNotGrowWithTheText)
         {"characters of no width", [](std::size_t size) { return std::string(size, '\x01') + "end"; },
          NoWidthForControls},
         {"a break far away", [](std::size_t size) { return "short<br>" + std::string(size, 'z') + "<br>x"; }, OneEach},
+        {"ideographs",
+         [](std::size_t size) {
+             std::string text;
+             while (text.size() < size) text += "\xe6\x97\xa5";  // 日
+             return text;
+         },
+         OneEach},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -327,8 +328,12 @@ TEST_F(LinkLabelTest, PiecesStandWhereTheirWholeTextEnds)
 TEST_F(LinkLabelTest, ALongPathBreaksInsideAndStaysOneLink)
 {
     const std::string path = "/home/someone/Downloads/a-folder-with-a-rather-long-name/sample-notes-2.1.0-update.zip";
-    // Tall enough for every line in any fallback font.
-    label_->setGeometry(10, 10, 150, 280);
+    // The window's font: the desktop's default (Noto Sans where installed)
+    // would put the path's last line below the label.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    label_->setFont(font);
+    label_->setGeometry(10, 10, 150, 100);
     label_->SetCaption("Saved to:<br><link>" + path + "</link>.");
     const std::vector<QRect> boxes = label_->LinkRects(0);
     ASSERT_GT(boxes.size(), 1u);
@@ -340,6 +345,64 @@ TEST_F(LinkLabelTest, ALongPathBreaksInsideAndStaysOneLink)
     QTest::mouseClick(label_, Qt::LeftButton, {}, boxes.back().center());
     ASSERT_EQ(clicks_.size(), 1u);
     EXPECT_EQ(clicks_[0].second, path);
+}
+
+// An Arabic sentence with an address in it: the sentence runs from the
+// right in a right-to-left label, from the left in a left-to-right one, and
+// the address stays whole, in its own order, where it is clicked.
+TEST_F(LinkLabelTest, RightToLeftTextWithAnAddressInIt)
+{
+    const std::string path = "/home/u/a.zip";
+    const std::string sentence = "\xD8\xAD\xD9\x81\xD8\xB8 \xD9\x81\xD9\x8A: <link>" + path + "</link>.";  // "حفظ في: "
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        label_->setLayoutDirection(direction);
+        label_->SetCaption(sentence);
+        const std::vector<QRect> boxes = label_->LinkRects(0);
+        ASSERT_EQ(boxes.size(), 1u);
+        const QRect box = boxes.front();
+        const int pathWidth = QFontMetrics(label_->font()).horizontalAdvance(QString::fromStdString(path));
+        EXPECT_NEAR(box.width(), pathWidth, 2) << "the address is one piece";
+        if (direction == Qt::RightToLeft) {
+            // The Arabic words on its right, the full stop on its left.
+            EXPECT_GT(box.left(), 0);
+            EXPECT_LT(box.right(), label_->width() - 20);
+            EXPECT_GT(box.left(), label_->width() - 150);
+        } else {
+            EXPECT_GT(box.left(), 20);
+            EXPECT_LT(box.right(), 150);
+        }
+        const QImage image = label_->grab().toImage();
+        EXPECT_GT(CountPixels(image, box, IsBluish), 10) << "the address is drawn where it is clicked";
+        clicks_.clear();
+        QTest::mouseClick(label_, Qt::LeftButton, {}, box.center());
+        ASSERT_EQ(clicks_.size(), 1u);
+        EXPECT_EQ(clicks_[0].second, path);
+    }
+}
+
+// Chinese and Japanese come from fonts whose lines are higher than the
+// built-in font's: the lines are as high as they need, so that two lines
+// never touch.
+TEST_F(LinkLabelTest, LinesAreAsHighAsTheirFontsNeed)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    label_->setFont(font);
+    label_->SetCaption("Latin<br>text");
+    const int latinHeight = label_->TextHeight();
+    label_->SetCaption("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E<br>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");  // 日本語
+    EXPECT_GT(label_->TextHeight(), latinHeight);
+    const QImage image = label_->grab().toImage();
+    std::vector<bool> inked(static_cast<std::size_t>(image.height()), false);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 60) inked[static_cast<std::size_t>(y)] = true;  // not the green
+    // Ink, a blank row, ink: two lines apart, the first not cut at its top.
+    EXPECT_FALSE(inked[0]);
+    const auto firstInk = std::find(inked.begin(), inked.end(), true);
+    const auto gap = std::find(firstInk, inked.end(), false);
+    EXPECT_NE(std::find(gap, inked.end(), true), inked.end()) << "the lines run into each other";
 }
 
 TEST_F(LinkLabelTest, ReplacedTextShowsNothingOfTheOldPlaceHolders)

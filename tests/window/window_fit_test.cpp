@@ -153,6 +153,27 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     EXPECT_TRUE(size->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+// Japanese change notes come from a font with higher lines: the rows are
+// as far apart as it needs, and still only whole rows show.
+TEST_F(DesktopTest, ChangeNotesInJapaneseKeepTheirRowsApart)
+{
+    PadContent pad;
+    pad.Version = "2.0";
+    pad.ChangeInfo.clear();
+    for (int i = 0; i < 12; ++i)
+        pad.ChangeInfo += "\xE5\x8D\xB0\xE5\x88\xB7\xE3\x82\x92\xE4\xBF\xAE\xE6\xAD\xA3";  // 印刷を修正
+    ServePad(pad);
+    StartAs(SampleName);
+    ClickNext();
+    auto* notes = static_cast<ValueLabel*>(form->changeNotes);
+    EXPECT_GT(notes->LineSpacing(), QFontMetrics(notes->font()).lineSpacing());
+    const QStringList rows = notes->ShownLines();
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_LE(notes->y() + rows.size() * notes->LineSpacing(), 16 + 153);
+    EXPECT_TRUE(notes->IsCut());
+    EXPECT_TRUE(rows.back().endsWith(QChar(0x2026)));
+}
+
 TEST_F(DesktopTest, WindowOpensCentredOnTheScreen)
 {
     ServePad({});

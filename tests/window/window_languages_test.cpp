@@ -1,0 +1,353 @@
+// The window in every language of the catalogues: every text of every page
+// fits its place with the fonts the user will have (the built-in font, and
+// the system's for Chinese, Japanese and Arabic), and a right-to-left
+// language mirrors the window.
+#include "desktop_fixture.h"
+#include "spoken_language.h"
+
+#include "steps/wizard_messages.h"
+#include "text/translation.h"
+#include "window/window_language.h"
+
+#include <QFontMetricsF>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace quilvern;
+
+namespace {
+
+// The name of the sample program: twelve characters, as long as names run.
+const std::string SampleName = "Sample Notes";
+
+// The languages of the catalogues, and English.
+std::vector<std::string> Languages()
+{
+    std::vector<std::string> languages{"en"};
+    std::stringstream list(QUILVERN_LANGUAGES);
+    for (std::string language; std::getline(list, language, ',');) languages.push_back(language);
+    return languages;
+}
+
+// The wizard's and Qt's texts and the window's direction in one language.
+class WindowLanguage {
+public:
+    explicit WindowLanguage(const std::string& language)
+        : spoken_(std::make_unique<SpokenLanguage>(language, QUILVERN_LOCALE_FOLDER))
+    {
+        UseUsersLanguageInQt();
+    }
+    WindowLanguage(const WindowLanguage&) = delete;
+    WindowLanguage& operator=(const WindowLanguage&) = delete;
+    ~WindowLanguage()
+    {
+        spoken_.reset();
+        UseUsersLanguageInQt();
+    }
+
+private:
+    std::unique_ptr<SpokenLanguage> spoken_;
+};
+
+// One text in its place: how much of the room it takes, in pixels.
+struct Fit {
+    std::string language;
+    std::string place;
+    std::string text;
+    char dimension;  // 'w' for a width, 'h' for a height
+    int used;
+    int available;
+};
+
+std::vector<Fit>& FitTable()
+{
+    static std::vector<Fit> table;
+    return table;
+}
+
+class WindowLanguageTest : public DesktopTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    // Prints the worst case of each language; the whole table goes to the
+    // file QUILVERN_FIT_TABLE names, when set.
+    static void TearDownTestSuite()
+    {
+        std::vector<std::string> languages;
+        for (const Fit& fit : FitTable())
+            if (std::find(languages.begin(), languages.end(), fit.language) == languages.end())
+                languages.push_back(fit.language);
+        for (const std::string& language : languages) {
+            const Fit* worst = nullptr;
+            for (const Fit& fit : FitTable())
+                if (fit.language == language && (!worst || fit.used * worst->available > worst->used * fit.available))
+                    worst = &fit;
+            std::printf("fit %-6s worst: %-14s %c %4d / %4d  %s\n", language.c_str(), worst->place.c_str(),
+                        worst->dimension, worst->used, worst->available, worst->text.substr(0, 60).c_str());
+        }
+        if (const char* path = std::getenv("QUILVERN_FIT_TABLE")) {
+            std::ofstream out(path, std::ios::app);
+            for (const Fit& fit : FitTable()) {
+                std::string text = fit.text;  // one row a text
+                std::replace(text.begin(), text.end(), '\n', ' ');
+                out << fit.language << '\t' << fit.place << '\t' << fit.dimension << '\t' << fit.used << '\t'
+                    << fit.available << '\t' << text << '\n';
+            }
+        }
+        FitTable().clear();
+    }
+
+    void Expect(const std::string& place, const std::string& text, char dimension, int used, int available)
+    {
+        FitTable().push_back({GetParam(), place, text, dimension, used, available});
+        EXPECT_LE(used, available) << GetParam() << ": " << place << " \"" << text << "\" needs " << used << " of "
+                                   << available << (dimension == 'w' ? " pixels of width" : " pixels of height");
+    }
+
+    // A caption that grows with its text, on one line.
+    void ExpectLine(const std::string& place, const QLabel* label, int available)
+    {
+        const double width = QFontMetricsF(label->font()).horizontalAdvance(label->text());
+        Expect(place, Text(label), 'w', static_cast<int>(std::ceil(width)), available);
+    }
+
+    // A text shown in a caption line of the window.
+    void ExpectShown(const std::string& place, TextLine line, const std::string& text, int available)
+    {
+        form->ShowText(line, text);
+        ExpectLine(place, form->LineLabel(line), available);
+    }
+
+    // A message in the word-wrapped message line, aligned to its bottom.
+    void ExpectMessage(const std::string& place, const std::string& text)
+    {
+        form->ShowText(TextLine::Message, text);
+        const QLabel* label = form->messageLine;
+        Expect(place, Text(label), 'h', label->heightForWidth(label->width()), label->height());
+    }
+
+    void ExpectButton(const std::string& place, QPushButton* button, const std::string& caption)
+    {
+        button->setText(QString::fromStdString(caption));
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const int width = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+        Expect(place, caption, 'w', width, contents.width());
+    }
+
+    void ExpectPageText(const std::string& place)
+    {
+        const LinkLabel* label = form->pageText;
+        Expect(place, Flatten(label->ShownText()), 'h', label->TextHeight(), label->height());
+    }
+};
+
+TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
+{
+    WindowLanguage language(GetParam());
+    ASSERT_EQ(CatalogueLanguage(), GetParam() == "en" ? "" : GetParam()) << "no catalogue for " << GetParam();
+
+    // The welcome page, and the captions that never change.
+    ServePad({});
+    StartAs(SampleName);
+    ExpectPageText("welcome");
+    // The title and the headlines end before the emblem.
+    constexpr int BesideTheEmblem = 441 - 8 - 2;
+    ExpectLine("title", form->titleLine, BesideTheEmblem);
+    for (const char* headline : {messages::VerifyingConnection, messages::RetrievingPad, messages::ComparingVersions,
+                                 messages::DownloadingUpdate, messages::InstructionsHeadline})
+        ExpectShown("headline", TextLine::StepHeadline, Translate(headline), BesideTheEmblem);
+    ExpectShown("headline", TextLine::StepHeadline, messages::UpToDateHeadline(SampleName), BesideTheEmblem);
+    // Step entries end inside the step list, captions two pixels before
+    // their values.
+    for (StepEntry entry : {StepEntry::VerifyConnection, StepEntry::GetPadInformation, StepEntry::CompareVersions,
+                            StepEntry::DownloadUpdate, StepEntry::ViewInstructions})
+        ExpectLine("step", form->stepEntries[entry], 153 - 32 - 2);
+    for (const QLabel* caption :
+         {form->installedVersionCaption, form->padVersionCaption, form->releaseDateCaption, form->fileNameCaption,
+          form->fileSizeCaption, form->webSiteCaption, form->changeNotesCaption})
+        ExpectLine("caption", caption, 80 - 8 - 2);
+    // Hints stand on one line in the main area.
+    constexpr int HintRoom = 341 - 8;
+    ExpectLine("hint", form->hintLine, HintRoom);
+    for (const char* hint :
+         {messages::CloseWithCancel, messages::CloseWithFinish, messages::DownloadWithNext, messages::TryAgainOrCancel})
+        ExpectShown("hint", TextLine::Hint, Translate(hint), HintRoom);
+    ExpectShown("hint", TextLine::Hint, FinishHint(SampleName, true), HintRoom);
+    // Messages fill at most the message line's three rows.
+    ExpectMessage("message", messages::Translated(messages::NotConnectedLines));
+    ExpectMessage("message", messages::Translated(messages::DownloadFailedLines));
+    for (const char* message : {messages::PadNotAvailable, messages::PadLacksInformation,
+                                messages::SaveFailedAtLocation, messages::SaveFailed})
+        ExpectMessage("message", Translate(message));
+    ExpectMessage("message", messages::NewVersionAvailable(SampleName));
+    ExpectMessage("message", messages::UpToDateMessage(SampleName));
+    ExpectMessage("message", messages::DownloadingFile("sample-notes-2.1.0-update.zip"));
+    for (const auto& [place, line, text] :
+         {std::tuple{"value", TextLine::FileSize, messages::FileSizeText("120")},
+          std::tuple{"value", TextLine::PadVersion, std::string(Translate("unknown"))}})
+        ExpectShown(place, line, text, 250);
+    // The buttons' captions.
+    ExpectButton("button", form->nextButton, Translate("Next >"));
+    ExpectButton("button", form->nextButton, Translate(messages::FinishCaption));
+    ExpectButton("button", form->cancelButton, Translate("Cancel"));
+    ExpectButton("button", form->webSiteButton, Translate("Web site"));
+
+    // The thank-you page with a support address.
+    installed = "2.0";
+    PadContent pad;
+    pad.SupportEmail = "support@sample-notes.example";
+    ServePad(pad);
+    StartAs(SampleName);
+    ClickNext();
+    ClickNext();
+    ASSERT_EQ(Text(form->stepHeadline), messages::UpToDateHeadline(SampleName));
+    ExpectPageText("thank-you");
+
+    // The default instructions, with the saved file's path readable whole.
+    installed = "1.0";
+    ServePad({});
+    StartAs(SampleName);
+    ClickNext();
+    folderChoices = {root + "/saved"};
+    ClickNext();
+    ASSERT_EQ(Text(form->stepHeadline), Translate(messages::InstructionsHeadline));
+    ExpectPageText("instructions");
+    const std::string path = root + "/saved/sample-2.0.zip";
+    std::string joined = form->pageText->ShownText();
+    std::erase(joined, '\n');
+    EXPECT_NE(joined.find(path), std::string::npos) << "the saved path is not shown whole:\n"
+                                                    << form->pageText->ShownText();
+    for (const QRect& box : form->pageText->LinkRects(0)) {
+        EXPECT_GE(box.left(), 0) << "the saved path runs past the edge";
+        EXPECT_LE(box.right(), form->pageText->width()) << "the saved path runs past the edge";
+    }
+}
+
+// The mirrored place of a control placed at `logical` in a left-to-right window.
+QRect Mirrored(const QRect& logical, const QWidget* parent)
+{
+    return {parent->width() - logical.x() - logical.width(), logical.y(), logical.width(), logical.height()};
+}
+
+TEST_F(DesktopTest, InArabicTheWindowIsMirrored)
+{
+    WindowLanguage language("ar");
+    ServePad({});
+    StartAs(SampleName);
+    ASSERT_TRUE(form->isRightToLeft());
+    struct Place {
+        QWidget* control;
+        QRect logical;  // where it stands left to right
+    };
+    // clang-format off
+    const Place places[] = {
+        {form->stepList, {0, 61, 153, 259}},
+        {form->mainArea, {155, 61, 341, 259}},
+        {form->stepListRule, {153, 61, 2, 259}},
+        {form->emblem, {441, 5, 48, 48}},
+        {form->stepMarks[StepEntry::VerifyConnection], {7, 16, 24, 24}},
+        {form->installedVersion, {80, 17, 250, 13}},
+        {form->messageLine, {8, 176, 321, 41}},
+        {form->downloadProgress, {8, 231, 321, 16}},
+        {form->pageText, {8, 16, 321, 200}},
+        {form->nextButton, {328, 10, 75, 21}},
+        {form->cancelButton, {412, 10, 75, 21}},
+    };
+    // clang-format on
+    for (const Place& place : places)
+        EXPECT_EQ(place.control->geometry(), Mirrored(place.logical, place.control->parentWidget()))
+            << place.control->metaObject()->className();
+    EXPECT_EQ(form->webSiteLink->x(), 341 - 80 - 249);  // its height follows its text
+    // Captions end where they started left to right, and keep their end as
+    // their text changes; values stand left of their captions.
+    EXPECT_EQ(form->titleLine->x() + form->titleLine->width(), 496 - 8);
+    EXPECT_EQ(form->stepEntries[StepEntry::VerifyConnection]->x() +
+                  form->stepEntries[StepEntry::VerifyConnection]->width(),
+              153 - 32);
+    EXPECT_EQ(form->installedVersionCaption->x() + form->installedVersionCaption->width(), 341 - 8);
+    EXPECT_LT(form->installedVersion->geometry().right(), form->installedVersionCaption->x());
+    form->ShowText(TextLine::Hint, "x");
+    form->ShowText(TextLine::Hint, messages::CheckingVersionOf(SampleName));
+    EXPECT_EQ(form->hintLine->x() + form->hintLine->width(), 341 - 8);
+    // The welcome text's link is where it is drawn, and opens its address.
+    const std::vector<QRect> link = form->pageText->LinkRects(0);
+    ASSERT_FALSE(link.empty());
+    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link.front().center());
+    EXPECT_EQ(opened, std::vector<std::string>{build::PadInfoUrl});
+}
+
+TEST_F(DesktopTest, InArabicTheProgressBarFillsFromTheRight)
+{
+    auto barAt = [this](int position) {
+        ServePad({});
+        StartAs(SampleName);
+        form->ShowProgress(true);
+        form->SetProgress(100, position);
+        return form->downloadProgress->grab().toImage();
+    };
+    const QImage leftToRight = barAt(30);
+    QImage rightToLeft;
+    {
+        WindowLanguage language("ar");
+        rightToLeft = barAt(30);
+    }
+    ASSERT_EQ(rightToLeft.size(), leftToRight.size());
+    // The bar is the left-to-right one mirrored: filled on the right.
+    const QImage mirrored = leftToRight.mirrored(true, false);
+    int differing = 0;
+    int unlikeItsOwnMirror = 0;
+    for (int x = 0; x < mirrored.width(); ++x) {
+        const int y = mirrored.height() / 2;
+        differing += mirrored.pixel(x, y) != rightToLeft.pixel(x, y) ? 1 : 0;
+        unlikeItsOwnMirror += leftToRight.pixel(x, y) != rightToLeft.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_LE(differing, mirrored.width() / 20);
+    EXPECT_GT(unlikeItsOwnMirror, mirrored.width() / 4) << "the bar fills from the left";
+}
+
+// Qt's own texts in the error box and the folder dialog follow the
+// wizard's language, and only when the wizard speaks it.
+TEST(QtTexts, FollowTheWizardsLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* ok;
+        const char* lookIn;
+    };
+    const Case cases[] = {
+        {"en", "&OK", "Look in:"},
+        {"es", "&Aceptar", "Ver en:"},
+        {"de", "&OK", "Suchen in:"},
+        {"ar", "&\u062d\u0633\u0646\u064b\u0627", "\u0627\u0639\u062b\u0631 \u0641\u064a:"},
+        // Qt has Hebrew, the wizard has not: English, left to right.
+        {"he", "&OK", "Look in:"},
+    };
+    for (const Case& c : cases) {
+        WindowLanguage language(c.language);
+        const auto box = MakeErrorBox(nullptr, "x");
+        QString ok = box->button(QMessageBox::Ok)->text();
+        if (!ok.startsWith(QLatin1Char('&'))) ok.prepend(QLatin1Char('&'));  // with or without a mnemonic
+        ok.remove(QRegularExpression(QStringLiteral("(?<=.)&")));
+        EXPECT_EQ(ok.toStdString(), c.ok) << c.language;
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:").toStdString(), c.lookIn) << c.language;
+        EXPECT_EQ(QGuiApplication::layoutDirection() == Qt::RightToLeft, std::string(c.language) == "ar") << c.language;
+    }
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight) << "English again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowLanguageTest, ::testing::ValuesIn(Languages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
