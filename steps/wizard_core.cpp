@@ -270,6 +270,7 @@ bool WizardCore::VerifyConnectionStep()
         record_.NextStep = Step::RetrievePad;
         return true;
     }
+    page_->MarkStepFailed(StepEntry::VerifyConnection);
     ShowTextLine(TextLine::Message, messages::NotConnected);
     ShowTextLine(TextLine::Hint, messages::CloseWithCancel);
     if (record_.Silent) record_.ExitCode = -2;
@@ -286,6 +287,7 @@ bool WizardCore::RetrievePadStep()
         page_->MarkStepDone(StepEntry::GetPadInformation);
         record_.NextStep = Step::CompareVersions;
     } else {
+        page_->MarkStepFailed(StepEntry::GetPadInformation);
         ShowTextLine(TextLine::Message, messages::PadNotAvailable);
         record_.NextStep = Step::FinishPage;
         page_->MarkStepSkipped(StepEntry::CompareVersions);
@@ -300,6 +302,7 @@ bool WizardCore::CompareVersionsStep()
 {
     ShowTextLine(TextLine::StepHeadline, messages::ComparingVersions);
     if (!ReadPadFields()) {
+        page_->MarkStepFailed(StepEntry::CompareVersions);
         ShowTextLine(TextLine::Message, messages::PadLacksInformation);
         ShowTextLine(TextLine::Hint, messages::CloseWithFinish);
         record_.NextStep = Step::FinishPage;
@@ -342,6 +345,7 @@ bool WizardCore::DownloadUpdateStep()
     page_->ShowProgress(false);
     page_->EnableButton(Button::Next, true);
     if (!downloaded) {
+        page_->MarkStepFailed(StepEntry::DownloadUpdate);
         ShowTextLine(TextLine::Message, messages::DownloadFailed);
         record_.NextStep = Step::FinishPage;
         return true;
@@ -349,6 +353,7 @@ bool WizardCore::DownloadUpdateStep()
     record_.SaveFolder = BrowseForFolder(messages::SaveFolderPrompt(TextAfterLast(record_.DownloadUrl, '/')), 1);
     const bool chosen = !record_.SaveFolder.empty();
     if (!chosen || !CopyUpdateFile(record_.TempFolder, record_.SaveFolder, record_.UpdateFileName)) {
+        page_->MarkStepFailed(StepEntry::DownloadUpdate);
         ShowTextLine(TextLine::Message, chosen ? messages::SaveFailedAtLocation : messages::SaveFailed);
         ShowTextLine(TextLine::Hint, messages::TryAgainOrCancel);
         record_.NextStep = Step::DownloadUpdate;

@@ -3,10 +3,13 @@
 #include "richtext/link_layout.h"
 #include "richtext/link_markup.h"
 #include "text/display_text.h"
+#include "richtext/text_contrast.h"
 #include "window/link_label_accessible.h"
 #include "window/plain_tooltip.h"
+#include "window/readable_colour.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -14,8 +17,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
+#include <QTextLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -26,11 +31,31 @@ namespace quilvern {
 
 namespace {
 
-const QColor LinkColor(0, 0, 255);
-
 // A tooltip shows at most a screenful of the text.
 constexpr std::size_t ToolTipBytes = 4096;
-const QColor PressedLinkColor(255, 0, 0);
+const QColor PressedRed(255, 0, 0);
+
+bool IsAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// How far the fonts a piece is drawn in reach above and below the baseline:
+// the label's own font covers ASCII; other text may need a fallback font.
+void StretchToFonts(const QString& text, const QFont& font, qreal& ascent, qreal& descent)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e9);
+        ascent = std::max(ascent, line.ascent());
+        descent = std::max(descent, line.descent());
+    }
+    layout.endLayout();
+}
 
 int StyleIndex(TextStyle style)
 {
@@ -143,14 +168,14 @@ std::optional<QRect> LinkLabel::LinkRect(int linkNumber) const
 {
     const auto box = layout_->lines.LinkBox(linkNumber);
     if (!box) return std::nullopt;
-    return QRect(box->x, box->y, box->width, box->height);
+    return QRect(box->x, box->y - ScrollOffset(), box->width, box->height);
 }
 
 std::vector<QRect> LinkLabel::LinkRects(int linkNumber) const
 {
     std::vector<QRect> rects;
     for (const LayoutBox& box : layout_->lines.LinkBoxes(linkNumber))
-        rects.emplace_back(box.x, box.y, box.width, box.height);
+        rects.emplace_back(box.x, box.y - ScrollOffset(), box.width, box.height);
     return rects;
 }
 
@@ -181,14 +206,70 @@ void LinkLabel::ActivateLink(int linkNumber)
 
 std::vector<int> LinkLabel::ReachableLinks() const
 {
+    // Links on the lines that show whole; scrolled, on every line laid out.
     std::vector<int> links;
     for (int link = 0; link < document_->LinkCount(); ++link)
         for (const LayoutBox& box : layout_->lines.LinkBoxes(link))
-            if (box.y < height()) {
+            if (IsScrolling() || box.y + box.height <= std::max(height(), box.height)) {
                 links.push_back(link);
                 break;
             }
     return links;
+}
+
+void LinkLabel::SetScrollable(bool scrollable)
+{
+    scrollable_ = scrollable;
+    if (scrollable && !scrollBar_) {
+        scrollBar_ = new QScrollBar(Qt::Vertical, this);
+        scrollBar_->setFocusPolicy(Qt::NoFocus);
+        scrollBar_->hide();
+        connect(scrollBar_, &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+    Relayout();
+}
+
+bool LinkLabel::IsScrolling() const
+{
+    return scrollBar_ && !scrollBar_->isHidden();
+}
+
+int LinkLabel::FirstShownLine() const
+{
+    return IsScrolling() ? scrollBar_->value() : 0;
+}
+
+void LinkLabel::ScrollToLine(int line)
+{
+    if (IsScrolling()) scrollBar_->setValue(line);
+}
+
+int LinkLabel::ScrollOffset() const
+{
+    return FirstShownLine() * layout_->lines.lineHeight;
+}
+
+int LinkLabel::LineHeight() const
+{
+    return layout_->lines.lineHeight;
+}
+
+int LinkLabel::WholeLines() const
+{
+    return height() / std::max(1, layout_->lines.lineHeight);
+}
+
+QColor LinkLabel::LinkColour() const
+{
+    const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
+    return ReadableOn(palette().color(QPalette::Active, QPalette::Link), BackgroundBehind(backgroundSource),
+                      TextContrast);
+}
+
+QColor LinkLabel::PressedLinkColour() const
+{
+    const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
+    return ReadableOn(PressedRed, BackgroundBehind(backgroundSource), TextContrast);
 }
 
 void LinkLabel::Relayout()
@@ -202,21 +283,51 @@ void LinkLabel::Relayout()
     };
     // Only the lines that show are laid out, and one more to tell whether
     // the text goes on: a 16 MiB text costs no more than a short one.
-    const int lineHeight = QFontMetrics(font()).height();
+    const QFontMetrics fontMetrics(font());
+    const int lineHeight = fontMetrics.height();
     std::size_t lines = AllLines;
     if (autoHeight_ && maxLines_ > 0)
         lines = static_cast<std::size_t>(maxLines_) + 1;
+    else if (scrollable_)
+        lines = ScrollableLines;
     else if (!autoHeight_)
         lines = static_cast<std::size_t>((std::max(0, height()) + lineHeight - 1) / std::max(1, lineHeight)) + 1;
-    auto layout = std::make_unique<Layout>();
-    layout->lines = LayOutElements(Display().Elements(), width(), measure, lineHeight, lines);
-    layout->texts.reserve(layout->lines.lines.size());
-    for (const LaidOutLine& line : layout->lines.lines) {
-        auto& texts = layout->texts.emplace_back();
-        texts.reserve(line.pieces.size());
-        for (const LaidOutPiece& piece : line.pieces) texts.push_back(ToQString(piece.text));
+    auto layOut = [&](int width) {
+        auto layout = std::make_unique<Layout>();
+        layout->lines = LayOutElements(Display().Elements(), width, measure, lineHeight, lines);
+        layout->texts.reserve(layout->lines.lines.size());
+        // Lines as high as the fonts of what they show (a CJK name in the
+        // welcome text takes a taller fallback font), all alike.
+        qreal ascent = fontMetrics.ascent();
+        qreal descent = fontMetrics.descent();
+        for (const LaidOutLine& line : layout->lines.lines) {
+            auto& texts = layout->texts.emplace_back();
+            texts.reserve(line.pieces.size());
+            for (const LaidOutPiece& piece : line.pieces) {
+                texts.push_back(ToQString(piece.text));
+                if (!IsAscii(piece.text))
+                    StretchToFonts(texts.back(), StyledFont(font(), piece.style), ascent, descent);
+            }
+        }
+        const int above = std::max(0, static_cast<int>(std::ceil(ascent)) - fontMetrics.ascent());
+        const int below = std::max(0, static_cast<int>(std::ceil(descent)) - fontMetrics.descent());
+        ascent_ = fontMetrics.ascent() + above;
+        layout->lines.lineHeight = lineHeight + above + below;
+        return layout;
+    };
+    layout_ = layOut(width());
+    if (scrollable_ && scrollBar_) {
+        // Too tall for the label: narrower, beside a scroll bar.
+        const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const bool scroll = static_cast<int>(layout_->lines.lines.size()) > WholeLines();
+        if (scroll) layout_ = layOut(std::max(1, width() - barWidth));
+        const int hidden = static_cast<int>(layout_->lines.lines.size()) - WholeLines();
+        scrollBar_->setVisible(scroll && hidden > 0);
+        scrollBar_->setGeometry(width() - barWidth, 0, barWidth, height());
+        scrollBar_->setRange(0, std::max(0, hidden));
+        scrollBar_->setPageStep(std::max(1, WholeLines()));
+        scrollBar_->setSingleStep(1);
     }
-    layout_ = std::move(layout);
     const int textHeight = layout_->lines.Height();
     if (autoHeight_) {
         const int shownHeight =
@@ -224,9 +335,10 @@ void LinkLabel::Relayout()
         if (height() != shownHeight) resize(width(), shownHeight);
         setToolTip(shownHeight < textHeight ? PlainToolTip(ToQString(PlainTextStart(ToolTipBytes))) : QString());
     }
-    // Only a label with links shown takes the keyboard focus.
+    // Only a label with links shown, or with lines to scroll to, takes the
+    // keyboard focus.
     const std::vector<int> reachable = ReachableLinks();
-    setFocusPolicy(reachable.empty() ? Qt::NoFocus : Qt::TabFocus);
+    setFocusPolicy(reachable.empty() && !IsScrolling() ? Qt::NoFocus : Qt::TabFocus);
     if (focusedLink_ >= 0 && std::find(reachable.begin(), reachable.end(), focusedLink_) == reachable.end())
         focusedLink_ = reachable.empty() ? -1 : reachable.front();
     update();
@@ -235,57 +347,66 @@ void LinkLabel::Relayout()
 int LinkLabel::LinkAt(const QPoint& point) const
 {
     if (!rect().contains(point)) return -1;  // also text cut off below
-    return layout_->lines.LinkAt(point.x(), point.y());
+    if (IsScrolling() && point.x() >= scrollBar_->x()) return -1;
+    const int line = point.y() / std::max(1, layout_->lines.lineHeight);
+    if (!autoHeight_ && !IsScrolling() && line >= std::max(1, WholeLines())) return -1;  // a line not shown whole
+    return layout_->lines.LinkAt(point.x(), point.y() + ScrollOffset());
 }
 
 void LinkLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
-    painter.fillRect(rect(), backgroundSource->palette().color(backgroundSource->backgroundRole()));
+    const QColor background = backgroundSource->palette().color(backgroundSource->backgroundRole());
+    painter.fillRect(rect(), background);
 
     const QColor textColor = palette().color(foregroundRole());
-    const int ascent = QFontMetrics(font()).ascent();
+    const QColor linkColour = LinkColour();
+    const QColor pressedColour = PressedLinkColour();
+    const int lineHeight = std::max(1, layout_->lines.lineHeight);
     const auto& lines = layout_->lines.lines;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int top = static_cast<int>(i) * layout_->lines.lineHeight;
+    // Whole lines only: a line that would show cut through its letters is
+    // left out (a label one line high shows its line whatever its height).
+    const int shownLines = autoHeight_ ? static_cast<int>(lines.size()) : std::max(1, WholeLines());
+    const std::size_t first = static_cast<std::size_t>(FirstShownLine());
+    for (std::size_t i = first; i < lines.size() && static_cast<int>(i - first) < shownLines; ++i) {
+        const int top = static_cast<int>(i - first) * lineHeight;
         if (top >= height()) break;
         for (std::size_t j = 0; j < lines[i].pieces.size(); ++j) {
             const LaidOutPiece& piece = lines[i].pieces[j];
             TextStyle style = piece.style;
             if (piece.link >= 0) style.underline = true;
             painter.setFont(StyledFont(font(), style));
-            painter.setPen(piece.link < 0 ? textColor : piece.link == pressedLink_ ? PressedLinkColor : LinkColor);
-            painter.drawText(QPointF(piece.x, top + ascent), layout_->texts[i][j]);
+            painter.setPen(piece.link < 0 ? textColor : piece.link == pressedLink_ ? pressedColour : linkColour);
+            painter.drawText(QPointF(piece.x, top + ascent_), layout_->texts[i][j]);
         }
     }
     if (autoHeight_ && height() < layout_->lines.Height()) {
         // A value row cut at its last line ends in an ellipsis.
-        const std::size_t last = static_cast<std::size_t>(height() / std::max(1, layout_->lines.lineHeight));
+        const std::size_t last = static_cast<std::size_t>(height() / lineHeight);
         if (last > 0 && last <= lines.size()) {
             const LaidOutLine& line = lines[last - 1];
-            const int top = static_cast<int>(last - 1) * layout_->lines.lineHeight;
+            const int top = static_cast<int>(last - 1) * lineHeight;
             const LaidOutPiece* end = line.pieces.empty() ? nullptr : &line.pieces.back();
             TextStyle style = end ? end->style : TextStyle{};
             const QFont font = StyledFont(this->font(), style);
             const QString ellipsis(QChar(0x2026));
             const double room = QFontMetricsF(font).horizontalAdvance(ellipsis);
             const double x = std::min(line.width, width() - room);
-            painter.fillRect(QRectF(x, top, width() - x, layout_->lines.lineHeight),
-                             backgroundSource->palette().color(backgroundSource->backgroundRole()));
+            painter.fillRect(QRectF(x, top, width() - x, lineHeight), background);
             painter.setFont(font);
-            painter.setPen(end && end->link >= 0 ? LinkColor : textColor);
-            painter.drawText(QPointF(x, top + ascent), ellipsis);
+            painter.setPen(end && end->link >= 0 ? linkColour : textColor);
+            painter.drawText(QPointF(x, top + ascent_), ellipsis);
         }
     }
     if (FocusedLink() >= 0) {
-        for (const QRect& box : LinkRects(focusedLink_)) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = box;
-            option.backgroundColor = backgroundSource->palette().color(backgroundSource->backgroundRole());
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-        }
+        // A clear ring: solid, in the palette's highlight colour as far as it
+        // stands out from the background.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(
+            QPen(ReadableOn(palette().color(QPalette::Active, QPalette::Highlight), background, GraphicContrast), 1));
+        painter.setBrush(Qt::NoBrush);
+        for (const QRect& box : LinkRects(focusedLink_)) painter.drawRect(box.adjusted(0, 0, -1, -1));
     }
 }
 
@@ -326,9 +447,30 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
     if (link >= 0) ActivateLink(link);
 }
 
+void LinkLabel::wheelEvent(QWheelEvent* event)
+{
+    if (!IsScrolling()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    QCoreApplication::sendEvent(scrollBar_, event);
+}
+
 void LinkLabel::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    if (IsScrolling() && event->modifiers() == Qt::NoModifier) {
+        const int lines = key == Qt::Key_Down       ? 1
+                          : key == Qt::Key_Up       ? -1
+                          : key == Qt::Key_PageDown ? WholeLines()
+                          : key == Qt::Key_PageUp   ? -WholeLines()
+                                                    : 0;
+        if (lines != 0) {
+            ScrollToLine(FirstShownLine() + lines);
+            event->accept();
+            return;
+        }
+    }
     if (FocusedLink() >= 0 && event->modifiers() == Qt::NoModifier &&
         (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
         event->accept();
@@ -341,6 +483,15 @@ void LinkLabel::keyPressEvent(QKeyEvent* event)
 void LinkLabel::FocusLink(int linkNumber)
 {
     focusedLink_ = linkNumber;
+    if (IsScrolling() && linkNumber >= 0) {
+        // Scrolled so that the focused link shows.
+        const std::vector<QRect> boxes = LinkRects(linkNumber);
+        if (!boxes.empty()) {
+            const int line = (boxes.front().y() + ScrollOffset()) / std::max(1, layout_->lines.lineHeight);
+            if (line < FirstShownLine()) ScrollToLine(line);
+            if (line >= FirstShownLine() + WholeLines()) ScrollToLine(line - WholeLines() + 1);
+        }
+    }
     update();
     if (QAccessible::isActive() && linkNumber >= 0) {
         QAccessibleEvent focused(this, QAccessible::Focus);

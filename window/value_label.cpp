@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace quilvern {
@@ -35,6 +36,15 @@ void ValueLabel::SetTextHeight(int height)
     update();
 }
 
+void ValueLabel::SetRow(const QRect& row)
+{
+    row_ = row;
+    laidOutText_.clear();
+    laidOutSize_ = {};
+    setGeometry(row);
+    Refresh();
+}
+
 QStringList ValueLabel::ShownLines()
 {
     Refresh();
@@ -47,19 +57,78 @@ bool ValueLabel::IsCut()
     return cut_;
 }
 
+namespace {
+
+// How far the fonts a text is drawn in (fallbacks included) reach above and
+// below the baseline.
+struct Extent {
+    qreal Ascent = 0;
+    qreal Descent = 0;
+};
+
+Extent ExtentOf(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    Extent extent;
+    if (line.isValid()) {
+        line.setLineWidth(std::numeric_limits<int>::max() / 2);
+        extent = {line.ascent(), line.descent()};
+    }
+    layout.endLayout();
+    return extent;
+}
+
+}  // namespace
+
 void ValueLabel::Refresh()
 {
     const QString value = text();
-    if (value == laidOutText_ && size() == laidOutSize_ && font() == laidOutFont_ && wordWrap() == laidOutWrap_) return;
+    const QRect row = row_.isNull() ? geometry() : row_;
+    if (value == laidOutText_ && row.size() == laidOutSize_ && font() == laidOutFont_ && wordWrap() == laidOutWrap_)
+        return;
     laidOutText_ = value;
-    laidOutSize_ = size();
+    laidOutSize_ = row.size();
     laidOutFont_ = font();
     laidOutWrap_ = wordWrap();
 
     const QFontMetrics metrics(font());
-    const int width = contentsRect().width();
-    const int height = textHeight_ >= 0 ? std::min(textHeight_, contentsRect().height()) : contentsRect().height();
-    const int maxLines = wordWrap() ? std::max(1, height / metrics.lineSpacing()) : 1;
+    LayOut(value, metrics.lineSpacing());
+    Extent shown{static_cast<qreal>(metrics.ascent()), static_cast<qreal>(metrics.descent())};
+    for (const QString& line : lines_) {
+        const Extent extent = ExtentOf(line, font());
+        shown = {std::max(shown.Ascent, extent.Ascent), std::max(shown.Descent, extent.Descent)};
+    }
+    const int ascent = static_cast<int>(std::ceil(shown.Ascent));
+    const int descent = static_cast<int>(std::ceil(shown.Descent));
+    const int pitch = std::max(metrics.lineSpacing(), ascent + descent);
+    if (pitch > metrics.lineSpacing()) LayOut(value, pitch);
+    above_ = std::max(0, ascent - metrics.ascent());
+    const int bottom = metrics.ascent() + (static_cast<int>(lines_.size()) - 1) * pitch + descent;
+    const int below = std::max(0, bottom - row.height());
+    setToolTip(cut_ ? PlainToolTip(value) : QString());
+    // Only a value with something to tell under the mouse takes the mouse.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !cut_);
+    const QRect placed = row.adjusted(0, -above_, 0, below);
+    if (!row_.isNull() && placed != geometry() && !placing_) {
+        placing_ = true;
+        setGeometry(placed);
+        placing_ = false;
+    }
+    update();
+}
+
+void ValueLabel::LayOut(const QString& value, int pitch)
+{
+    pitch_ = pitch;
+    const QFontMetrics metrics(font());
+    const QRect row = row_.isNull() ? geometry() : row_;
+    const int width = row.width() - contentsMargins().left() - contentsMargins().right();
+    const int height = textHeight_ >= 0 ? std::min(textHeight_, row.height()) : row.height();
+    // Whole rows only: the first one's top at the row's top, each next one
+    // a pitch lower.
+    const int maxLines = wordWrap() ? std::max(1, 1 + (height - metrics.height()) / pitch) : 1;
     const QString start = value.left(MaxLaidOutCharacters);
     const QStringList paragraphs = start.split(QLatin1Char('\n'));
     lines_.clear();
@@ -94,9 +163,6 @@ void ValueLabel::Refresh()
         }
         layout.endLayout();
     }
-    setToolTip(cut_ ? PlainToolTip(value) : QString());
-    // Only a value with something to tell under the mouse takes the mouse.
-    setAttribute(Qt::WA_TransparentForMouseEvents, !cut_);
 }
 
 void ValueLabel::paintEvent(QPaintEvent*)
@@ -105,17 +171,11 @@ void ValueLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    const QFontMetrics metrics(font());
     const QRect area = contentsRect();
-    if (!wordWrap()) {
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, lines_.value(0));
-        return;
-    }
-    int top = area.top();
+    int baseline = Baseline();
     for (const QString& line : lines_) {
-        painter.drawText(QRect(area.left(), top, area.width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignTop,
-                         line);
-        top += metrics.lineSpacing();
+        painter.drawText(QPointF(area.left(), baseline), line);
+        baseline += pitch_;
     }
 }
 

@@ -1,10 +1,13 @@
 #include "window/window_accessibility.h"
 
+#include "window/vector_picture.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 
 namespace quilvern {
 
@@ -14,42 +17,99 @@ const char* const EntryProperty = "quilvernStepEntry";
 
 class StepMarkAccessible : public QAccessibleWidget {
 public:
-    StepMarkAccessible(QLabel* mark, QLabel* entry) : QAccessibleWidget(mark, QAccessible::Graphic), entry_(entry) {}
+    StepMarkAccessible(VectorPicture* mark, QLabel* entry)
+        : QAccessibleWidget(mark, QAccessible::Graphic), entry_(entry)
+    {
+    }
 
     QString text(QAccessible::Text kind) const override
     {
         if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
         const QString step = entry_ ? entry_->text() : QString();
-        return Done() ? step + QStringLiteral(": done") : step + QStringLiteral(": not done");
+        switch (Mark()->PictureKind()) {
+        case VectorPicture::Kind::Tick: return step + QStringLiteral(": done");
+        case VectorPicture::Kind::Cross: return step + QStringLiteral(": failed");
+        default: return step + QStringLiteral(": not done");
+        }
     }
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
-        state.checked = Done();
-        // The first mark is hidden until its step is done; it still reports.
-        state.invisible = false;
+        state.checked = Mark()->PictureKind() == VectorPicture::Kind::Tick;
         return state;
     }
 
 private:
-    bool Done() const
+    const VectorPicture* Mark() const { return static_cast<const VectorPicture*>(widget()); }
+    QPointer<QLabel> entry_;
+};
+
+// The window: a dialog, named by its title.
+class WizardWindowAccessible : public QAccessibleWidget {
+public:
+    explicit WizardWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
+};
+
+// A shown sibling painted over all of `widget` hides it (raised later: later
+// in its parent's children).
+bool IsCovered(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    if (!parent) return false;
+    const QObjectList& siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(widget)) + 1; i < siblings.size(); ++i) {
+        const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+        if (!sibling || sibling->isHidden() || sibling->isWindow()) continue;
+        const bool opaque =
+            sibling->testAttribute(Qt::WA_OpaquePaintEvent) || qobject_cast<const QProgressBar*>(sibling);
+        if (opaque && sibling->geometry().contains(widget->geometry())) return true;
+    }
+    return false;
+}
+
+// A label: what QLabel's own interface says, and not showing while covered.
+class CoverableLabelAccessible : public QAccessibleWidget {
+public:
+    explicit CoverableLabelAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override
     {
-        const auto* mark = static_cast<const QLabel*>(widget());
-        return !mark->isHidden() && !mark->pixmap().isNull();
+        if (kind == QAccessible::Name) return Plain()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (IsCovered(widget())) state.invisible = true;
+        return state;
+    }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        // A caption labels its value.
+        auto found = QAccessibleWidget::relations(match);
+        if ((match & QAccessible::Labelled) && Plain()->buddy())
+            found.append({QAccessible::queryAccessibleInterface(Plain()->buddy()), QAccessible::Labelled});
+        return found;
     }
 
-    QPointer<QLabel> entry_;
+private:
+    const QLabel* Plain() const { return static_cast<const QLabel*>(widget()); }
 };
 
 QAccessibleInterface* WindowFactory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType()) return nullptr;
-    if (className == QLatin1String("QLabel")) {
-        auto* mark = static_cast<QLabel*>(object);
-        auto* entry = qobject_cast<QLabel*>(mark->property(EntryProperty).value<QObject*>());
-        if (entry) return new StepMarkAccessible(mark, entry);
+    if (className == QLatin1String("quilvern::VectorPicture")) {
+        auto* mark = static_cast<VectorPicture*>(object);
+        if (auto* entry = qobject_cast<QLabel*>(mark->property(EntryProperty).value<QObject*>()))
+            return new StepMarkAccessible(mark, entry);
+        return new QAccessibleWidget(mark, QAccessible::Graphic);
     }
+    if (className == QLatin1String("quilvern::WizardWindow"))
+        return new WizardWindowAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("QLabel") && object->parent())
+        return new CoverableLabelAccessible(static_cast<QLabel*>(object));
     if (className == QLatin1String("QFrame")) {
         auto* frame = static_cast<QFrame*>(object);
         if (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine)
@@ -60,9 +120,19 @@ QAccessibleInterface* WindowFactory(const QString& className, QObject* object)
 
 }  // namespace
 
-void DescribeStepMark(QLabel* mark, QLabel* entry)
+void DescribeStepMark(VectorPicture* mark, QLabel* entry)
 {
     mark->setProperty(EntryProperty, QVariant::fromValue<QObject*>(entry));
+}
+
+void AnnounceTextChange(QLabel* label)
+{
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent named(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    // Read out like an alert, whatever has the focus.
+    QAccessibleEvent alert(label, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void InstallWindowAccessibility()

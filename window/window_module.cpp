@@ -18,13 +18,16 @@ public:
     QtWindowSession(int& argc, char** argv, WizardCore& core, const RecordingPage& state) : application_(argc, argv)
     {
         QApplication::setApplicationName(QStringLiteral("Quilvern"));
+        // Docks and Wayland compositors find the name and icon through the
+        // desktop file (installed with NoDisplay=true).
+        QGuiApplication::setDesktopFileName(QStringLiteral("quilvern"));
         window_ = std::make_unique<WizardWindow>(core, state);
         core.SetPage(*window_);
     }
 
     void Run() override
     {
-        window_->show();
+        window_->ShowWindow();
         window_->FocusDefaultButton();
         QApplication::exec();
     }

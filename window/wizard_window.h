@@ -21,6 +21,7 @@ class CaptionLabel;
 class LinkLabel;
 class RecordingPage;
 class ValueLabel;
+class VectorPicture;
 
 class WizardWindow : public QWidget, public WizardPage {
     Q_OBJECT
@@ -46,10 +47,10 @@ public:
     QFrame* buttonBarRule = nullptr;  // the line above the button bar
     CaptionLabel* titleLine = nullptr;
     CaptionLabel* stepHeadline = nullptr;
-    QLabel* emblem = nullptr;
+    VectorPicture* emblem = nullptr;
     PerStepEntry<CaptionLabel*> stepEntries;
-    // The marks beside the entries; the first is the source of every mark's picture.
-    PerStepEntry<QLabel*> stepMarks;
+    // The marks beside the entries: none, a tick (done) or a cross (failed).
+    PerStepEntry<VectorPicture*> stepMarks;
     CaptionLabel* installedVersionCaption = nullptr;
     ValueLabel* installedVersion = nullptr;
     CaptionLabel* padVersionCaption = nullptr;
@@ -91,6 +92,7 @@ public:
     void ShowButton(Button button, bool shown) override;
     void EnableButton(Button button, bool enabled) override;
     void MarkStepDone(StepEntry entry) override;
+    void MarkStepFailed(StepEntry entry) override;
     void MarkStepSkipped(StepEntry entry) override;
     void SetLinkText(LinkText text, const std::string& markup) override;
     void FillPlaceHolder(LinkText text, int number, const std::string& markup) override;
@@ -111,6 +113,11 @@ protected:
 
 private:
     void BuildControls();
+    // The colours derived from the palette, again whenever it changes.
+    void UpdateColours();
+    // Enter presses Next only while no other button or link has the focus;
+    // only then does Next show as the default button.
+    void FollowFocus(QWidget* now);
     void Apply(const RecordingPage& state);
     void OnNext();
     QPushButton* ButtonFor(Button button) const;

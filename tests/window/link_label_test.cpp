@@ -21,9 +21,10 @@ namespace {
 
 const QColor ParentColor(12, 200, 34);
 
+// Red as dark as it must be to read on the green background.
 bool IsReddish(QColor c)
 {
-    return c.red() > 150 && c.green() < 100 && c.blue() < 100;
+    return c.red() > 120 && c.green() < 60 && c.blue() < 60;
 }
 bool IsBluish(QColor c)
 {
@@ -327,7 +328,7 @@ TEST_F(LinkLabelTest, PiecesStandWhereTheirWholeTextEnds)
 TEST_F(LinkLabelTest, ALongPathBreaksInsideAndStaysOneLink)
 {
     const std::string path = "/home/someone/Downloads/a-folder-with-a-rather-long-name/sample-notes-2.1.0-update.zip";
-    label_->setGeometry(10, 10, 150, 100);
+    label_->setGeometry(10, 10, 150, 150);  // tall enough for every line
     label_->SetCaption("Saved to:<br><link>" + path + "</link>.");
     const std::vector<QRect> boxes = label_->LinkRects(0);
     ASSERT_GT(boxes.size(), 1u);

@@ -26,7 +26,7 @@ TEST_F(DesktopTest, KeyboardAloneRunsTheWholeWizard)
     EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
     EXPECT_TRUE(form->nextButton->isDefault());
     EXPECT_TRUE(form->testAttribute(Qt::WA_KeyboardFocusChange));  // the focus shows from the start
-    EXPECT_EQ(form->nextButton->text().toStdString(), "Next >");   // no mnemonic added
+    EXPECT_EQ(Caption(form->nextButton), "Next >");
 
     Key(Qt::Key_Return);
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
@@ -36,15 +36,14 @@ TEST_F(DesktopTest, KeyboardAloneRunsTheWholeWizard)
     Key(Qt::Key_Enter);
     EXPECT_EQ(prompts.size(), 1u);
     EXPECT_EQ(Text(form->stepHeadline), "Update instructions");
-    EXPECT_EQ(form->nextButton->text().toStdString(), "Finish");
+    EXPECT_EQ(Caption(form->nextButton), "Finish");
     // Cancel went away, and Web site took its place: the focus is on Finish.
     EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
 
-    Key(Qt::Key_Escape);  // no Cancel to stand for
-    EXPECT_TRUE(form->isVisible());
     Key(Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(Record().Cancelled);
+    EXPECT_EQ(Record().ExitCode, 0);
     EXPECT_TRUE(opened.empty());
 }
 
@@ -58,7 +57,8 @@ TEST_F(DesktopTest, EscapeIsCancelWhileCancelCanBeClicked)
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
 }
 
-TEST_F(DesktopTest, EscapeDoesNothingWhileCancelIsDisabled)
+// Cancel is disabled there: Escape is Finish, as in the desktop's wizards.
+TEST_F(DesktopTest, EscapeOnTheFinishPageClosesAsFinishDoes)
 {
     PadContent pad;
     pad.InfoUrl.clear();
@@ -68,9 +68,11 @@ TEST_F(DesktopTest, EscapeDoesNothingWhileCancelIsDisabled)
     Key(Qt::Key_Return);
     Key(Qt::Key_Return);
     ASSERT_FALSE(form->cancelButton->isEnabled());
+    ASSERT_EQ(Caption(form->nextButton), "Finish");
     Key(Qt::Key_Escape);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(Record().Cancelled);
+    EXPECT_EQ(Record().ExitCode, 0);
 }
 
 TEST_F(DesktopTest, EnterPressesTheFocusedButton)

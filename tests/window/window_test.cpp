@@ -56,14 +56,14 @@ TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)
     EXPECT_EQ(form->stepEntries[StepEntry::VerifyConnection]->pos(), QPoint(32, 24));
     EXPECT_EQ(Text(form->stepEntries[StepEntry::ViewInstructions]), "View instructions");
     EXPECT_EQ(Text(form->hintLine), "To continue, click Next.");
-    EXPECT_EQ(form->nextButton->text().toStdString(), "Next >");
+    EXPECT_EQ(Caption(form->nextButton), "Next >");
     // Values stay hidden until the PAD file gives them.
     for (QLabel* value : {form->padVersion, form->releaseDate, form->fileName, form->fileSize, form->changeNotes})
         EXPECT_FALSE(value->isVisible());
     EXPECT_FALSE(form->downloadProgress->isVisible());
     EXPECT_FALSE(form->webSiteButton->isVisible());
-    EXPECT_FALSE(form->stepMarks[StepEntry::VerifyConnection]->isVisible());
-    EXPECT_TRUE(form->stepMarks[StepEntry::GetPadInformation]->pixmap().isNull());
+    EXPECT_FALSE(Done(StepEntry::VerifyConnection));
+    EXPECT_FALSE(Done(StepEntry::GetPadInformation));
 }
 
 TEST_F(WizardTest, LabelsShowDownloadedTextsAsPlainText)
@@ -152,7 +152,7 @@ TEST_F(WizardTest, LongValuesLookTheSameAsWhole)
         for (std::size_t at = whole.find("\r\n"); at != std::string::npos; at = whole.find("\r\n", at))
             whole.erase(at, 1);
         label->setText(QString::fromStdString(whole));
-        if (seen != label) label->adjustSize();
+        if (seen != label) static_cast<CaptionLabel*>(label)->FitText();
         EXPECT_EQ(seen->grab().toImage(), cut) << c.name;
     }
 }
