@@ -259,6 +259,8 @@ void WizardWindow::BuildControls()
     pageText = new LinkLabel(mainArea);
     pageText->setGeometry(8, 16, 321, 200);
     pageText->SetCaption(WelcomeText());
+    // What does not fit (a long name, a long remark) scrolls into view.
+    pageText->SetScrollable(true);
     pageText->raise();
 
     messageLine = MakeLabel(mainArea, 8, 176, "", 321, 41);

@@ -1,5 +1,6 @@
 #include "wizard_fixture.h"
 
+#include "files/download_folder.h"
 #include "steps/error_message.h"
 #include "steps/wizard_messages.h"
 #include "text/display_text.h"
@@ -12,7 +13,6 @@
 #include <functional>
 #include <sys/stat.h>
 #include <QScreen>
-#include <QStandardPaths>
 
 using namespace quilvern;
 
@@ -319,9 +319,10 @@ TEST_F(WizardTest, FolderDialogOpensCentredWithThePromptAndReturnsTheChoice)
     ASSERT_TRUE(sawDialog);
     EXPECT_EQ(title, "Select a folder to save sample-2.0.zip");
     EXPECT_EQ(position, expected);
-    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!QDir(desktop).exists()) desktop = QDir::homePath();
-    EXPECT_EQ(start, QDir(desktop).absolutePath());
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const QString downloads =
+        QString::fromStdString(DownloadStartFolder(QDir::homePath().toStdString(), configHome ? configHome : ""));
+    EXPECT_EQ(start, QDir(downloads).absolutePath());
     EXPECT_EQ(chosen, root + "/saved");
 
     QTimer::singleShot(300, [] {
