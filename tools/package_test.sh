@@ -30,7 +30,8 @@ echo "package test: cmake --install"
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/quilvern bin/quilvern-padcheck share/man/man1/quilvern.1.gz share/man/man1/quilvern-padcheck.1.gz \
-            share/doc/quilvern/LICENSE share/doc/quilvern/LICENSE.font share/doc/quilvern/copyright; do
+            share/doc/quilvern/LICENSE share/doc/quilvern/LICENSE.font share/doc/quilvern/copyright \
+            share/applications/quilvern.desktop share/icons/hicolor/scalable/apps/quilvern.svg; do
   [ -e "$prefix/$file" ] || fail "cmake --install did not install $file"
 done
 find "$prefix/lib" -path '*/quilvern/quilvern-window.so' | grep -q . || fail "cmake --install did not install the window module"
@@ -43,7 +44,11 @@ depends=$(printf '%s\n' "$info" | sed -n 's/^ Depends: //p')
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libelf1 qt6-qpa-plugins; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
-printf '%s\n' "$info" | grep -q '^ Recommends: qt6-wayland' || fail "Recommends lacks qt6-wayland"
+recommends=$(printf '%s\n' "$info" | sed -n 's/^ Recommends: //p')
+for package in qt6-wayland fonts-noto-cjk fonts-noto-core; do
+  [[ "$recommends" == *"$package"* ]] || fail "Recommends lacks $package: $recommends"
+done
+desktop-file-validate "$prefix/share/applications/quilvern.desktop" || fail "the desktop file is not valid"
 printf '%s\n' "$info" | grep -q '^ Section: utils' || fail "no Section field"
 printf '%s\n' "$info" | grep -q '^ Maintainer: ' || fail "no Maintainer field"
 
