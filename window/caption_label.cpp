@@ -2,7 +2,10 @@
 
 #include "window/plain_tooltip.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 #include <QStyle>
 
 namespace quilvern {
@@ -25,7 +28,7 @@ void CaptionLabel::FitText()
         return;
     }
     const QMargins margins = contentsMargins();
-    const int wanted = fontMetrics().horizontalAdvance(OneLine(text())) + margins.left() + margins.right();
+    const int wanted = TextWidth() + margins.left() + margins.right();
     resize(std::min(wanted, MaxWidth),
            sizeHint().height() > 0 ? fontMetrics().height() + margins.top() + margins.bottom() : height());
     const bool cut = IsCut();
@@ -35,9 +38,15 @@ void CaptionLabel::FitText()
     if (cut) setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
+int CaptionLabel::TextWidth() const
+{
+    // Fractional, as drawn: a width rounded down would cut the last letter.
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(OneLine(text()))));
+}
+
 bool CaptionLabel::IsCut() const
 {
-    return MaxWidth > 0 && fontMetrics().horizontalAdvance(OneLine(text())) > contentsRect().width();
+    return MaxWidth > 0 && TextWidth() > contentsRect().width();
 }
 
 void CaptionLabel::paintEvent(QPaintEvent* event)
@@ -48,7 +57,8 @@ void CaptionLabel::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(OneLine(text()), Qt::ElideRight, area.width());
+    const QString shown =
+        IsCut() ? fontMetrics().elidedText(OneLine(text()), Qt::ElideRight, area.width()) : OneLine(text());
     style()->drawItemText(&painter, area, static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())),
                           palette(), isEnabled(), shown, foregroundRole());
 }

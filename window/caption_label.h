@@ -22,6 +22,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    int TextWidth() const;
 };
 
 }  // namespace quilvern

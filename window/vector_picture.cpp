@@ -4,6 +4,7 @@
 #include "window/readable_colour.h"
 
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -52,6 +53,18 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {
         PaintPicture(*painter, VectorPicture::Kind::TickedBox, rect, IconInk, Qt::white);
+    }
+    // Drawn on a transparent picture: the default starts from an
+    // uninitialised one, which shows through around the emblem.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        }
+        return QPixmap::fromImage(std::move(image));
     }
     QIconEngine* clone() const override { return new EmblemIconEngine; }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
