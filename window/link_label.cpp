@@ -7,6 +7,7 @@
 #include "window/link_label_accessible.h"
 #include "window/plain_tooltip.h"
 #include "window/readable_colour.h"
+#include "window/text_extent.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -40,21 +41,6 @@ bool IsAscii(std::string_view text)
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
-}
-
-// How far the fonts a piece is drawn in reach above and below the baseline:
-// the label's own font covers ASCII; other text may need a fallback font.
-void StretchToFonts(const QString& text, const QFont& font, qreal& ascent, qreal& descent)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) {
-        line.setLineWidth(1e9);
-        ascent = std::max(ascent, line.ascent());
-        descent = std::max(descent, line.descent());
-    }
-    layout.endLayout();
 }
 
 int StyleIndex(TextStyle style)
@@ -305,8 +291,12 @@ void LinkLabel::Relayout()
             texts.reserve(line.pieces.size());
             for (const LaidOutPiece& piece : line.pieces) {
                 texts.push_back(ToQString(piece.text));
-                if (!IsAscii(piece.text))
-                    StretchToFonts(texts.back(), StyledFont(font(), piece.style), ascent, descent);
+                // The window's font covers ASCII; other text may take a
+                // fallback font, or marks above its ascent.
+                if (IsAscii(piece.text)) continue;
+                const TextExtent extent = ExtentOf(texts.back(), StyledFont(font(), piece.style));
+                ascent = std::max(ascent, extent.Ascent);
+                descent = std::max(descent, extent.Descent);
             }
         }
         const int above = std::max(0, static_cast<int>(std::ceil(ascent)) - fontMetrics.ascent());

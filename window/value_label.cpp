@@ -1,6 +1,7 @@
 #include "window/value_label.h"
 
 #include "window/plain_tooltip.h"
+#include "window/text_extent.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -57,31 +58,6 @@ bool ValueLabel::IsCut()
     return cut_;
 }
 
-namespace {
-
-// How far the fonts a text is drawn in (fallbacks included) reach above and
-// below the baseline.
-struct Extent {
-    qreal Ascent = 0;
-    qreal Descent = 0;
-};
-
-Extent ExtentOf(const QString& text, const QFont& font)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    Extent extent;
-    if (line.isValid()) {
-        line.setLineWidth(std::numeric_limits<int>::max() / 2);
-        extent = {line.ascent(), line.descent()};
-    }
-    layout.endLayout();
-    return extent;
-}
-
-}  // namespace
-
 void ValueLabel::Refresh()
 {
     const QString value = text();
@@ -95,17 +71,20 @@ void ValueLabel::Refresh()
 
     const QFontMetrics metrics(font());
     LayOut(value, metrics.lineSpacing());
-    Extent shown{static_cast<qreal>(metrics.ascent()), static_cast<qreal>(metrics.descent())};
+    TextExtent shown{static_cast<qreal>(metrics.ascent()), static_cast<qreal>(metrics.descent())};
     for (const QString& line : lines_) {
-        const Extent extent = ExtentOf(line, font());
+        const TextExtent extent = ExtentOf(line, font());
         shown = {std::max(shown.Ascent, extent.Ascent), std::max(shown.Descent, extent.Descent)};
     }
     const int ascent = static_cast<int>(std::ceil(shown.Ascent));
     const int descent = static_cast<int>(std::ceil(shown.Descent));
     const int pitch = std::max(metrics.lineSpacing(), ascent + descent);
     if (pitch > metrics.lineSpacing()) LayOut(value, pitch);
-    above_ = std::max(0, ascent - metrics.ascent());
-    const int bottom = metrics.ascent() + (static_cast<int>(lines_.size()) - 1) * pitch + descent;
+    // A pixel to spare where the text reaches past the window's font: ink
+    // that ends on a pixel's edge still shades the pixel beyond.
+    above_ = ascent > metrics.ascent() ? ascent - metrics.ascent() + 1 : 0;
+    const int bottom =
+        metrics.ascent() + (static_cast<int>(lines_.size()) - 1) * pitch + descent + (descent > metrics.descent());
     const int below = std::max(0, bottom - row.height());
     setToolTip(cut_ ? PlainToolTip(value) : QString());
     // Only a value with something to tell under the mouse takes the mouse.
