@@ -284,8 +284,8 @@ void LinkLabel::Relayout()
         layout->texts.reserve(layout->lines.lines.size());
         // Lines as high as the fonts of what they show (a CJK name in the
         // welcome text takes a taller fallback font), all alike.
-        qreal ascent = fontMetrics.ascent();
-        qreal descent = fontMetrics.descent();
+        qreal ascent = QFontMetricsF(font()).ascent();
+        qreal descent = QFontMetricsF(font()).descent();
         for (const LaidOutLine& line : layout->lines.lines) {
             auto& texts = layout->texts.emplace_back();
             texts.reserve(line.pieces.size());
@@ -299,10 +299,14 @@ void LinkLabel::Relayout()
                 descent = std::max(descent, extent.Descent);
             }
         }
-        const int above = std::max(0, static_cast<int>(std::ceil(ascent)) - fontMetrics.ascent());
-        const int below = std::max(0, static_cast<int>(std::ceil(descent)) - fontMetrics.descent());
-        ascent_ = fontMetrics.ascent() + above;
-        layout->lines.lineHeight = lineHeight + above + below;
+        // Taller only where the text reaches past the window's font.
+        const QFontMetricsF exact(font());
+        const int reachAbove = static_cast<int>(std::ceil(ascent));
+        const int reachBelow = static_cast<int>(std::ceil(descent));
+        const bool taller = reachAbove > static_cast<int>(std::ceil(exact.ascent())) ||
+                            reachBelow > static_cast<int>(std::ceil(exact.descent()));
+        ascent_ = taller ? reachAbove : fontMetrics.ascent();
+        layout->lines.lineHeight = taller ? std::max(lineHeight, reachAbove + reachBelow) : lineHeight;
         return layout;
     };
     layout_ = layOut(width());

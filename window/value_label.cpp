@@ -71,20 +71,25 @@ void ValueLabel::Refresh()
 
     const QFontMetrics metrics(font());
     LayOut(value, metrics.lineSpacing());
-    TextExtent shown{static_cast<qreal>(metrics.ascent()), static_cast<qreal>(metrics.descent())};
+    // What the window's font itself takes, as whole pixels.
+    const QFontMetricsF exact(font());
+    const int fontAscent = static_cast<int>(std::ceil(exact.ascent()));
+    const int fontDescent = static_cast<int>(std::ceil(exact.descent()));
+    TextExtent shown{exact.ascent(), exact.descent()};
     for (const QString& line : lines_) {
         const TextExtent extent = ExtentOf(line, font());
         shown = {std::max(shown.Ascent, extent.Ascent), std::max(shown.Descent, extent.Descent)};
     }
     const int ascent = static_cast<int>(std::ceil(shown.Ascent));
     const int descent = static_cast<int>(std::ceil(shown.Descent));
-    const int pitch = std::max(metrics.lineSpacing(), ascent + descent);
+    const int pitch = ascent > fontAscent || descent > fontDescent ? std::max(metrics.lineSpacing(), ascent + descent)
+                                                                   : metrics.lineSpacing();
     if (pitch > metrics.lineSpacing()) LayOut(value, pitch);
     // A pixel to spare where the text reaches past the window's font: ink
     // that ends on a pixel's edge still shades the pixel beyond.
-    above_ = ascent > metrics.ascent() ? ascent - metrics.ascent() + 1 : 0;
-    const int bottom =
-        metrics.ascent() + (static_cast<int>(lines_.size()) - 1) * pitch + descent + (descent > metrics.descent());
+    above_ = ascent > fontAscent ? ascent - metrics.ascent() + 1 : 0;
+    const int bottom = metrics.ascent() + (static_cast<int>(lines_.size()) - 1) * pitch +
+                       (descent > fontDescent ? descent + 1 : metrics.descent());
     const int below = std::max(0, bottom - row.height());
     setToolTip(cut_ ? PlainToolTip(value) : QString());
     // Only a value with something to tell under the mouse takes the mouse.

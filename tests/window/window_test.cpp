@@ -226,9 +226,10 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
         }
         auto* richLabel = static_cast<LinkLabel*>(c.shown);
         const int lineHeight = QFontMetrics(richLabel->font()).height();
-        EXPECT_LE(richLabel->TextHeight(),
-                  (richLabel->height() + lineHeight - 1) / lineHeight * lineHeight + lineHeight)
-            << c.name;
+        // The page text scrolls: it lays out the lines one can scroll to.
+        const int laidOutLines = richLabel == form->pageText ? LinkLabel::ScrollableLines
+                                                             : (richLabel->height() + lineHeight - 1) / lineHeight + 1;
+        EXPECT_LE(richLabel->TextHeight(), laidOutLines * richLabel->LineHeight()) << c.name;
         EXPECT_LT(richLabel->ShownText().size(), 12000u) << c.name;
         if (c.link.empty()) continue;
         clicked.clear();
