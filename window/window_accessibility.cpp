@@ -125,14 +125,16 @@ void DescribeStepMark(VectorPicture* mark, QLabel* entry)
     mark->setProperty(EntryProperty, QVariant::fromValue<QObject*>(entry));
 }
 
-void AnnounceTextChange(QLabel* label)
+void AnnounceTextChange(QLabel* label, const QList<QWidget*>& focusable)
 {
-    if (!QAccessible::isActive()) return;
-    QAccessibleEvent named(label, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
-    // Read out like an alert, whatever has the focus.
-    QAccessibleEvent alert(label, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    // The label's new name, for readers that follow changes anywhere; and
+    // the description of the buttons, one of which has the focus: a screen
+    // reader reads out a change of the focused control's description.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent named(label, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+    }
+    for (QWidget* control : focusable) control->setAccessibleDescription(label->text());
 }
 
 void InstallWindowAccessibility()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QLabel;
 class QWidget;
 
@@ -16,10 +18,12 @@ class VectorPicture;
 // Makes `mark` report the step of `entry` (its list caption).
 void DescribeStepMark(VectorPicture* mark, QLabel* entry);
 
-// Tells assistive technology that `label`'s text changed, as an
-// announcement to read out whatever has the focus: the message line changes
-// while the focus stays on Next.
-void AnnounceTextChange(QLabel* label);
+// Tells assistive technology that `label`'s text changed, so that it is read
+// out whatever has the focus: the message line changes while the focus
+// stays on Next. The text becomes the description of the `focusable`
+// controls (the buttons), whose change a screen reader reads for the
+// focused one; Qt 6.4 has no announcement of its own.
+void AnnounceTextChange(QLabel* label, const QList<QWidget*>& focusable);
 
 // Installs the window's accessibility factory (once per process).
 void InstallWindowAccessibility();

@@ -449,7 +449,8 @@ void WizardWindow::ShowText(TextLine line, const std::string& text)
     // The hint stays hidden under the progress bar until the bar goes.
     label->setVisible(line != TextLine::Hint || downloadProgress->isHidden());
     SetLabelCaption(label, text);
-    if (line == TextLine::Message && !label->text().trimmed().isEmpty()) AnnounceTextChange(label);
+    if (line == TextLine::Message && !label->text().trimmed().isEmpty())
+        AnnounceTextChange(label, {nextButton, cancelButton, webSiteButton});
 }
 
 void WizardWindow::ClearText(TextLine line)
