@@ -25,13 +25,18 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include <stdexcept>
 
 namespace quilvern {
 
 namespace {
+
+// The page is laid out for this client size, and only for it.
+const QSize WindowSize(496, 360);
 
 // text: already converted for display (UTF-8).
 QString LabelText(const std::string& text)
@@ -182,9 +187,19 @@ void WizardWindow::BuildControls()
     // The emblem, drawn when the desktop asks for it.
     setWindowIcon(EmblemIcon());
     setFont(WindowFont());
-    // Fixed: equal minimum and maximum sizes, which the window manager (X11)
-    // and the compositor (Wayland) read as "not resizable, no maximize".
-    setFixedSize(496, 360);
+    // Fixed: on X11 equal minimum and maximum sizes, which the window
+    // manager reads as "not resizable, no maximize". On Wayland the client's
+    // own title bar offers maximize whatever the sizes, and a compositor that
+    // maximizes a window of a fixed maximum size ends the connection (the
+    // surface cannot take the size it was told to): there only the minimum
+    // is set, and any other size or state is turned back (changeEvent,
+    // resizeEvent).
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        setMinimumSize(WindowSize);
+        resize(WindowSize);
+    } else {
+        setFixedSize(WindowSize);
+    }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // Integer halves of the differences, from the work area's corner.
         const QRect area = screen->availableGeometry();
@@ -377,7 +392,18 @@ void WizardWindow::changeEvent(QEvent* event)
     // Activation gives the focus back without a keyboard reason; it stays shown.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) setAttribute(Qt::WA_KeyboardFocusChange);
     if (event->type() == QEvent::PaletteChange && nextButton) UpdateColours();
+    if (event->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        QTimer::singleShot(0, this,
+                           [this] { setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen)); });
     QWidget::changeEvent(event);
+}
+
+void WizardWindow::resizeEvent(QResizeEvent* event)
+{
+    // Back to the one size the page is laid out for (see BuildControls).
+    if (event->size() != WindowSize && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        QTimer::singleShot(0, this, [this] { resize(WindowSize); });
+    QWidget::resizeEvent(event);
 }
 
 void WizardWindow::keyPressEvent(QKeyEvent* event)

@@ -111,7 +111,9 @@ TEST_F(FolderDialogTest, PromptStandsAboveTheViewAndTheSizeIgnoresTheName)
         EXPECT_EQ(title, prompt);
         EXPECT_EQ(lookIn, "Look in:");
         // As wide as its columns need, whatever the name.
-        if (widths.empty()) EXPECT_GE(size.width(), 560);
+        if (widths.empty()) {
+            EXPECT_GE(size.width(), 560);
+        }
         widths.insert(size.width());
         EXPECT_EQ(widths.size(), 1u) << name;
         EXPECT_EQ(position, expected) << name;
