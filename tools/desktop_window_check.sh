@@ -35,7 +35,8 @@ check() {  # check "what" condition-status
 # The sample PAD file, served on loopback.
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 sed "s/@PORT@/$port/g" "$root/samples/sample-pad.xml.in" >"$scratch/pad.xml"
-/usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$scratch" >/dev/null 2>&1 &
+cp "$root/samples/sample-notes-2.1.0-update.txt" "$scratch/"
+/usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$scratch" >/dev/null 2>"$scratch/server.log" &
 pids+=($!)
 mkdir -p "$scratch/home/Downloads" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
@@ -75,6 +76,38 @@ if [ -n "$window" ]; then
   check "its class names it" "$(grep -q '"quilvern", "Quilvern"' <<<"$class"; echo $?)"
 fi
 kill "$wizard_pid" 2>/dev/null
+wait "$wizard_pid" 2>/dev/null
+
+# The keyboard alone, with the window active: Alt+N is Next, the folder
+# dialog takes Enter, Escape on the finish page closes as Finish does;
+# another run ends with Alt+C, Cancel.
+shot() { [ -n "$shots" ] && DISPLAY=$display import -window root "$shots/keyboard-$1.png"; }
+keys() {
+  local id=""
+  for _ in $(seq 50); do
+    id=$(DISPLAY=$display xdotool search --onlyvisible --pid "$wizard_pid" --name "Quilvern Update Wizard" 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] && DISPLAY=$display xdotool windowactivate --sync "$id" key --clearmodifiers "$@"
+}
+DISPLAY=$display HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" "$wizard" "${args[@]}" &
+wizard_pid=$!
+sleep 1.5; shot 1-welcome
+keys alt+n; sleep 1.5; shot 2-newer
+check "Alt+N fetches the PAD file" "$(grep -q 'GET /pad.xml' "$scratch/server.log"; echo $?)"
+keys alt+n; sleep 2.5; shot 3-folder-dialog
+DISPLAY=$display xdotool key Return; sleep 1.5; shot 4-finish
+check "the update is saved in the download folder" \
+  "$([ -f "$scratch/home/Downloads/sample-notes-2.1.0-update.txt" ]; echo $?)"
+keys Escape; sleep 1
+status=$(wait "$wizard_pid"; echo $?)
+check "Escape on the finish page ends the wizard with 0 (status $status)" "$([ "$status" -eq 0 ]; echo $?)"
+DISPLAY=$display HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" "$wizard" "${args[@]}" &
+wizard_pid=$!
+sleep 1.5; keys alt+c; sleep 1
+status=$(if kill -0 "$wizard_pid" 2>/dev/null; then echo running; else wait "$wizard_pid"; echo $?; fi)
+check "Alt+C cancels, with 0 (status $status)" "$([ "$status" = 0 ]; echo $?)"
 
 echo "Wayland: headless Weston"
 XDG_RUNTIME_DIR="$scratch/runtime" weston --backend=headless-backend.so --use-pixman --socket=quilvern-check \

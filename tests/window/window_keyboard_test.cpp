@@ -1,5 +1,10 @@
 #include "desktop_fixture.h"
 
+#include <QAccessible>
+
+#include "richtext/text_contrast.h"
+#include "window/readable_colour.h"
+
 namespace {
 
 TEST_F(DesktopTest, WelcomeLinkOpensOnAClickAnywhereOnIt)
@@ -105,6 +110,76 @@ TEST_F(DesktopTest, TabReachesTheWelcomeLinkAndEnterOpensIt)
     EXPECT_EQ(Record().NextStep, Step::VerifyConnection);  // Enter on the link is not Next
     Key(Qt::Key_Space);
     EXPECT_EQ(opened.size(), 2u);
+}
+
+// Alt with a letter of the caption, as the desktop's wizards have them; the
+// captions themselves stay as they are. (The keys themselves, pressed on a
+// real X server: tools/desktop_window_check.sh.)
+TEST_F(DesktopTest, ButtonsHaveTheirMnemonics)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    struct Case {
+        QPushButton* button;
+        const char* caption;
+        QKeySequence keys;
+    };
+    const Case start[] = {
+        {form->nextButton, "Next >", QKeySequence(Qt::ALT | Qt::Key_N)},
+        {form->cancelButton, "Cancel", QKeySequence(Qt::ALT | Qt::Key_C)},
+        {form->webSiteButton, "Web site", QKeySequence(Qt::ALT | Qt::Key_W)},
+    };
+    for (const Case& c : start) {
+        EXPECT_EQ(Caption(c.button), c.caption);
+        EXPECT_EQ(c.button->shortcut(), c.keys) << c.caption;
+    }
+    // Finish keeps Alt+N.
+    Key(Qt::Key_Return);
+    folderChoices = {root + "/saved"};
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Caption(form->nextButton), "Finish");
+    EXPECT_EQ(form->nextButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_N));
+    // The accessible name is the caption, without the marker.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->nextButton)->text(QAccessible::Name).toStdString(), "Finish");
+}
+
+// Only one control looks focused: Next shows as the default button only
+// while Enter would press it.
+TEST_F(DesktopTest, NextIsTheDefaultOnlyWhileNoOtherButtonOrLinkHasTheFocus)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    EXPECT_TRUE(form->nextButton->isDefault());
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->cancelButton);
+    EXPECT_FALSE(form->nextButton->isDefault());
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->pageText);
+    EXPECT_FALSE(form->nextButton->isDefault());
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->nextButton);
+    EXPECT_TRUE(form->nextButton->isDefault());
+}
+
+// The focused link has a ring in a colour that stands out (3:1) from the
+// background, drawn solid all round the link.
+TEST_F(DesktopTest, AFocusedLinkHasAClearRing)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    const QImage unfocused = form->pageText->grab().toImage();
+    Key(Qt::Key_Backtab);
+    ASSERT_EQ(form->pageText->FocusedLink(), 0);
+    const QImage focused = form->pageText->grab().toImage();
+    const QRect link = form->pageText->LinkRects(0).front();
+    const QColor background = BackgroundBehind(form->mainArea);
+    int ring = 0;
+    for (int x = link.left(); x <= link.right(); ++x)
+        for (const int y : {link.top(), link.bottom()})
+            if (focused.pixelColor(x, y) != unfocused.pixelColor(x, y) &&
+                ContrastOf(focused.pixelColor(x, y), background) >= GraphicContrast)
+                ++ring;
+    EXPECT_GE(ring, 2 * link.width() - 4) << "the ring is faint or broken";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <sys/stat.h>
@@ -237,6 +238,42 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
         ASSERT_EQ(clicked.size(), 1u) << c.name;
         EXPECT_TRUE(clicked[0] == c.link) << c.name;
     }
+}
+
+// A server that does not say the size: a busy bar, not a full one that
+// looks finished; with the size, the share in per cent, shown as text.
+TEST_F(WizardTest, ProgressShowsBusyUntilTheSizeIsKnownThenPerCent)
+{
+    ServePad({});
+    Start();
+    form->ShowProgress(true);
+    EXPECT_FALSE(form->hintLine->isVisible());  // beneath the bar
+    struct Case {
+        int maximum, position;
+        int barMaximum, value;
+        bool text;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, 0, 0, -1, false},                  // nothing known yet
+        {3'000'000, 750'000, 100, 25, true},
+        {0, 0, 0, -1, false},                  // the size is no longer told
+        {INT_MAX, INT_MAX, 100, 100, true},    // no overflow at the top
+        {7, 0, 100, 0, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        form->downloadProgress->reset();
+        form->SetProgress(c.maximum, c.position);
+        EXPECT_EQ(form->downloadProgress->maximum(), c.barMaximum) << c.maximum;
+        EXPECT_EQ(form->downloadProgress->minimum(), 0);
+        if (c.barMaximum > 0) EXPECT_EQ(form->downloadProgress->value(), c.value) << c.maximum;
+        EXPECT_EQ(form->downloadProgress->isTextVisible(), c.text) << c.maximum;
+    }
+    form->SetProgress(200, 50);
+    EXPECT_EQ(form->downloadProgress->text().toStdString(), "25%");
+    form->ShowProgress(false);
+    EXPECT_TRUE(form->hintLine->isVisible());
 }
 
 TEST_F(WizardTest, CancelClosesTheWindow)

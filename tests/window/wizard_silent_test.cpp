@@ -12,8 +12,19 @@ TEST_F(WizardTest, SilentNewerShowsTheWindowAndWaitsForNext)
     Start({"-s"});
     EXPECT_TRUE(ended.empty());
     EXPECT_TRUE(form->isVisible());
+    // It appears over what the user is doing without taking the keyboard:
+    // keys typed into another program never press Next.
+    EXPECT_TRUE(form->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(Text(form->messageLine), "A new version of Sample App is available!");
+}
+
+TEST_F(WizardTest, AnInteractiveRunIsShownAndActivatedAsUsual)
+{
+    ServePad({});
+    Start();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
 TEST_F(WizardTest, SilentUpToDateEndsWithZeroAndShowsNothing)
