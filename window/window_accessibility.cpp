@@ -51,8 +51,8 @@ public:
     explicit WizardWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
 };
 
-// A shown sibling painted over all of `widget` hides it (raised later: later
-// in its parent's children).
+// A shown sibling painted over (nearly) all of `widget` hides it (raised
+// later: later in its parent's children).
 bool IsCovered(const QWidget* widget)
 {
     const QWidget* parent = widget->parentWidget();
@@ -63,7 +63,10 @@ bool IsCovered(const QWidget* widget)
         if (!sibling || sibling->isHidden() || sibling->isWindow()) continue;
         const bool opaque =
             sibling->testAttribute(Qt::WA_OpaquePaintEvent) || qobject_cast<const QProgressBar*>(sibling);
-        if (opaque && sibling->geometry().contains(widget->geometry())) return true;
+        // All but an edge: a value row reaches a pixel past the page text.
+        const QRect covered = sibling->geometry().intersected(widget->geometry());
+        const auto area = [](const QRect& rect) { return static_cast<long long>(rect.width()) * rect.height(); };
+        if (opaque && area(covered) * 20 >= area(widget->geometry()) * 19) return true;
     }
     return false;
 }

@@ -2,6 +2,8 @@
 
 #include "window/value_label.h"
 
+#include <QAccessible>
+
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QFontDatabase>
@@ -266,6 +268,73 @@ TEST_F(DesktopTest, PageTextLinesAreAsHighAsTheFontsOfAScriptName)
     text->ScrollToLine(1000);
     EXPECT_GT(text->FirstShownLine(), 0);
     EXPECT_TRUE(Flatten(text->ShownText()).ends_with("Before you continue make sure you have an Internet connection."));
+}
+
+// Sixty characters, as long as a product's full name runs.
+const std::string LongName = "Sample Notes Professional Edition for Writers and Editors 20";
+
+TEST_F(DesktopTest, ALongNameEndsInAnEllipsisBeforeTheEmblemAndTheEdge)
+{
+    ASSERT_EQ(LongName.size(), 60u);
+    RunToInstructions(LongName);
+    struct Line {
+        CaptionLabel* label;
+        int rightEdge;  // what it may not run under
+        std::string whole;
+    };
+    const Line lines[] = {
+        {form->titleLine, form->emblem->x(), "Check the latest version of: " + LongName},
+        {form->hintLine, form->mainArea->width() - 8,
+         "For more information, please visit the " + LongName + " website."},
+    };
+    for (const Line& line : lines) {
+        EXPECT_EQ(Text(line.label), line.whole);  // kept whole
+        EXPECT_TRUE(line.label->IsCut()) << line.whole;
+        EXPECT_LE(line.label->geometry().right(), line.rightEdge - 1) << line.whole;
+        // The whole text as a plain tooltip and as the accessible name.
+        EXPECT_NE(line.label->toolTip().indexOf(QString::fromStdString(line.whole).toHtmlEscaped()), -1);
+        EXPECT_FALSE(line.label->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(line.label)->text(QAccessible::Name).toStdString(), line.whole);
+        // Drawn ending in "…".
+        const QString shown = line.label->fontMetrics().elidedText(line.label->text(), Qt::ElideRight,
+                                                                   line.label->contentsRect().width());
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    }
+    // A name that fits is not cut and has no tooltip.
+    form->ShowText(TextLine::Title, "Check the latest version of: " + SampleName);
+    EXPECT_FALSE(form->titleLine->IsCut());
+    EXPECT_TRUE(form->titleLine->toolTip().isEmpty());
+}
+
+TEST_F(DesktopTest, WithALongNameTheThankYouTextShowsWholeLinesAndTheSupportLinkStaysReachable)
+{
+    installed = "2.0";
+    PadContent pad;
+    pad.SupportEmail = "support@sample-notes-professional-edition.example";
+    ServePad(pad);
+    StartAs(LongName);
+    ClickNext();
+    ClickNext();
+    LinkLabel* text = form->pageText;
+    ASSERT_EQ(text->height(), 153);
+    // Only whole lines are drawn: the rows below the last whole line show
+    // nothing but the background.
+    const int whole = text->height() / text->LineHeight() * text->LineHeight();
+    const QImage image = text->grab().toImage();
+    const QRgb background = image.pixel(0, image.height() - 1);
+    for (int y = whole; y < image.height(); ++y)
+        for (int x = 0; x < image.width() - 20; ++x)
+            ASSERT_EQ(image.pixel(x, y), background) << "a line cut through its letters at y " << y;
+    // The support address can be reached from the keyboard and clicked,
+    // scrolled into view where it does not fit.
+    ASSERT_EQ(text->LinkCount(), 1);
+    text->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(text->FocusedLink(), 0);
+    const QRect link = text->LinkRects(0).back();
+    EXPECT_GE(link.top(), 0);
+    EXPECT_LE(link.bottom(), text->height() - 1);
+    QTest::mouseClick(text, Qt::LeftButton, {}, link.center());
+    EXPECT_EQ(opened, (std::vector<std::string>{"mailto:" + pad.SupportEmail}));
 }
 
 }  // namespace
