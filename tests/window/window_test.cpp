@@ -267,7 +267,9 @@ TEST_F(WizardTest, ProgressShowsBusyUntilTheSizeIsKnownThenPerCent)
         form->SetProgress(c.maximum, c.position);
         EXPECT_EQ(form->downloadProgress->maximum(), c.barMaximum) << c.maximum;
         EXPECT_EQ(form->downloadProgress->minimum(), 0);
-        if (c.barMaximum > 0) EXPECT_EQ(form->downloadProgress->value(), c.value) << c.maximum;
+        if (c.barMaximum > 0) {
+            EXPECT_EQ(form->downloadProgress->value(), c.value) << c.maximum;
+        }
         EXPECT_EQ(form->downloadProgress->isTextVisible(), c.text) << c.maximum;
     }
     form->SetProgress(200, 50);
