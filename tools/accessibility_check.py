@@ -312,12 +312,81 @@ def main():
         if process.poll() is None:
             process.terminate()
         process.wait(timeout=10)
-        listener.deregister("object:property-change:accessible-name")
-        for helper in helpers:
-            helper.terminate()
-        server.shutdown()
     print("exit status of the wizard: %d" % process.returncode)
     check.that(process.returncode == 0, "the wizard ends with 0 after Finish")
+
+    # Two more runs: up to date (the thank-you page), and not connected
+    # (a failed step).
+    def other_run(title, version, address, walk_through):
+        events.clear()
+        proc = subprocess.Popen([wizard, "-a:Sample Notes", "-v:" + version, "-p:" + address], env=env)
+        try:
+            app2 = None
+            for _ in range(100):
+                pump(0.1)
+                app2 = find_app("Quilvern")
+                if app2 is not None and app2.get_child_count() > 0:
+                    break
+            if app2 is None:
+                check.that(False, "%s: the wizard appears on the accessibility bus" % title)
+                return
+            pump(0.5)
+
+            def tree(name):
+                lines, nodes = [], []
+                walk(app2, 0, lines, nodes)
+                print("== %s: %s" % (title, name))
+                print("\n".join(lines))
+                return nodes
+
+            walk_through(tree)
+        finally:
+            if proc.poll() is None:
+                proc.terminate()
+            proc.wait(timeout=10)
+
+    def named_in(nodes, role, name):
+        return next((n for n in nodes if n.get_role_name() == role and n.get_name() == name), None)
+
+    def press_in(nodes, name):
+        button = named_in(nodes, "push button", name)
+        if button is not None:
+            button.get_action_iface().do_action(0)
+        pump(2.0)
+
+    def up_to_date(tree):
+        nodes = tree("welcome")
+        press_in(nodes, "Next >")
+        nodes = tree("up to date")
+        check.that(any("Sample Notes is up-to-date." in e and "accessible-description" in e for e in events),
+                   "\"Sample Notes is up-to-date.\" is announced")
+        press_in(nodes, "Next >")
+        nodes = tree("thank-you page")
+        text = [n for n in nodes if n.get_name().startswith("Thank you for using Quilvern.")]
+        check.that(bool(text) and "showing" in states(text[0]), "the thank-you text is showing")
+        check.that(bool(text) and text[0].get_child_count() == 1
+                   and text[0].get_child_at_index(0).get_name() == "mailto:support@sample-software.example",
+                   "its support address is a link of its own")
+        skipped = named_in(nodes, "label", "Download update")
+        check.that(skipped is not None and "enabled" not in states(skipped), "steps not reached are disabled")
+
+    def not_connected(tree):
+        nodes = tree("welcome")
+        press_in(nodes, "Next >")
+        nodes = tree("not connected")
+        check.that(named_in(nodes, "image", "Verify connection: failed") is not None,
+                   "the step mark says the connection check failed")
+        check.that(any("You are not connected to the Internet." in e and "accessible-description" in e
+                       for e in events), "the failure is announced")
+        print("== not connected: events")
+        print("\n".join(events))
+
+    other_run("up to date", "2.1.0", "http://127.0.0.1:%d/pad.xml" % port, up_to_date)
+    closed = free_port()
+    other_run("not connected", "2.0", "http://127.0.0.1:%d/pad.xml" % closed, not_connected)
+    for helper in helpers:
+        helper.terminate()
+    server.shutdown()
     if check.failures:
         print("%d check(s) failed" % len(check.failures))
         return 1
