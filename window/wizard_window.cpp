@@ -179,7 +179,12 @@ WizardWindow::WizardWindow(WizardCore& core, const RecordingPage& state, QWidget
     Apply(state);
 }
 
-WizardWindow::~WizardWindow() = default;
+WizardWindow::~WizardWindow()
+{
+    // The focus moves while the window is taken down, before QObject would
+    // end the connection: by then this is no WizardWindow any more.
+    QObject::disconnect(followFocus_);
+}
 
 void WizardWindow::BuildControls()
 {
@@ -304,7 +309,8 @@ void WizardWindow::BuildControls()
     connect(webSiteButton, &QPushButton::clicked, this, [this] { core_->OnWebSite(); });
     connect(nextButton, &QPushButton::clicked, this, [this] { OnNext(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { core_->OnCancel(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
+    followFocus_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
     webSiteLink->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::WebSite, text); };
     pageText->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::Page, text); };
 }

@@ -124,6 +124,7 @@ private:
     QPushButton* ButtonFor(Button button) const;
     LinkLabel* Links(LinkText text) const;
 
+    QMetaObject::Connection followFocus_;
     std::unique_ptr<WizardCore> ownCore_;  // when the window runs the steps from the start
     WizardCore* core_;
 };
