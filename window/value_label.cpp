@@ -157,6 +157,13 @@ void ValueLabel::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     const QRect area = contentsRect();
     int baseline = Baseline();
+    if (alignment() & Qt::AlignBottom) {
+        // The last line's bottom at the row's bottom.
+        const QRect row = row_.isNull() ? geometry() : row_;
+        const int available = textHeight_ >= 0 ? std::min(textHeight_, row.height()) : row.height();
+        const int block = (static_cast<int>(lines_.size()) - 1) * pitch_ + QFontMetrics(font()).height();
+        baseline += std::max(0, available - block);
+    }
     for (const QString& line : lines_) {
         painter.drawText(QPointF(area.left(), baseline), line);
         baseline += pitch_;

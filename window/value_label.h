@@ -1,7 +1,8 @@
 #pragma once
-// A value row of the information area: a fixed-size label that shows as
-// much of its value as fits, ending in "…" when some is cut, with the
-// whole value as its tooltip (plain text). text() stays the whole value,
+// A value row of the information area (and the message line): a
+// fixed-size label that shows as many whole lines of its value as fit (at
+// the top, or at the bottom when so aligned), ending in "…" when some is
+// cut, with the whole value as its tooltip (plain text). text() stays the whole value,
 // and nothing is drawn outside the label, so a long value never covers
 // another control.
 #include <QFontMetrics>

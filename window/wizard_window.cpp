@@ -283,7 +283,9 @@ void WizardWindow::BuildControls()
     pageText->SetScrollable(true);
     pageText->raise();
 
-    messageLine = MakeLabel(mainArea, 8, 176, "", 321, 41);
+    // Whole lines only, aligned to the bottom; a message too long for its
+    // three ends in "…" with the whole of it as tooltip.
+    messageLine = MakeValueLabel(mainArea, 8, 176, "", 321, 41);
     SetBold(messageLine);
     messageLine->setWordWrap(true);
     messageLine->setAlignment(Qt::AlignLeft | Qt::AlignBottom);

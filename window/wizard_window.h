@@ -66,7 +66,7 @@ public:
     CaptionLabel* changeNotesCaption = nullptr;
     ValueLabel* changeNotes = nullptr;
     LinkLabel* pageText = nullptr;  // welcome, instructions and thank-you texts
-    CaptionLabel* messageLine = nullptr;
+    ValueLabel* messageLine = nullptr;
     CaptionLabel* hintLine = nullptr;
     QProgressBar* downloadProgress = nullptr;  // in the hint line's place
     QPushButton* nextButton = nullptr;         // later Finish

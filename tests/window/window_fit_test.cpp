@@ -337,4 +337,31 @@ TEST_F(DesktopTest, WithALongNameTheThankYouTextShowsWholeLinesAndTheSupportLink
     EXPECT_EQ(opened, (std::vector<std::string>{"mailto:" + pad.SupportEmail}));
 }
 
+// The message line holds three lines; a longer message shows its first
+// whole lines, the last ending in "…", the whole message as tooltip, and
+// is still drawn at the bottom of its place, above the hint.
+TEST_F(DesktopTest, ALongMessageShowsWholeLinesEndingInAnEllipsis)
+{
+    ServePad({});
+    StartAs(SampleName);
+    std::string name;
+    for (int i = 0; i < 40; ++i) name += "part" + std::to_string(i) + " ";
+    const std::string message = "Downloading file: " + name;
+    form->Core().ShowTextLine(TextLine::Message, message);
+    ValueLabel* line = form->messageLine;
+    const QStringList rows = line->ShownLines();
+    EXPECT_EQ(rows.size(), 3);
+    EXPECT_TRUE(line->IsCut());
+    EXPECT_TRUE(rows.back().endsWith(QChar(0x2026)));
+    EXPECT_NE(line->toolTip().indexOf(QStringLiteral("part39")), -1);
+    // Drawn whole: nothing in the label's top rows above the first line.
+    const QImage image = line->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, 0), background) << "cut through at x " << x;
+    // A short message: one line at the bottom, as before.
+    form->Core().ShowTextLine(TextLine::Message, "A new version of " + SampleName + " is available!");
+    EXPECT_EQ(line->ShownLines().size(), 1);
+    EXPECT_FALSE(line->IsCut());
+}
+
 }  // namespace
