@@ -10,7 +10,7 @@ namespace quilvern {
 namespace {
 
 // user-dirs.dirs holds a few lines; a larger file is not one.
-constexpr std::size_t MaxUserDirsBytes = 64 * 1024;
+constexpr std::size_t MaxUserDirsBytes = std::size_t{64} * 1024;
 
 bool IsFolder(const std::string& path)
 {
