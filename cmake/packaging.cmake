@@ -32,6 +32,13 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/quilvern.1.gz ${CMAKE_BINARY_DIR}/pa
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${doc_dir})
 
+# The desktop file names the window for docks and Wayland compositors (the
+# window sets the same name); NoDisplay keeps it out of menus, since the
+# wizard is started by the program it updates. The icon is the emblem.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/quilvern.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/quilvern.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
 # The project's licence, the font's, and the Debian copyright file naming
 # both.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir})

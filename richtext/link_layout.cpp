@@ -5,11 +5,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace quilvern {
 
 namespace {
+
+// How many bytes at the start of text are ASCII.
+std::size_t AsciiRunLength(std::string_view text)
+{
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, text.data() + at, sizeof bytes);
+        if (bytes & 0x8080808080808080ull) break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
+}
 
 // A run without spaces puts at most this many bytes on one line: text of no
 // width (controls, marks) could otherwise fill a line without end. Far more
@@ -175,12 +189,15 @@ private:
             previous_ = CodePointAt(text, at);
         }
         while (at < spaceAt_) {
-            const auto byte = static_cast<unsigned char>(text[at]);
-            if (byte < 0x80 && previous_ < 0x80) {
-                // Runs of ASCII hold no break.
-                previous_ = byte;
-                ++at;
-                continue;
+            if (previous_ < 0x80) {
+                // Runs of ASCII hold no break: passed over eight bytes at a
+                // time, since a 16 MiB address is one word.
+                const std::size_t run = AsciiRunLength(text.substr(at, spaceAt_ - at));
+                if (run > 0) {
+                    at += run;
+                    previous_ = static_cast<unsigned char>(text[at - 1]);
+                    continue;
+                }
             }
             std::size_t next = at;
             const char32_t c = CodePointAt(text, next);

@@ -81,6 +81,13 @@ void RecordingPage::EnableButton(Button button, bool enabled)
 void RecordingPage::MarkStepDone(StepEntry entry)
 {
     StepsDone.insert(entry);
+    StepsFailed.erase(entry);  // a step tried again and done
+}
+
+void RecordingPage::MarkStepFailed(StepEntry entry)
+{
+    StepsFailed.insert(entry);
+    StepsDone.erase(entry);
 }
 
 void RecordingPage::MarkStepSkipped(StepEntry entry)

@@ -39,6 +39,7 @@ public:
     std::map<Button, bool> ButtonsShown;
     std::map<Button, bool> ButtonsEnabled;
     std::set<StepEntry> StepsDone;
+    std::set<StepEntry> StepsFailed;  // until done on a later try
     std::set<StepEntry> StepsSkipped;
     std::map<LinkText, Links> LinkTexts;
     std::optional<PageTextArea> PageArea;
@@ -79,6 +80,7 @@ public:
     void ShowButton(Button button, bool shown) override;
     void EnableButton(Button button, bool enabled) override;
     void MarkStepDone(StepEntry entry) override;
+    void MarkStepFailed(StepEntry entry) override;
     void MarkStepSkipped(StepEntry entry) override;
     void SetLinkText(LinkText text, const std::string& markup) override;
     void FillPlaceHolder(LinkText text, int number, const std::string& markup) override;

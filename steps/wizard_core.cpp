@@ -336,6 +336,7 @@ bool WizardCore::VerifyConnectionStep()
         record_.NextStep = Step::RetrievePad;
         return true;
     }
+    page_->MarkStepFailed(StepEntry::VerifyConnection);
     ShowTextLine(TextLine::Message, messages::Translated(messages::NotConnectedLines));
     ShowTextLine(TextLine::Hint, Translate(messages::CloseWithCancel));
     if (record_.Silent) record_.ExitCode = -2;
@@ -353,6 +354,7 @@ bool WizardCore::RetrievePadStep()
         page_->MarkStepDone(StepEntry::GetPadInformation);
         record_.NextStep = Step::CompareVersions;
     } else {
+        page_->MarkStepFailed(StepEntry::GetPadInformation);
         ShowTextLine(TextLine::Message, Translate(messages::PadNotAvailable));
         record_.NextStep = Step::FinishPage;
         page_->MarkStepSkipped(StepEntry::CompareVersions);
@@ -367,6 +369,7 @@ bool WizardCore::CompareVersionsStep()
 {
     ShowTextLine(TextLine::StepHeadline, Translate(messages::ComparingVersions));
     if (!ReadPadFields()) {
+        page_->MarkStepFailed(StepEntry::CompareVersions);
         ShowTextLine(TextLine::Message, Translate(messages::PadLacksInformation));
         ShowTextLine(TextLine::Hint, Translate(messages::CloseWithFinish));
         record_.NextStep = Step::FinishPage;
@@ -414,6 +417,7 @@ bool WizardCore::DownloadUpdateStep()
         page_->EnableButton(Button::Next, true);
     }
     if (!downloaded) {
+        page_->MarkStepFailed(StepEntry::DownloadUpdate);
         ShowTextLine(TextLine::Message, messages::Translated(messages::DownloadFailedLines));
         record_.NextStep = Step::FinishPage;
         return true;
@@ -421,6 +425,7 @@ bool WizardCore::DownloadUpdateStep()
     record_.SaveFolder = BrowseForFolder(messages::SaveFolderPrompt(record_.UpdateFileName), 1);
     const bool chosen = !record_.SaveFolder.empty();
     if (!chosen || !CopyUpdateFile(record_.TempFolder, record_.SaveFolder, record_.UpdateFileName)) {
+        page_->MarkStepFailed(StepEntry::DownloadUpdate);
         ShowTextLine(TextLine::Message, Translate(chosen ? messages::SaveFailedAtLocation : messages::SaveFailed));
         ShowTextLine(TextLine::Hint, Translate(messages::TryAgainOrCancel));
         record_.NextStep = Step::DownloadUpdate;

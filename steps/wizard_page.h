@@ -70,8 +70,9 @@ public:
     virtual void ShowButton(Button button, bool shown) = 0;
     virtual void EnableButton(Button button, bool enabled) = 0;
 
-    // A step of the list is done; or will not be reached in this run.
+    // A step of the list is done; failed; or will not be reached in this run.
     virtual void MarkStepDone(StepEntry entry) = 0;
+    virtual void MarkStepFailed(StepEntry entry) = 0;
     virtual void MarkStepSkipped(StepEntry entry) = 0;
 
     // Replacing a text numbers its place holders anew.
@@ -81,7 +82,8 @@ public:
     // The page text covers the information rows while shown.
     virtual void ShowPageText(bool shown) = 0;
 
-    // The download's progress bar, in the hint line's place while shown.
+    // The download's progress bar, in the hint line's place while shown;
+    // a maximum of 0 means the size is not known (the bar shows it is busy).
     virtual void ShowProgress(bool shown) = 0;
     virtual void SetProgress(int maximum, int position) = 0;
     // A transfer runs (the PAD file, a probe, the update): the page shows it

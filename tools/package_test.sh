@@ -31,7 +31,8 @@ prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/quilvern bin/quilvern-padcheck share/man/man1/quilvern.1.gz share/man/man1/quilvern-padcheck.1.gz \
             share/doc/quilvern/LICENSE share/doc/quilvern/LICENSE.font share/doc/quilvern/copyright \
-            share/locale/de/LC_MESSAGES/quilvern.mo share/locale/ar/LC_MESSAGES/quilvern.mo; do
+            share/locale/de/LC_MESSAGES/quilvern.mo share/locale/ar/LC_MESSAGES/quilvern.mo \
+            share/applications/quilvern.desktop share/icons/hicolor/scalable/apps/quilvern.svg; do
   [ -e "$prefix/$file" ] || fail "cmake --install did not install $file"
 done
 find "$prefix/lib" -path '*/quilvern/quilvern-window.so' | grep -q . || fail "cmake --install did not install the window module"
@@ -45,9 +46,10 @@ for library in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libelf1 libsodium2
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 recommends=$(printf '%s\n' "$info" | sed -n 's/^ Recommends: //p')
-for package in qt6-wayland qt6-translations-l10n fonts-noto-cjk fonts-dejavu-core; do
+for package in qt6-wayland qt6-translations-l10n fonts-noto-cjk fonts-dejavu-core fonts-noto-core; do
   [[ "$recommends" == *"$package"* ]] || fail "Recommends lacks $package: $recommends"
 done
+desktop-file-validate "$prefix/share/applications/quilvern.desktop" || fail "the desktop file is not valid"
 printf '%s\n' "$info" | grep -q '^ Section: utils' || fail "no Section field"
 printf '%s\n' "$info" | grep -q '^ Maintainer: ' || fail "no Maintainer field"
 

@@ -1,5 +1,6 @@
 #include "window/desktop.h"
 
+#include "files/download_folder.h"
 #include "text/display_text.h"
 #include "transfer/address_policy.h"
 
@@ -9,11 +10,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -68,19 +72,44 @@ void ShowPromptAboveTheView(QFileDialog& dialog, const QString& prompt, int widt
         grid->addItem(placed.item, placed.row + 1, placed.column, placed.rows, placed.columns);
 }
 
+// In Qt's own dialog every column is as wide as its heading ("Date
+// Modified" was cut to "Date Mod"); returns the width the columns need.
+int WidenColumnsToTheirHeadings(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view) return 0;  // the desktop's own dialog
+    QHeaderView* header = view->header();
+    int total = 0;
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section)) continue;
+        header->resizeSection(section, std::max(header->sectionSize(section), header->sectionSizeHint(section)));
+        total += header->sectionSize(section);
+    }
+    return total;
+}
+
 std::string RealChooseFolder(QWidget* owner, const std::string& prompt, const std::function<QPoint(int, int)>& placeAt)
 {
-    // Not wider than a dialog should be, whatever the file's name.
-    constexpr int dialogWidth = 560;
+    // Not wider than a dialog should be, whatever the file's name; wider
+    // where its columns need it, within the screen.
+    int dialogWidth = 560;
     constexpr int dialogHeight = 400;
-    QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
+    // Where downloads belong on this desktop.
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const QString start = QFile::decodeName(QByteArray::fromStdString(
+        DownloadStartFolder(QFile::encodeName(QDir::homePath()).toStdString(), configHome.toStdString())));
     const QString shownPrompt = ToQString(prompt);
     // The desktop's own chooser where the platform offers one, else Qt's.
     QFileDialog dialog(owner, shownPrompt, start);
     dialog.setOptions(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (const int columns = WidenColumnsToTheirHeadings(dialog); columns > 0) {
+        // The side bar and the frames take about a third besides.
+        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        const int room = screen ? screen->availableGeometry().width() - 40 : dialogWidth;
+        dialogWidth = std::clamp(columns + columns / 2, dialogWidth, std::max(dialogWidth, room));
+    }
     ShowPromptAboveTheView(dialog, shownPrompt, dialogWidth - 24);
     dialog.resize(dialogWidth, dialogHeight);
     QTimer::singleShot(0, &dialog, [&dialog, &placeAt] {

@@ -2,13 +2,16 @@
 
 #include "richtext/link_layout.h"
 #include "richtext/link_markup.h"
-#include "text/code_points.h"
+#include "richtext/text_contrast.h"
 #include "text/display_text.h"
 #include "text/text_direction.h"
 #include "window/link_label_accessible.h"
 #include "window/plain_tooltip.h"
+#include "window/readable_colour.h"
+#include "window/text_extent.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -17,9 +20,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -30,11 +34,16 @@ namespace quilvern {
 
 namespace {
 
-const QColor LinkColor(0, 0, 255);
-
 // A tooltip shows at most a screenful of the text.
 constexpr std::size_t ToolTipBytes = 4096;
-const QColor PressedLinkColor(255, 0, 0);
+const QColor PressedRed(255, 0, 0);
+
+bool IsAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
 
 int StyleIndex(TextStyle style)
 {
@@ -118,7 +127,7 @@ struct LinkLabel::Layout {
     // right-to-left text); null where the pieces are drawn one by one where
     // `lines` has them.
     std::vector<std::unique_ptr<VisualLine>> visual;
-    // Where the pieces of links are drawn, line by line.
+    // Where the pieces of links are drawn, line by line (before scrolling).
     struct PlacedLink {
         std::size_t line = 0;
         int link = -1;
@@ -126,7 +135,6 @@ struct LinkLabel::Layout {
         double right = 0;
     };
     std::vector<PlacedLink> links;
-    int ascent = 0;  // of the line's highest font: the baseline below the line's top
 };
 
 LinkLabel::LinkLabel(QWidget* parent)
@@ -226,7 +234,7 @@ std::vector<QRect> LinkLabel::LinkRects(int linkNumber) const
         if (placed.link != linkNumber) continue;
         const int left = static_cast<int>(std::floor(placed.left));
         const int right = static_cast<int>(std::ceil(placed.right));
-        rects.emplace_back(left, static_cast<int>(placed.line) * lineHeight, right - left, lineHeight);
+        rects.emplace_back(left, static_cast<int>(placed.line) * lineHeight - ScrollOffset(), right - left, lineHeight);
     }
     return rects;
 }
@@ -258,14 +266,70 @@ void LinkLabel::ActivateLink(int linkNumber)
 
 std::vector<int> LinkLabel::ReachableLinks() const
 {
+    // Links on the lines that show whole; scrolled, on every line laid out.
     std::vector<int> links;
     for (int link = 0; link < document_->LinkCount(); ++link)
         for (const QRect& box : LinkRects(link))
-            if (box.y() < height()) {
+            if (IsScrolling() || box.y() + ScrollOffset() + box.height() <= std::max(height(), box.height())) {
                 links.push_back(link);
                 break;
             }
     return links;
+}
+
+void LinkLabel::SetScrollable(bool scrollable)
+{
+    scrollable_ = scrollable;
+    if (scrollable && !scrollBar_) {
+        scrollBar_ = new QScrollBar(Qt::Vertical, this);
+        scrollBar_->setFocusPolicy(Qt::NoFocus);
+        scrollBar_->hide();
+        connect(scrollBar_, &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+    Relayout();
+}
+
+bool LinkLabel::IsScrolling() const
+{
+    return scrollBar_ && !scrollBar_->isHidden();
+}
+
+int LinkLabel::FirstShownLine() const
+{
+    return IsScrolling() ? scrollBar_->value() : 0;
+}
+
+void LinkLabel::ScrollToLine(int line)
+{
+    if (IsScrolling()) scrollBar_->setValue(line);
+}
+
+int LinkLabel::ScrollOffset() const
+{
+    return FirstShownLine() * layout_->lines.lineHeight;
+}
+
+int LinkLabel::LineHeight() const
+{
+    return layout_->lines.lineHeight;
+}
+
+int LinkLabel::WholeLines() const
+{
+    return height() / std::max(1, layout_->lines.lineHeight);
+}
+
+QColor LinkLabel::LinkColour() const
+{
+    const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
+    return ReadableOn(palette().color(QPalette::Active, QPalette::Link), BackgroundBehind(backgroundSource),
+                      TextContrast);
+}
+
+QColor LinkLabel::PressedLinkColour() const
+{
+    const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
+    return ReadableOn(PressedRed, BackgroundBehind(backgroundSource), TextContrast);
 }
 
 void LinkLabel::Relayout()
@@ -279,32 +343,26 @@ void LinkLabel::Relayout()
     };
     // Only the lines that show are laid out, and one more to tell whether
     // the text goes on: a 16 MiB text costs no more than a short one.
-    auto layout = std::make_unique<Layout>();
-    const int lineHeight = MeasureLineHeight(layout->ascent);
+    const QFontMetrics fontMetrics(font());
+    const int lineHeight = fontMetrics.height();
     std::size_t lines = AllLines;
     if (autoHeight_ && maxLines_ > 0)
         lines = static_cast<std::size_t>(maxLines_) + 1;
+    else if (scrollable_)
+        lines = ScrollableLines;
     else if (!autoHeight_)
         lines = static_cast<std::size_t>((std::max(0, height()) + lineHeight - 1) / std::max(1, lineHeight)) + 1;
-    layout->lines = LayOutElements(Display().Elements(), width(), measure, lineHeight, lines);
-    layout->texts.reserve(layout->lines.lines.size());
-    for (std::size_t i = 0; i < layout->lines.lines.size(); ++i) {
-        const LaidOutLine& line = layout->lines.lines[i];
-        auto& texts = layout->texts.emplace_back();
-        texts.reserve(line.pieces.size());
-        bool rightToLeft = isRightToLeft();
-        for (const LaidOutPiece& piece : line.pieces) {
-            texts.push_back(ToQString(piece.text));
-            rightToLeft = rightToLeft || HoldsRightToLeft(piece.text);
-        }
-        layout->visual.push_back(rightToLeft ? LayOutVisually(line, texts, font(), layoutDirection(), width())
-                                             : nullptr);
-        const VisualLine* visual = layout->visual.back().get();
+    // Where a laid-out line's links are drawn: as laid out, or where Qt
+    // places them in the line's visual order.
+    auto placeLinks = [](Layout& layout, std::size_t i, std::unique_ptr<VisualLine> visualLine) {
+        const LaidOutLine& line = layout.lines.lines[i];
+        layout.visual.push_back(std::move(visualLine));
+        const VisualLine* visual = layout.visual.back().get();
         for (std::size_t j = 0; j < line.pieces.size(); ++j) {
             const LaidOutPiece& piece = line.pieces[j];
             if (piece.link < 0) continue;
             if (!visual) {
-                layout->links.push_back({i, piece.link, piece.x, piece.x + piece.width});
+                layout.links.push_back({i, piece.link, piece.x, piece.x + piece.width});
                 continue;
             }
             // A piece may show in several runs (a link in the other direction
@@ -314,18 +372,71 @@ void LinkLabel::Relayout()
                 if (box.width() <= 0) continue;
                 // Runs that touch (Qt splits a run where the script changes)
                 // are one box.
-                Layout::PlacedLink* last = layout->links.empty() ? nullptr : &layout->links.back();
+                Layout::PlacedLink* last = layout.links.empty() ? nullptr : &layout.links.back();
                 if (last && last->link == piece.link && last->line == i &&
                     (std::abs(last->right - box.left()) < 0.5 || std::abs(box.right() - last->left) < 0.5)) {
                     last->left = std::min(last->left, box.left());
                     last->right = std::max(last->right, box.right());
                 } else {
-                    layout->links.push_back({i, piece.link, box.left(), box.right()});
+                    layout.links.push_back({i, piece.link, box.left(), box.right()});
                 }
             }
         }
+    };
+    auto layOut = [&](int width) {
+        auto layout = std::make_unique<Layout>();
+        layout->lines = LayOutElements(Display().Elements(), width, measure, lineHeight, lines);
+        layout->texts.reserve(layout->lines.lines.size());
+        // Lines as high as the fonts of what they show (a CJK name in the
+        // welcome text takes a taller fallback font), all alike.
+        qreal ascent = QFontMetricsF(font()).ascent();
+        qreal descent = QFontMetricsF(font()).descent();
+        qreal inkAscent = ascent;
+        for (std::size_t i = 0; i < layout->lines.lines.size(); ++i) {
+            const LaidOutLine& line = layout->lines.lines[i];
+            auto& texts = layout->texts.emplace_back();
+            texts.reserve(line.pieces.size());
+            bool rightToLeft = isRightToLeft();
+            for (const LaidOutPiece& piece : line.pieces) {
+                texts.push_back(ToQString(piece.text));
+                // The window's font covers ASCII; other text may take a
+                // fallback font, or marks above its ascent.
+                if (IsAscii(piece.text)) continue;
+                rightToLeft = rightToLeft || HoldsRightToLeft(piece.text);
+                const TextExtent extent = ExtentOf(texts.back(), StyledFont(font(), piece.style));
+                ascent = std::max(ascent, extent.LineAscent);
+                descent = std::max(descent, extent.LineDescent);
+                inkAscent = std::max(inkAscent, extent.Ascent);
+            }
+            placeLinks(*layout, i,
+                       rightToLeft ? LayOutVisually(line, texts, font(), layoutDirection(), width) : nullptr);
+        }
+        // Taller only where the fonts the text takes reach past the window's
+        // font; marks that reach above a font's ascent (the hamza, say) move
+        // the baseline down, not every line apart.
+        const QFontMetricsF exact(font());
+        const int reachAbove = static_cast<int>(std::ceil(ascent));
+        const int reachBelow = static_cast<int>(std::ceil(descent));
+        const bool taller = reachAbove > static_cast<int>(std::ceil(exact.ascent())) ||
+                            reachBelow > static_cast<int>(std::ceil(exact.descent()));
+        ascent_ = std::max(taller ? reachAbove : fontMetrics.ascent(), static_cast<int>(std::ceil(inkAscent)));
+        layout->lines.lineHeight =
+            taller ? std::max(lineHeight, static_cast<int>(std::ceil(ascent + descent))) : lineHeight;
+        return layout;
+    };
+    layout_ = layOut(width());
+    if (scrollable_ && scrollBar_) {
+        // Too tall for the label: narrower, beside a scroll bar.
+        const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const bool scroll = static_cast<int>(layout_->lines.lines.size()) > WholeLines();
+        if (scroll) layout_ = layOut(std::max(1, width() - barWidth));
+        const int hidden = static_cast<int>(layout_->lines.lines.size()) - WholeLines();
+        scrollBar_->setVisible(scroll && hidden > 0);
+        scrollBar_->setGeometry(width() - barWidth, 0, barWidth, height());
+        scrollBar_->setRange(0, std::max(0, hidden));
+        scrollBar_->setPageStep(std::max(1, WholeLines()));
+        scrollBar_->setSingleStep(1);
     }
-    layout_ = std::move(layout);
     const int textHeight = layout_->lines.Height();
     if (autoHeight_) {
         const int shownHeight =
@@ -333,9 +444,10 @@ void LinkLabel::Relayout()
         if (height() != shownHeight) resize(width(), shownHeight);
         setToolTip(shownHeight < textHeight ? PlainToolTip(ToQString(PlainTextStart(ToolTipBytes))) : QString());
     }
-    // Only a label with links shown takes the keyboard focus.
+    // Only a label with links shown, or with lines to scroll to, takes the
+    // keyboard focus.
     const std::vector<int> reachable = ReachableLinks();
-    setFocusPolicy(reachable.empty() ? Qt::NoFocus : Qt::TabFocus);
+    setFocusPolicy(reachable.empty() && !IsScrolling() ? Qt::NoFocus : Qt::TabFocus);
     if (focusedLink_ >= 0 && std::find(reachable.begin(), reachable.end(), focusedLink_) == reachable.end())
         focusedLink_ = reachable.empty() ? -1 : reachable.front();
     update();
@@ -344,53 +456,40 @@ void LinkLabel::Relayout()
 int LinkLabel::LinkAt(const QPoint& point) const
 {
     if (!rect().contains(point)) return -1;  // also text cut off below
+    if (IsScrolling() && point.x() >= scrollBar_->x()) return -1;
     const int lineHeight = std::max(1, layout_->lines.lineHeight);
-    const auto line = static_cast<std::size_t>(point.y() / lineHeight);
+    if (!autoHeight_ && !IsScrolling() && point.y() / lineHeight >= std::max(1, WholeLines()))
+        return -1;  // a line not shown whole
+    const auto line = static_cast<std::size_t>((point.y() + ScrollOffset()) / lineHeight);
     for (const Layout::PlacedLink& placed : layout_->links)
         if (placed.line == line && point.x() >= placed.left && point.x() < placed.right) return placed.link;
     return -1;
-}
-
-int LinkLabel::MeasureLineHeight(int& ascent) const
-{
-    const QFontMetrics metrics(font());
-    ascent = metrics.ascent();
-    int lineHeight = metrics.height();
-    // Text the built-in font lacks comes from fonts whose lines may be
-    // higher (Chinese, Japanese): the label's lines take the height of the
-    // highest font of its start (what it can show).
-    std::string start;
-    for (const ShownElement& element : Display().Elements()) {
-        if (element.kind == ShownElement::Kind::Text) start += std::string_view(element.text).substr(0, 4096);
-        if (start.size() >= 4096) break;
-    }
-    if (!HoldsNonEuropeanScripts(start)) return lineHeight;
-    QTextLayout sample(ToQString(start), font());
-    sample.beginLayout();
-    QTextLine line = sample.createLine();
-    line.setLineWidth(1e6);  // one line, however long
-    sample.endLayout();
-    ascent = std::max(ascent, static_cast<int>(std::ceil(line.ascent())));
-    return std::max(lineHeight, static_cast<int>(std::ceil(line.height())));
 }
 
 void LinkLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
-    painter.fillRect(rect(), backgroundSource->palette().color(backgroundSource->backgroundRole()));
+    const QColor background = backgroundSource->palette().color(backgroundSource->backgroundRole());
+    painter.fillRect(rect(), background);
 
     const QColor textColor = palette().color(foregroundRole());
-    const int ascent = layout_->ascent;
+    const QColor linkColour = LinkColour();
+    const QColor pressedColour = PressedLinkColour();
+    const int lineHeight = std::max(1, layout_->lines.lineHeight);
     const auto& lines = layout_->lines.lines;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int top = static_cast<int>(i) * layout_->lines.lineHeight;
+    // Whole lines only: a line that would show cut through its letters is
+    // left out (a label one line high shows its line whatever its height).
+    const int shownLines = autoHeight_ ? static_cast<int>(lines.size()) : std::max(1, WholeLines());
+    const std::size_t first = static_cast<std::size_t>(FirstShownLine());
+    for (std::size_t i = first; i < lines.size() && static_cast<int>(i - first) < shownLines; ++i) {
+        const int top = static_cast<int>(i - first) * lineHeight;
         if (top >= height()) break;
         const VisualLine* visual = layout_->visual[i].get();
-        const double baseline = top + ascent;
+        const double baseline = top + ascent_;
         for (std::size_t j = 0; j < lines[i].pieces.size(); ++j) {
             const LaidOutPiece& piece = lines[i].pieces[j];
-            painter.setPen(piece.link < 0 ? textColor : piece.link == pressedLink_ ? PressedLinkColor : LinkColor);
+            painter.setPen(piece.link < 0 ? textColor : piece.link == pressedLink_ ? pressedColour : linkColour);
             if (visual) {
                 // Each piece's runs where Qt placed them, in the piece's colour.
                 const QTextLine line = visual->text.lineAt(0);
@@ -415,10 +514,10 @@ void LinkLabel::paintEvent(QPaintEvent*)
     }
     if (autoHeight_ && height() < layout_->lines.Height()) {
         // A value row cut at its last line ends in an ellipsis.
-        const std::size_t last = static_cast<std::size_t>(height() / std::max(1, layout_->lines.lineHeight));
+        const std::size_t last = static_cast<std::size_t>(height() / lineHeight);
         if (last > 0 && last <= lines.size()) {
             const LaidOutLine& line = lines[last - 1];
-            const int top = static_cast<int>(last - 1) * layout_->lines.lineHeight;
+            const int top = static_cast<int>(last - 1) * lineHeight;
             const LaidOutPiece* end = line.pieces.empty() ? nullptr : &line.pieces.back();
             TextStyle style = end ? end->style : TextStyle{};
             const QFont font = StyledFont(this->font(), style);
@@ -428,22 +527,22 @@ void LinkLabel::paintEvent(QPaintEvent*)
             const bool rightToLeft = isRightToLeft();
             const double x =
                 rightToLeft ? std::max(0.0, width() - line.width - room) : std::min(line.width, width() - room);
-            const QRectF cover = rightToLeft ? QRectF(0, top, x + room, layout_->lines.lineHeight)
-                                             : QRectF(x, top, width() - x, layout_->lines.lineHeight);
-            painter.fillRect(cover, backgroundSource->palette().color(backgroundSource->backgroundRole()));
+            const QRectF cover =
+                rightToLeft ? QRectF(0, top, x + room, lineHeight) : QRectF(x, top, width() - x, lineHeight);
+            painter.fillRect(cover, background);
             painter.setFont(font);
-            painter.setPen(end && end->link >= 0 ? LinkColor : textColor);
-            painter.drawText(QPointF(x, top + ascent), ellipsis);
+            painter.setPen(end && end->link >= 0 ? linkColour : textColor);
+            painter.drawText(QPointF(x, top + ascent_), ellipsis);
         }
     }
     if (FocusedLink() >= 0) {
-        for (const QRect& box : LinkRects(focusedLink_)) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = box;
-            option.backgroundColor = backgroundSource->palette().color(backgroundSource->backgroundRole());
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-        }
+        // A clear ring: solid, in the palette's highlight colour as far as it
+        // stands out from the background.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(
+            QPen(ReadableOn(palette().color(QPalette::Active, QPalette::Highlight), background, GraphicContrast), 1));
+        painter.setBrush(Qt::NoBrush);
+        for (const QRect& box : LinkRects(focusedLink_)) painter.drawRect(box.adjusted(0, 0, -1, -1));
     }
 }
 
@@ -484,9 +583,30 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
     if (link >= 0) ActivateLink(link);
 }
 
+void LinkLabel::wheelEvent(QWheelEvent* event)
+{
+    if (!IsScrolling()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    QCoreApplication::sendEvent(scrollBar_, event);
+}
+
 void LinkLabel::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    if (IsScrolling() && event->modifiers() == Qt::NoModifier) {
+        const int lines = key == Qt::Key_Down       ? 1
+                          : key == Qt::Key_Up       ? -1
+                          : key == Qt::Key_PageDown ? WholeLines()
+                          : key == Qt::Key_PageUp   ? -WholeLines()
+                                                    : 0;
+        if (lines != 0) {
+            ScrollToLine(FirstShownLine() + lines);
+            event->accept();
+            return;
+        }
+    }
     if (FocusedLink() >= 0 && event->modifiers() == Qt::NoModifier &&
         (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
         event->accept();
@@ -499,6 +619,15 @@ void LinkLabel::keyPressEvent(QKeyEvent* event)
 void LinkLabel::FocusLink(int linkNumber)
 {
     focusedLink_ = linkNumber;
+    if (IsScrolling() && linkNumber >= 0) {
+        // Scrolled so that the focused link shows.
+        const std::vector<QRect> boxes = LinkRects(linkNumber);
+        if (!boxes.empty()) {
+            const int line = (boxes.front().y() + ScrollOffset()) / std::max(1, layout_->lines.lineHeight);
+            if (line < FirstShownLine()) ScrollToLine(line);
+            if (line >= FirstShownLine() + WholeLines()) ScrollToLine(line - WholeLines() + 1);
+        }
+    }
     update();
     if (QAccessible::isActive() && linkNumber >= 0) {
         QAccessibleEvent focused(this, QAccessible::Focus);

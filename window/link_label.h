@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class QScrollBar;
+
 namespace quilvern {
 
 class LinkMarkupDocument;
@@ -37,6 +39,24 @@ public:
     // first 4 KiB, a screenful, with "…").
     void SetAutoHeight(bool autoHeight, int maxLines = 0);
 
+    // A fixed-height label that scrolls: a text taller than the label shows
+    // a scroll bar instead of being cut off, so every line and link stays
+    // reachable (the wheel, Tab to a link, the arrow and page keys). Only the
+    // first ScrollableLines lines are laid out, so a huge text stays cheap.
+    void SetScrollable(bool scrollable);
+    static constexpr int ScrollableLines = 150;
+    bool IsScrolling() const;
+    // The first line shown (0 unless scrolled).
+    int FirstShownLine() const;
+    void ScrollToLine(int line);
+    // Height of each line: that of the fonts the shown text is drawn in,
+    // fallbacks (CJK, say) included.
+    int LineHeight() const;
+    // What links are drawn in: the palette's link colour, moved where the
+    // theme leaves it too faint against the background; pressed links red.
+    QColor LinkColour() const;
+    QColor PressedLinkColour() const;
+
     // Raised on release of any mouse button over link text, or on Enter or
     // Space on a focused link, with the link's number (counted from 0) and
     // its exact text.
@@ -59,7 +79,8 @@ public:
     // The text as a reader hears it, whole: wrapped lines run on, <br> is one
     // line break and <p> two. Links past the lines laid out have no place.
     std::string PlainText() const;
-    // Where link number n is drawn (its first piece), in widget coordinates.
+    // Where link number n is drawn (its first piece), in widget coordinates
+    // (scrolled: where it is drawn now, which may be outside the label).
     std::optional<QRect> LinkRect(int linkNumber) const;
     // True while a pressed link is drawn in its pressed colour.
     bool IsLinkPressed() const { return pressedLink_ >= 0; }
@@ -74,20 +95,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     struct Layout;
     void Relayout();
-    // The height of the label's lines and the baseline's distance from a
-    // line's top, from the fonts its text is drawn with.
-    int MeasureLineHeight(int& ascent) const;
     // PlainText, cut after maxBytes bytes with an ellipsis.
     std::string PlainTextStart(std::size_t maxBytes) const;
     int LinkAt(const QPoint& point) const;
     // Links with a piece inside the label, in order: the ones Tab reaches.
     std::vector<int> ReachableLinks() const;
     void FocusLink(int linkNumber);
+    // The layout's offset from the top while scrolled.
+    int ScrollOffset() const;
+    // Lines that show whole.
+    int WholeLines() const;
 
     std::string caption_;
     // The text as given, for link texts, and as converted for display, for
@@ -100,6 +123,9 @@ private:
     std::unique_ptr<Layout> layout_;
     bool autoHeight_ = false;
     int maxLines_ = 0;
+    bool scrollable_ = false;
+    QScrollBar* scrollBar_ = nullptr;
+    int ascent_ = 0;  // of the shown lines' fonts
     int pressedLink_ = -1;
     int focusedLink_ = -1;
 };

@@ -1,8 +1,8 @@
 #include "window/value_label.h"
 
-#include "text/code_points.h"
 #include "text/text_direction.h"
 #include "window/plain_tooltip.h"
+#include "window/text_extent.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -38,6 +38,15 @@ void ValueLabel::SetTextHeight(int height)
     update();
 }
 
+void ValueLabel::SetRow(const QRect& row)
+{
+    row_ = row;
+    laidOutText_.clear();
+    laidOutSize_ = {};
+    setGeometry(row);
+    Refresh();
+}
+
 QStringList ValueLabel::ShownLines()
 {
     Refresh();
@@ -47,7 +56,7 @@ QStringList ValueLabel::ShownLines()
 int ValueLabel::LineSpacing()
 {
     Refresh();
-    return lineSpacing_;
+    return pitch_;
 }
 
 bool ValueLabel::IsCut()
@@ -59,27 +68,59 @@ bool ValueLabel::IsCut()
 void ValueLabel::Refresh()
 {
     const QString value = text();
-    if (value == laidOutText_ && size() == laidOutSize_ && font() == laidOutFont_ && wordWrap() == laidOutWrap_) return;
+    const QRect row = row_.isNull() ? geometry() : row_;
+    if (value == laidOutText_ && row.size() == laidOutSize_ && font() == laidOutFont_ && wordWrap() == laidOutWrap_)
+        return;
     laidOutText_ = value;
-    laidOutSize_ = size();
+    laidOutSize_ = row.size();
     laidOutFont_ = font();
     laidOutWrap_ = wordWrap();
 
     const QFontMetrics metrics(font());
-    const int width = contentsRect().width();
-    const int height = textHeight_ >= 0 ? std::min(textHeight_, contentsRect().height()) : contentsRect().height();
-    const QString start = value.left(MaxLaidOutCharacters);
-    lineSpacing_ = metrics.lineSpacing();
-    if (HoldsNonEuropeanScripts(start.toStdString())) {
-        // Characters the built-in font lacks come from fonts with higher lines.
-        QTextLayout sample(start, font());
-        sample.beginLayout();
-        QTextLine line = sample.createLine();
-        line.setLineWidth(1e6);
-        sample.endLayout();
-        lineSpacing_ = std::max(lineSpacing_, static_cast<int>(std::ceil(line.height())));
+    LayOut(value, metrics.lineSpacing());
+    // What the window's font itself takes, as whole pixels.
+    const QFontMetricsF exact(font());
+    const int fontAscent = static_cast<int>(std::ceil(exact.ascent()));
+    const int fontDescent = static_cast<int>(std::ceil(exact.descent()));
+    TextExtent shown{exact.ascent(), exact.descent()};
+    for (const QString& line : lines_) {
+        const TextExtent extent = ExtentOf(line, font());
+        shown = {std::max(shown.Ascent, extent.Ascent), std::max(shown.Descent, extent.Descent)};
     }
-    const int maxLines = wordWrap() ? std::max(1, height / lineSpacing_) : 1;
+    const int ascent = static_cast<int>(std::ceil(shown.Ascent));
+    const int descent = static_cast<int>(std::ceil(shown.Descent));
+    const int pitch = ascent > fontAscent || descent > fontDescent ? std::max(metrics.lineSpacing(), ascent + descent)
+                                                                   : metrics.lineSpacing();
+    if (pitch > metrics.lineSpacing()) LayOut(value, pitch);
+    // A pixel to spare where the text reaches past the window's font: ink
+    // that ends on a pixel's edge still shades the pixel beyond.
+    above_ = ascent > fontAscent ? ascent - metrics.ascent() + 1 : 0;
+    const int bottom = metrics.ascent() + (static_cast<int>(lines_.size()) - 1) * pitch +
+                       (descent > fontDescent ? descent + 1 : metrics.descent());
+    const int below = std::max(0, bottom - row.height());
+    setToolTip(cut_ ? PlainToolTip(value) : QString());
+    // Only a value with something to tell under the mouse takes the mouse.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !cut_);
+    const QRect placed = row.adjusted(0, -above_, 0, below);
+    if (!row_.isNull() && placed != geometry() && !placing_) {
+        placing_ = true;
+        setGeometry(placed);
+        placing_ = false;
+    }
+    update();
+}
+
+void ValueLabel::LayOut(const QString& value, int pitch)
+{
+    pitch_ = pitch;
+    const QFontMetrics metrics(font());
+    const QRect row = row_.isNull() ? geometry() : row_;
+    const int width = row.width() - contentsMargins().left() - contentsMargins().right();
+    const int height = textHeight_ >= 0 ? std::min(textHeight_, row.height()) : row.height();
+    // Whole rows only: the first one's top at the row's top, each next one
+    // a pitch lower.
+    const int maxLines = wordWrap() ? std::max(1, 1 + (height - metrics.height()) / pitch) : 1;
+    const QString start = value.left(MaxLaidOutCharacters);
     const QStringList paragraphs = start.split(QLatin1Char('\n'));
     lines_.clear();
     cut_ = false;
@@ -113,10 +154,31 @@ void ValueLabel::Refresh()
         }
         layout.endLayout();
     }
-    setToolTip(cut_ ? PlainToolTip(value) : QString());
-    // Only a value with something to tell under the mouse takes the mouse.
-    setAttribute(Qt::WA_TransparentForMouseEvents, !cut_);
 }
+
+namespace {
+
+// A value runs in its own direction (a version in an Arabic window, an
+// Arabic name in an English one), on the side the window starts from.
+void DrawInItsDirection(QPainter& painter, const QString& text, const QRect& area, int baseline, bool rightToLeft)
+{
+    QTextLayout layout(text, painter.font());
+    QTextOption option;
+    option.setTextDirection(StartsRightToLeft(text.toStdString()) ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(area.width());
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    if (line.isValid()) layout.draw(&painter, QPointF(area.left(), baseline - line.ascent()));
+}
+
+}  // namespace
 
 void ValueLabel::paintEvent(QPaintEvent*)
 {
@@ -125,23 +187,20 @@ void ValueLabel::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     const QRect area = contentsRect();
-    // A value runs in its own direction (a version in an Arabic window, an
-    // Arabic name in an English one), on the side the window starts from.
-    const Qt::Alignment side = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
-    auto flags = [side](Qt::Alignment vertical, const QString& line) {
-        const int direction =
-            StartsRightToLeft(line.toStdString()) ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
-        return static_cast<int>((side | vertical).toInt()) | direction;
-    };
-    if (!wordWrap()) {
-        const QString line = lines_.value(0);
-        painter.drawText(area, flags(Qt::AlignVCenter, line), line);
-        return;
+    int baseline = Baseline();
+    if (alignment() & Qt::AlignBottom) {
+        // The last line's bottom at the row's bottom.
+        const QRect row = row_.isNull() ? geometry() : row_;
+        const int available = textHeight_ >= 0 ? std::min(textHeight_, row.height()) : row.height();
+        const int block = (static_cast<int>(lines_.size()) - 1) * pitch_ + QFontMetrics(font()).height();
+        baseline += std::max(0, available - block);
     }
-    int top = area.top();
     for (const QString& line : lines_) {
-        painter.drawText(QRect(area.left(), top, area.width(), lineSpacing_), flags(Qt::AlignTop, line), line);
-        top += lineSpacing_;
+        if (isRightToLeft() || HoldsRightToLeft(line.toStdString()))
+            DrawInItsDirection(painter, line, area, baseline, isRightToLeft());
+        else
+            painter.drawText(QPointF(area.left(), baseline), line);
+        baseline += pitch_;
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// A value row of the information area: a fixed-size label that shows as
-// much of its value as fits, ending in "…" when some is cut, with the
-// whole value as its tooltip (plain text). text() stays the whole value,
+// A value row of the information area (and the message line): a
+// fixed-size label that shows as many whole lines of its value as fit (at
+// the top, or at the bottom when so aligned), ending in "…" when some is
+// cut, with the whole value as its tooltip (plain text). text() stays the whole value,
 // and nothing is drawn outside the label, so a long value never covers
 // another control.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStringList>
 
@@ -12,6 +14,15 @@ namespace quilvern {
 class ValueLabel : public QLabel {
 public:
     explicit ValueLabel(QWidget* parent = nullptr);
+
+    // The row the value stands in. Its first line sits on the row's
+    // baseline (that of the caption beside it, in the window's font); where
+    // the fonts the text needs (a fallback for CJK, say) are taller, the
+    // label reaches above and below the row instead of cutting the glyphs.
+    void SetRow(const QRect& row);
+    QRect Row() const { return row_.isNull() ? geometry() : row_; }
+    // The first line's baseline, from the label's top.
+    int Baseline() const { return above_ + QFontMetrics(font()).ascent(); }
 
     // Rows are drawn only where they end within this height from the top
     // (a control that covers the rest would leave half a row showing).
@@ -32,14 +43,19 @@ protected:
 private:
     // Lays the text out again when it, the font or the size has changed.
     void Refresh();
+    // The rows that fit with this distance between baselines.
+    void LayOut(const QString& value, int pitch);
 
     QString laidOutText_;
     QSize laidOutSize_;
     QFont laidOutFont_;
     bool laidOutWrap_ = false;
     int textHeight_ = -1;
+    QRect row_;
+    int above_ = 0;  // how far the label reaches above its row
+    int pitch_ = 0;  // between baselines
+    bool placing_ = false;
     QStringList lines_;
-    int lineSpacing_ = 0;
     bool cut_ = false;
 };
 

@@ -1,12 +1,14 @@
 #include "window/window_accessibility.h"
 
 #include "text/translation.h"
+#include "window/vector_picture.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 
 namespace quilvern {
 
@@ -16,7 +18,10 @@ const char* const EntryProperty = "quilvernStepEntry";
 
 class StepMarkAccessible : public QAccessibleWidget {
 public:
-    StepMarkAccessible(QLabel* mark, QLabel* entry) : QAccessibleWidget(mark, QAccessible::Graphic), entry_(entry) {}
+    StepMarkAccessible(VectorPicture* mark, QLabel* entry)
+        : QAccessibleWidget(mark, QAccessible::Graphic), entry_(entry)
+    {
+    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -24,37 +29,95 @@ public:
         const QString step = entry_ ? entry_->text() : QString();
         // Translators: what a screen reader says of a step's mark; %1 is the
         // step.
-        const char* said = Done() ? Translate("%1: done") : Translate("%1: not done");
+        const char* said = nullptr;
+        switch (Mark()->PictureKind()) {
+        case VectorPicture::Kind::Tick: said = Translate("%1: done"); break;
+        case VectorPicture::Kind::Cross: said = Translate("%1: failed"); break;
+        default: said = Translate("%1: not done"); break;
+        }
         return QString::fromUtf8(said).arg(step);
     }
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
-        state.checked = Done();
-        // The first mark is hidden until its step is done; it still reports.
-        state.invisible = false;
+        state.checked = Mark()->PictureKind() == VectorPicture::Kind::Tick;
         return state;
     }
 
 private:
-    bool Done() const
+    const VectorPicture* Mark() const { return static_cast<const VectorPicture*>(widget()); }
+    QPointer<QLabel> entry_;
+};
+
+// The window: a dialog, named by its title.
+class WizardWindowAccessible : public QAccessibleWidget {
+public:
+    explicit WizardWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
+};
+
+// A shown sibling painted over (nearly) all of `widget` hides it (raised
+// later: later in its parent's children).
+bool IsCovered(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    if (!parent) return false;
+    const QObjectList& siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(widget)) + 1; i < siblings.size(); ++i) {
+        const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+        if (!sibling || sibling->isHidden() || sibling->isWindow()) continue;
+        const bool opaque =
+            sibling->testAttribute(Qt::WA_OpaquePaintEvent) || qobject_cast<const QProgressBar*>(sibling);
+        // All but an edge: a value row reaches a pixel past the page text.
+        const QRect covered = sibling->geometry().intersected(widget->geometry());
+        const auto area = [](const QRect& rect) { return static_cast<long long>(rect.width()) * rect.height(); };
+        if (opaque && area(covered) * 20 >= area(widget->geometry()) * 19) return true;
+    }
+    return false;
+}
+
+// A label: what QLabel's own interface says, and not showing while covered.
+class CoverableLabelAccessible : public QAccessibleWidget {
+public:
+    explicit CoverableLabelAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override
     {
-        const auto* mark = static_cast<const QLabel*>(widget());
-        return !mark->isHidden() && !mark->pixmap().isNull();
+        if (kind == QAccessible::Name) return Plain()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (IsCovered(widget())) state.invisible = true;
+        return state;
+    }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        // A caption labels its value.
+        auto found = QAccessibleWidget::relations(match);
+        if ((match & QAccessible::Labelled) && Plain()->buddy())
+            found.append({QAccessible::queryAccessibleInterface(Plain()->buddy()), QAccessible::Labelled});
+        return found;
     }
 
-    QPointer<QLabel> entry_;
+private:
+    const QLabel* Plain() const { return static_cast<const QLabel*>(widget()); }
 };
 
 QAccessibleInterface* WindowFactory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType()) return nullptr;
-    if (className == QLatin1String("QLabel")) {
-        auto* mark = static_cast<QLabel*>(object);
-        auto* entry = qobject_cast<QLabel*>(mark->property(EntryProperty).value<QObject*>());
-        if (entry) return new StepMarkAccessible(mark, entry);
+    if (className == QLatin1String("quilvern::VectorPicture")) {
+        auto* mark = static_cast<VectorPicture*>(object);
+        if (auto* entry = qobject_cast<QLabel*>(mark->property(EntryProperty).value<QObject*>()))
+            return new StepMarkAccessible(mark, entry);
+        return new QAccessibleWidget(mark, QAccessible::Graphic);
     }
+    if (className == QLatin1String("quilvern::WizardWindow"))
+        return new WizardWindowAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("QLabel") && object->parent())
+        return new CoverableLabelAccessible(static_cast<QLabel*>(object));
     if (className == QLatin1String("QFrame")) {
         auto* frame = static_cast<QFrame*>(object);
         if (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine)
@@ -65,9 +128,21 @@ QAccessibleInterface* WindowFactory(const QString& className, QObject* object)
 
 }  // namespace
 
-void DescribeStepMark(QLabel* mark, QLabel* entry)
+void DescribeStepMark(VectorPicture* mark, QLabel* entry)
 {
     mark->setProperty(EntryProperty, QVariant::fromValue<QObject*>(entry));
+}
+
+void AnnounceTextChange(QLabel* label, const QList<QWidget*>& focusable)
+{
+    // The label's new name, for readers that follow changes anywhere; and
+    // the description of the buttons, one of which has the focus: a screen
+    // reader reads out a change of the focused control's description.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent named(label, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+    }
+    for (QWidget* control : focusable) control->setAccessibleDescription(label->text());
 }
 
 void InstallWindowAccessibility()

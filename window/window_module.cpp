@@ -20,13 +20,16 @@ public:
     {
         QApplication::setApplicationName(QStringLiteral("Quilvern"));
         UseUsersLanguageInQt();
+        // Docks and Wayland compositors find the name and icon through the
+        // desktop file (installed with NoDisplay=true).
+        QGuiApplication::setDesktopFileName(QStringLiteral("quilvern"));
         window_ = std::make_unique<WizardWindow>(core, state);
         core.SetPage(*window_);
     }
 
     void Run() override
     {
-        window_->show();
+        window_->ShowWindow();
         window_->FocusDefaultButton();
         QApplication::exec();
     }

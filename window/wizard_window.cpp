@@ -8,9 +8,12 @@
 #include "transfer/dialog_position.h"
 #include "window/caption_label.h"
 #include "window/desktop.h"
+#include "richtext/text_contrast.h"
 #include "window/label_bound.h"
 #include "window/link_label.h"
+#include "window/readable_colour.h"
 #include "window/value_label.h"
+#include "window/vector_picture.h"
 #include "window/window_accessibility.h"
 #include "window/window_font.h"
 
@@ -18,29 +21,23 @@
 #include <QDate>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include <stdexcept>
-
-// Pictures live in the window library's resources, which a static library
-// must register itself (outside any namespace).
-static void RegisterWizardResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace quilvern {
 
 namespace {
 
-// The system's hot-light colour, used for values.
-const QColor HotLight(0, 102, 204);
+// The page is laid out for this client size, and only for it.
+const QSize WindowSize(496, 360);
 
 // text: already converted for display (UTF-8).
 QString LabelText(const std::string& text)
@@ -87,17 +84,20 @@ CaptionLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption,
         // Captions without a size grow with their text.
         label->GrowsWithText = true;
         label->move(left, top);
-        label->adjustSize();
+        label->FitText();
     }
     return label;
 }
 
-// A value row: cut values end in "…" with the whole value as tooltip.
-ValueLabel* MakeValueLabel(QWidget* parent, int left, int top, const char* caption, int width, int height)
+// A value row: cut values end in "…" with the whole value as tooltip; the
+// caption names it for assistive technology.
+ValueLabel* MakeValueLabel(QWidget* parent, int left, int top, const char* caption, int width, int height,
+                           QLabel* rowCaption = nullptr)
 {
     auto* label = new ValueLabel(parent);
     label->setText(QString::fromUtf8(caption));
-    label->setGeometry(left, top, width, height);
+    label->SetRow({left, top, width, height});
+    if (rowCaption) rowCaption->setBuddy(label);
     return label;
 }
 
@@ -106,30 +106,13 @@ void SetBold(QLabel* label)
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
-    if (const auto* sized = dynamic_cast<const CaptionLabel*>(label); sized && sized->GrowsWithText)
-        label->adjustSize();
+    if (auto* sized = dynamic_cast<CaptionLabel*>(label); sized && sized->GrowsWithText) sized->FitText();
 }
 
-void SetColour(QWidget* widget, const QColor& colour)
+VectorPicture* MakePicture(QWidget* parent, const QRect& geometry, VectorPicture::Kind kind)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
-// The pictures are PNG files: read as such, without asking every image
-// format plugin (gif, ico, jpeg...) to probe them, which would load them all.
-QLabel* MakePicture(QWidget* parent, const QRect& geometry, const char* resource = nullptr)
-{
-    auto* picture = new QLabel(parent);
-    picture->setTextFormat(Qt::PlainText);
-    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* picture = new VectorPicture(kind, parent);
     picture->setGeometry(geometry);
-    if (resource) {
-        QImageReader reader(QString::fromUtf8(resource), "png");
-        reader.setAutoDetectImageFormat(false);
-        picture->setPixmap(QPixmap::fromImage(reader.read()));
-    }
     return picture;
 }
 
@@ -146,13 +129,40 @@ void MirrorChildren(QWidget* parent)
         child->move(parent->width() - place.x() - place.width(), place.y());
         if (auto* caption = dynamic_cast<CaptionLabel*>(child); caption && caption->GrowsWithText)
             caption->KeepsRightEdge = true;
+        // A value row places itself in its row: the row is what moves.
+        if (auto* value = dynamic_cast<ValueLabel*>(child)) {
+            const QRect row = value->Row();
+            value->SetRow({parent->width() - row.x() - row.width(), row.y(), row.width(), row.height()});
+        }
         MirrorChildren(child);
     }
 }
 
-QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* caption)
+
+// The letter of each button's mnemonic (Alt with it presses the button), as
+// the desktop's wizards have them; the caption itself is kept.
+QChar MnemonicOf(Button button)
 {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    switch (button) {
+    case Button::Next: return QLatin1Char('n');
+    case Button::Cancel: return QLatin1Char('c');
+    case Button::WebSite: return QLatin1Char('w');
+    }
+    return {};
+}
+
+QString WithMnemonic(const QString& caption, QChar letter)
+{
+    QString shown = caption;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const qsizetype at = shown.indexOf(letter, 0, Qt::CaseInsensitive);
+    if (at >= 0) shown.insert(at, QLatin1Char('&'));
+    return shown;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* caption, Button role)
+{
+    auto* button = new QPushButton(WithMnemonic(QString::fromUtf8(caption), MnemonicOf(role)), parent);
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     return button;
@@ -168,7 +178,7 @@ void SetLabelCaption(QLabel* label, const std::string& text)
     const auto* sized = dynamic_cast<const CaptionLabel*>(label);
     const bool growsWithText = sized && sized->GrowsWithText;
     label->setText(LabelText(DisplayUtf8Within(text, LabelDisplayBound(*label, growsWithText))));
-    if (growsWithText) label->adjustSize();
+    if (growsWithText) static_cast<CaptionLabel*>(label)->FitText();
     if (auto* value = dynamic_cast<ValueLabel*>(label)) value->IsCut();  // sets its tooltip now
 }
 
@@ -181,7 +191,6 @@ WizardWindow::WizardWindow(StartInfo start, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ownCore_(std::make_unique<WizardCore>(*this, std::move(start))), core_(ownCore_.get())
 {
-    RegisterWizardResources();
     BuildControls();
     core_->Start();
     FocusDefaultButton();
@@ -190,12 +199,16 @@ WizardWindow::WizardWindow(StartInfo start, QWidget* parent)
 WizardWindow::WizardWindow(WizardCore& core, const RecordingPage& state, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), core_(&core)
 {
-    RegisterWizardResources();
     BuildControls();
     Apply(state);
 }
 
-WizardWindow::~WizardWindow() = default;
+WizardWindow::~WizardWindow()
+{
+    // The focus moves while the window is taken down, before QObject would
+    // end the connection: by then this is no WizardWindow any more.
+    QObject::disconnect(followFocus_);
+}
 
 void WizardWindow::BuildControls()
 {
@@ -203,8 +216,22 @@ void WizardWindow::BuildControls()
     // "Subtitle" are replaced by the first step before the window is first
     // shown, so they are not translated.
     setWindowTitle(QStringLiteral("Program name Update Wizard"));
+    // The emblem, drawn when the desktop asks for it.
+    setWindowIcon(EmblemIcon());
     setFont(WindowFont());
-    setFixedSize(496, 360);
+    // Fixed: on X11 equal minimum and maximum sizes, which the window
+    // manager reads as "not resizable, no maximize". On Wayland the client's
+    // own title bar offers maximize whatever the sizes, and a compositor that
+    // maximizes a window of a fixed maximum size ends the connection (the
+    // surface cannot take the size it was told to): there only the minimum
+    // is set, and any other size or state is turned back (changeEvent,
+    // resizeEvent).
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        setMinimumSize(WindowSize);
+        resize(WindowSize);
+    } else {
+        setFixedSize(WindowSize);
+    }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // Integer halves of the differences, from the work area's corner.
         const QRect area = screen->availableGeometry();
@@ -213,17 +240,22 @@ void WizardWindow::BuildControls()
     }
     InstallWindowAccessibility();
 
+    // The header's background and text are one pair of the palette, the one
+    // for content areas: white in light themes, dark in dark ones.
     header = MakePanel(this, {0, 0, 496, 59});
+    header->setBackgroundRole(QPalette::Base);
+    header->setForegroundRole(QPalette::Text);
     header->setAutoFillBackground(true);
-    {
-        QPalette palette = header->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        header->setPalette(palette);
-    }
+    emblem = MakePicture(header, {441, 5, 48, 48}, VectorPicture::Kind::TickedBox);
+    emblem->setForegroundRole(QPalette::Text);
     titleLine = MakeLabel(header, 8, 12, "Title");
     stepHeadline = MakeLabel(header, 8, 32, "Subtitle");
+    for (CaptionLabel* line : {titleLine, stepHeadline}) {
+        line->setForegroundRole(QPalette::Text);
+        // One line, ending in "…" before the emblem.
+        line->MaxWidth = emblem->x() - 2 * line->x();
+    }
     SetBold(stepHeadline);
-    emblem = MakePicture(header, {441, 5, 48, 48}, ":/quilvern/ticked_box.png");
     headerRule = MakeBevel(this, {0, 59, 496, 2}, QFrame::HLine);
 
     stepList = MakePanel(this, {0, 61, 153, 259});
@@ -235,12 +267,9 @@ void WizardWindow::BuildControls()
         stepEntries[static_cast<StepEntry>(i)] = MakeLabel(stepList, 32, entryTop(i) + 8, entryCaptions[i]);
     for (std::size_t i = 0; i < StepEntryCount; ++i) {
         const auto entry = static_cast<StepEntry>(i);
-        // The first mark holds the tick every mark shows once its step is done.
-        stepMarks[entry] = MakePicture(stepList, {7, entryTop(i), 24, 24}, i == 0 ? ":/quilvern/tick.png" : nullptr);
-        if (i == 0) stepMarks[entry]->hide();
+        stepMarks[entry] = MakePicture(stepList, {7, entryTop(i), 24, 24}, VectorPicture::Kind::None);
+        DescribeStepMark(stepMarks[entry], stepEntries[entry]);
     }
-    for (std::size_t i = 0; i < StepEntryCount; ++i)
-        DescribeStepMark(stepMarks[static_cast<StepEntry>(i)], stepEntries[static_cast<StepEntry>(i)]);
     emblem->setAccessibleName(QString::fromUtf8(Translate(messages::WindowCaption)));
     stepListRule = MakeBevel(this, {153, 61, 2, 259}, QFrame::VLine);
 
@@ -250,25 +279,25 @@ void WizardWindow::BuildControls()
     installedVersionCaption = MakeLabel(mainArea, 8, 17, Translate("Your version:"));
     // Translators: a value row before its value is known.
     const char* unknown = Translate("unknown");
-    installedVersion = MakeValueLabel(mainArea, 80, 17, unknown, 250, 13);
+    installedVersion = MakeValueLabel(mainArea, 80, 17, unknown, 250, 13, installedVersionCaption);
     SetBold(installedVersion);
     versionRule = MakeBevel(mainArea, {8, 37, 321, 1}, QFrame::HLine);
     padVersionCaption = MakeLabel(mainArea, 8, 47, Translate("PAD version:"));
-    padVersion = MakeValueLabel(mainArea, 80, 47, unknown, 250, 13);
+    padVersion = MakeValueLabel(mainArea, 80, 47, unknown, 250, 13, padVersionCaption);
     SetBold(padVersion);
     releaseDateCaption = MakeLabel(mainArea, 8, 63, Translate("Release date:"));
-    releaseDate = MakeValueLabel(mainArea, 80, 63, unknown, 250, 13);
+    releaseDate = MakeValueLabel(mainArea, 80, 63, unknown, 250, 13, releaseDateCaption);
     fileNameCaption = MakeLabel(mainArea, 8, 79, Translate("File name:"));
-    fileName = MakeValueLabel(mainArea, 80, 79, unknown, 250, 13);
+    fileName = MakeValueLabel(mainArea, 80, 79, unknown, 250, 13, fileNameCaption);
     fileSizeCaption = MakeLabel(mainArea, 8, 95, Translate("File size:"));
-    fileSize = MakeValueLabel(mainArea, 80, 95, unknown, 250, 13);
+    fileSize = MakeValueLabel(mainArea, 80, 95, unknown, 250, 13, fileSizeCaption);
     webSiteCaption = MakeLabel(mainArea, 8, 111, Translate("Web site:"));
     webSiteLink = new LinkLabel(mainArea);
     webSiteLink->setGeometry(80, 111, 249, 13);
-    SetColour(webSiteLink, HotLight);
     webSiteLink->SetAutoHeight(true, 1);
+    webSiteCaption->setBuddy(webSiteLink);
     changeNotesCaption = MakeLabel(mainArea, 8, 127, Translate("Changes:"));
-    changeNotes = MakeValueLabel(mainArea, 80, 127, "", 250, 50);
+    changeNotes = MakeValueLabel(mainArea, 80, 127, "", 250, 50, changeNotesCaption);
     changeNotes->setWordWrap(true);
     changeNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The instructions and thank-you texts (8,16, height 153) cover the
@@ -276,25 +305,27 @@ void WizardWindow::BuildControls()
     changeNotes->SetTextHeight(16 + 153 - 127);
     for (QLabel* value :
          {static_cast<QLabel*>(padVersion), static_cast<QLabel*>(releaseDate), static_cast<QLabel*>(fileName),
-          static_cast<QLabel*>(fileSize), static_cast<QLabel*>(changeNotes)}) {
-        SetColour(value, HotLight);
+          static_cast<QLabel*>(fileSize), static_cast<QLabel*>(changeNotes)})
         value->hide();
-    }
 
     pageText = new LinkLabel(mainArea);
     pageText->setGeometry(8, 16, 321, 200);
     pageText->SetCaption(WelcomeText());
+    // What does not fit (a long name, a long remark) scrolls into view.
+    pageText->SetScrollable(true);
     pageText->raise();
 
-    messageLine = MakeLabel(mainArea, 8, 176, "", 321, 41);
+    // Whole lines only, aligned to the bottom; a message too long for its
+    // three ends in "…" with the whole of it as tooltip.
+    messageLine = MakeValueLabel(mainArea, 8, 176, "", 321, 41);
     SetBold(messageLine);
     messageLine->setWordWrap(true);
     messageLine->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     hintLine = MakeLabel(mainArea, 8, 231, Translate("To continue, click Next."));
+    hintLine->MaxWidth = messageLine->width();
     downloadProgress = new QProgressBar(mainArea);
     downloadProgress->setGeometry(8, 231, 321, 16);
     downloadProgress->setRange(0, 100);
-    downloadProgress->setTextVisible(false);
     downloadProgress->setAccessibleName(stepEntries[StepEntry::DownloadUpdate]->text());
     downloadProgress->hide();
 
@@ -302,21 +333,52 @@ void WizardWindow::BuildControls()
     buttonBar = MakePanel(this, {0, 322, 496, 38});
     // Translators: the buttons are 75 pixels wide; the desktop's usual
     // words for Next and Cancel.
-    nextButton = MakeButton(buttonBar, {328, 10, 75, 21}, Translate("Next >"));
-    cancelButton = MakeButton(buttonBar, {412, 10, 75, 21}, Translate("Cancel"));
+    nextButton = MakeButton(buttonBar, {328, 10, 75, 21}, Translate("Next >"), Button::Next);
+    cancelButton = MakeButton(buttonBar, {412, 10, 75, 21}, Translate("Cancel"), Button::Cancel);
     // Translators: the button that opens the program's web site.
-    webSiteButton = MakeButton(buttonBar, {412, 10, 75, 21}, Translate("Web site"));
+    webSiteButton = MakeButton(buttonBar, {412, 10, 75, 21}, Translate("Web site"), Button::WebSite);
     webSiteButton->hide();
     // Enter presses Next (later Finish); its focus shows from the start.
     nextButton->setDefault(true);
     FocusDefaultButton();
+    UpdateColours();
 
     connect(webSiteButton, &QPushButton::clicked, this, [this] { core_->OnWebSite(); });
     connect(nextButton, &QPushButton::clicked, this, [this] { OnNext(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { core_->OnCancel(); });
+    followFocus_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
     webSiteLink->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::WebSite, text); };
     pageText->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::Page, text); };
     if (isRightToLeft()) MirrorChildren(this);
+}
+
+void WizardWindow::UpdateColours()
+{
+    // Values in the palette's link colour, greyed step entries in its
+    // disabled text colour: each moved where the theme leaves it too faint
+    // to read on the background behind it.
+    const QColor values =
+        ReadableOn(palette().color(QPalette::Active, QPalette::Link), BackgroundBehind(mainArea), TextContrast);
+    for (QLabel* value : {padVersion, releaseDate, fileName, fileSize, changeNotes}) {
+        QPalette colours = value->palette();
+        colours.setColor(QPalette::WindowText, values);
+        value->setPalette(colours);
+    }
+    for (CaptionLabel* entry : stepEntries) {
+        QPalette colours = entry->palette();
+        colours.setColor(QPalette::Disabled, QPalette::WindowText,
+                         ReadableOn(palette().color(QPalette::Disabled, QPalette::WindowText), BackgroundBehind(entry),
+                                    TextContrast));
+        entry->setPalette(colours);
+    }
+}
+
+void WizardWindow::FollowFocus(QWidget* now)
+{
+    if (!now || now->window() != this) return;
+    const bool elsewhere = now != nextButton && (qobject_cast<QPushButton*>(now) || qobject_cast<LinkLabel*>(now));
+    nextButton->setDefault(!elsewhere);
 }
 
 std::string WizardWindow::WelcomeText()
@@ -346,10 +408,11 @@ void WizardWindow::Apply(const RecordingPage& state)
     for (const auto& [button, shown] : state.ButtonsShown) ShowButton(button, shown);
     for (const auto& [button, enabled] : state.ButtonsEnabled) EnableButton(button, enabled);
     for (StepEntry entry : state.StepsDone) MarkStepDone(entry);
+    for (StepEntry entry : state.StepsFailed) MarkStepFailed(entry);
     for (StepEntry entry : state.StepsSkipped) MarkStepSkipped(entry);
     if (!state.ProgressReports.empty())
         SetProgress(state.ProgressReports.back().Maximum, state.ProgressReports.back().Position);
-    if (state.WindowShown) show();
+    if (state.WindowShown) ShowWindow();
     for (const auto& text : state.ErrorBoxes) ShowErrorBox(text);
 }
 
@@ -374,13 +437,26 @@ void WizardWindow::changeEvent(QEvent* event)
 {
     // Activation gives the focus back without a keyboard reason; it stays shown.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) setAttribute(Qt::WA_KeyboardFocusChange);
+    if (event->type() == QEvent::PaletteChange && nextButton) UpdateColours();
+    if (event->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        QTimer::singleShot(0, this,
+                           [this] { setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen)); });
     QWidget::changeEvent(event);
+}
+
+void WizardWindow::resizeEvent(QResizeEvent* event)
+{
+    // Back to the one size the page is laid out for (see BuildControls).
+    if (event->size() != WindowSize && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        QTimer::singleShot(0, this, [this] { resize(WindowSize); });
+    QWidget::resizeEvent(event);
 }
 
 void WizardWindow::keyPressEvent(QKeyEvent* event)
 {
     // Keys no control took: Enter presses the focused button, else the
-    // default one; Escape is Cancel while Cancel can be clicked.
+    // default one; Escape is Cancel while Cancel can be clicked, and Finish
+    // on the finish page.
     const int key = event->key();
     auto clickable = [](const QPushButton* button) { return button->isVisible() && button->isEnabled(); };
     // Pressed to get going, or twice: never a cancel of what runs.
@@ -396,7 +472,11 @@ void WizardWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (clickable(cancelButton)) cancelButton->click();
+        // On the finish page Escape closes the wizard as Finish does.
+        if (clickable(cancelButton))
+            cancelButton->click();
+        else if (core_->Record().NextStep == Step::Closing && clickable(nextButton))
+            nextButton->click();
         event->accept();
         return;
     }
@@ -443,8 +523,11 @@ void WizardWindow::SetCaption(const std::string& caption)
 void WizardWindow::ShowText(TextLine line, const std::string& text)
 {
     QLabel* label = LineLabel(line);
-    label->setVisible(true);
+    // The hint stays hidden under the progress bar until the bar goes.
+    label->setVisible(line != TextLine::Hint || downloadProgress->isHidden());
     SetLabelCaption(label, text);
+    if (line == TextLine::Message && !label->text().trimmed().isEmpty())
+        AnnounceTextChange(label, {nextButton, cancelButton, webSiteButton});
 }
 
 void WizardWindow::ClearText(TextLine line)
@@ -459,7 +542,7 @@ void WizardWindow::ShowDate(TextLine line, const CalendarDate& date)
 
 void WizardWindow::SetButtonCaption(Button button, const std::string& caption)
 {
-    ButtonFor(button)->setText(QString::fromStdString(caption));
+    ButtonFor(button)->setText(WithMnemonic(QString::fromStdString(caption), MnemonicOf(button)));
 }
 
 void WizardWindow::ShowButton(Button button, bool shown)
@@ -474,11 +557,12 @@ void WizardWindow::EnableButton(Button button, bool enabled)
 
 void WizardWindow::MarkStepDone(StepEntry entry)
 {
-    QLabel* first = stepMarks[StepEntry::VerifyConnection];
-    if (entry == StepEntry::VerifyConnection)
-        first->setVisible(true);
-    else
-        stepMarks[entry]->setPixmap(first->pixmap());
+    stepMarks[entry]->SetKind(VectorPicture::Kind::Tick);
+}
+
+void WizardWindow::MarkStepFailed(StepEntry entry)
+{
+    stepMarks[entry]->SetKind(VectorPicture::Kind::Cross);
 }
 
 void WizardWindow::MarkStepSkipped(StepEntry entry)
@@ -512,14 +596,24 @@ void WizardWindow::ShowPageText(bool shown)
 void WizardWindow::ShowProgress(bool shown)
 {
     downloadProgress->setVisible(shown);
-    // The bar covers the hint line.
+    // The bar takes the hint line's place: the hint is hidden beneath it, so
+    // that assistive technology does not report it as showing.
+    hintLine->setVisible(!shown);
     if (shown) downloadProgress->raise();
 }
 
 void WizardWindow::SetProgress(int maximum, int position)
 {
-    downloadProgress->setMaximum(maximum);
-    downloadProgress->setValue(position);
+    if (maximum <= 0) {
+        // The size is not known: a busy bar, no share to show.
+        downloadProgress->setRange(0, 0);
+        downloadProgress->setTextVisible(false);
+        return;
+    }
+    // In per cent, as shown and as assistive technology reads it.
+    downloadProgress->setRange(0, 100);
+    downloadProgress->setTextVisible(true);
+    downloadProgress->setValue(static_cast<int>(static_cast<long long>(position) * 100 / maximum));
 }
 
 void WizardWindow::ShowStepRunning(bool running)
@@ -552,7 +646,12 @@ bool WizardWindow::CanCancel() const
 
 void WizardWindow::ShowWindow()
 {
+    // A silent check that finds an update appears over whatever the user is
+    // doing: raised, but not given the keyboard, so that keys typed into
+    // another program never reach it.
+    if (core_->Record().Silent) setAttribute(Qt::WA_ShowWithoutActivating);
     show();
+    raise();
 }
 
 void WizardWindow::CloseWindow()

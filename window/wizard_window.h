@@ -22,6 +22,7 @@ class CaptionLabel;
 class LinkLabel;
 class RecordingPage;
 class ValueLabel;
+class VectorPicture;
 
 class WizardWindow : public QWidget, public WizardPage {
     Q_OBJECT
@@ -47,10 +48,10 @@ public:
     QFrame* buttonBarRule = nullptr;  // the line above the button bar
     CaptionLabel* titleLine = nullptr;
     CaptionLabel* stepHeadline = nullptr;
-    QLabel* emblem = nullptr;
+    VectorPicture* emblem = nullptr;
     PerStepEntry<CaptionLabel*> stepEntries;
-    // The marks beside the entries; the first is the source of every mark's picture.
-    PerStepEntry<QLabel*> stepMarks;
+    // The marks beside the entries: none, a tick (done) or a cross (failed).
+    PerStepEntry<VectorPicture*> stepMarks;
     CaptionLabel* installedVersionCaption = nullptr;
     ValueLabel* installedVersion = nullptr;
     CaptionLabel* padVersionCaption = nullptr;
@@ -66,7 +67,7 @@ public:
     CaptionLabel* changeNotesCaption = nullptr;
     ValueLabel* changeNotes = nullptr;
     LinkLabel* pageText = nullptr;  // welcome, instructions and thank-you texts
-    CaptionLabel* messageLine = nullptr;
+    ValueLabel* messageLine = nullptr;
     CaptionLabel* hintLine = nullptr;
     QProgressBar* downloadProgress = nullptr;  // in the hint line's place
     QPushButton* nextButton = nullptr;         // later Finish
@@ -92,6 +93,7 @@ public:
     void ShowButton(Button button, bool shown) override;
     void EnableButton(Button button, bool enabled) override;
     void MarkStepDone(StepEntry entry) override;
+    void MarkStepFailed(StepEntry entry) override;
     void MarkStepSkipped(StepEntry entry) override;
     void SetLinkText(LinkText text, const std::string& markup) override;
     void FillPlaceHolder(LinkText text, int number, const std::string& markup) override;
@@ -111,14 +113,21 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildControls();
+    // The colours derived from the palette, again whenever it changes.
+    void UpdateColours();
+    // Enter presses Next only while no other button or link has the focus;
+    // only then does Next show as the default button.
+    void FollowFocus(QWidget* now);
     void Apply(const RecordingPage& state);
     void OnNext();
     QPushButton* ButtonFor(Button button) const;
     LinkLabel* Links(LinkText text) const;
 
+    QMetaObject::Connection followFocus_;
     std::unique_ptr<WizardCore> ownCore_;  // when the window runs the steps from the start
     WizardCore* core_;
     // While a transfer runs: Enter and Space do nothing, the buttons take no

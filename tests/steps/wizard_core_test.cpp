@@ -62,6 +62,13 @@ protected:
         for (StepEntry entry : page.StepsDone) marks.insert(static_cast<int>(entry) + 1);
         return marks;
     }
+    // The entries marked failed, counted the same way.
+    std::set<int> Failures() const
+    {
+        std::set<int> failures;
+        for (StepEntry entry : page.StepsFailed) failures.insert(static_cast<int>(entry) + 1);
+        return failures;
+    }
     RunRecord& Record() { return core->Record(); }
 
     RecordingPage page;
@@ -131,6 +138,7 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
     EXPECT_EQ(ReadWholeFile(root + "/saved/sample-2.0.zip"), update);
     EXPECT_TRUE(fs::exists(Record().TempFolder + "sample-2.0.zip"));
     EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(Failures().empty());
     EXPECT_EQ(ButtonEnabled(Button::Next), true);
     EXPECT_EQ(page.ProgressShown, false);
     ASSERT_FALSE(page.ProgressReports.empty());
@@ -228,6 +236,7 @@ TEST_F(StepCore, IncompletePadWaitsThenFinishesWithCancelDisabled)
               "The PAD file with update information lacks essential information. Please contact the author.");
     EXPECT_EQ(Text(TextLine::Hint), "To close the this Wizard, click Finish.");
     EXPECT_EQ(Marks(), (std::set<int>{1, 2}));
+    EXPECT_EQ(Failures(), (std::set<int>{3}));
     EXPECT_EQ(page.LinkTexts.at(LinkText::WebSite).Text, "<link></link>");
     Next();
     EXPECT_EQ(Record().NextStep, Step::Closing);
@@ -246,6 +255,7 @@ TEST_F(StepCore, NoConnectionWaitsOnTheMessageOrEndsWithMinusTwo)
     EXPECT_EQ(Text(TextLine::Message), NotConnected);
     EXPECT_EQ(Text(TextLine::Hint), "To close this Wizard, click Cancel.");
     EXPECT_TRUE(Marks().empty());
+    EXPECT_EQ(Failures(), (std::set<int>{1}));
     EXPECT_TRUE(ended.empty());
     Next();  // tries again
     EXPECT_EQ(server.Hits("/pad.xml"), 2);
@@ -265,6 +275,7 @@ TEST_F(StepCore, MissingPadWithAnsweringProbeGoesOnToTheFinishPage)
     Next();
     EXPECT_EQ(probe.Hits(), 1);
     EXPECT_EQ(Marks(), (std::set<int>{1}));
+    EXPECT_EQ(Failures(), (std::set<int>{2}));
     EXPECT_EQ(Text(TextLine::Message), "The PAD file with update information is not available.");
     for (StepEntry entry : {StepEntry::CompareVersions, StepEntry::DownloadUpdate, StepEntry::ViewInstructions})
         EXPECT_TRUE(Skipped(entry));
@@ -365,11 +376,15 @@ TEST_F(StepCore, SavingErrorsWaitAndRetryDownloadsAgain)
     EXPECT_EQ(Text(TextLine::Message), "There was an error saving the update file to the specified location.");
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(Marks().count(4), 0u);
+    EXPECT_EQ(Failures(), (std::set<int>{4}));
 
     page.FolderAnswers = {root + "/saved"};
     Next();
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 3);
     EXPECT_EQ(Record().NextStep, Step::Closing);
+    // Tried again and done: no longer failed.
+    EXPECT_EQ(Marks().count(4), 1u);
+    EXPECT_TRUE(Failures().empty());
     EXPECT_EQ(page.Prompts.size(), 3u);
 }
 
@@ -412,6 +427,7 @@ TEST_F(StepCore, FailedOrRefusedDownloadGoesOnToTheFinishPage)
         EXPECT_EQ(Text(TextLine::Message),
                   "There was an error downloading the update file.\r\nPlease try again later of visit the website.");
         EXPECT_EQ(Record().NextStep, Step::Closing);
+        EXPECT_EQ(Failures(), (std::set<int>{4}));
         EXPECT_EQ(page.ProgressShown, false);
         EXPECT_EQ(ButtonEnabled(Button::Next), true);
     }

@@ -3,7 +3,11 @@
 #include <QFileDialog>
 #include <QLabel>
 
+#include <QHeaderView>
+#include <QTreeView>
+
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -81,6 +85,7 @@ TEST_F(FolderDialogTest, PromptStandsAboveTheViewAndTheSizeIgnoresTheName)
     ServePad({});
     StartAs("Sample Notes");
     ResetDesktopSeams();
+    std::set<int> widths;
     for (const std::string& name :
          {std::string("sample-2.0.zip"), std::string(300, 'n') + ".zip", std::string("<b>bold</b>.zip")}) {
         const std::string prompt = "Select a folder to save " + name;
@@ -105,7 +110,12 @@ TEST_F(FolderDialogTest, PromptStandsAboveTheViewAndTheSizeIgnoresTheName)
         EXPECT_EQ(form->Core().BrowseForFolder(prompt, 1), root + "/saved");
         EXPECT_EQ(title, prompt);
         EXPECT_EQ(lookIn, "Look in:");
-        EXPECT_EQ(size.width(), 560) << name;
+        // As wide as its columns need, whatever the name.
+        if (widths.empty()) {
+            EXPECT_GE(size.width(), 560);
+        }
+        widths.insert(size.width());
+        EXPECT_EQ(widths.size(), 1u) << name;
         EXPECT_EQ(position, expected) << name;
         ASSERT_EQ(labels.size(), 1u) << name;
         if (name.size() < 40) {
@@ -114,6 +124,42 @@ TEST_F(FolderDialogTest, PromptStandsAboveTheViewAndTheSizeIgnoresTheName)
         // Back to the wizard once the dialog has closed.
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
+}
+
+// Downloads belong in the download folder the desktop records; every column
+// of Qt's own dialog shows its whole heading, within the screen.
+TEST_F(FolderDialogTest, OpensInTheDownloadFolderWithWholeColumnHeadings)
+{
+    fs::create_directories(home + "/.config");
+    fs::create_directories(home + "/Incoming");
+    fs::create_directories(home + "/Desktop");
+    WriteWholeFile(home + "/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n");
+    ServePad({});
+    StartAs("Sample Notes");
+    ResetDesktopSeams();
+    QString start;
+    std::vector<std::pair<std::string, int>> cut;
+    QRect frame;
+    ChooseWhenShown(root + "/saved", [&](QFileDialog* dialog) {
+        start = dialog->directory().absolutePath();
+        frame = dialog->frameGeometry();
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        QHeaderView* header = view->header();
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section)) continue;
+            const QString heading = header->model()->headerData(section, Qt::Horizontal).toString();
+            // What the heading takes with its margins and sort mark.
+            const int needed = header->sectionSizeHint(section);
+            if (header->sectionSize(section) < needed) cut.emplace_back(heading.toStdString(), needed);
+        }
+    });
+    EXPECT_EQ(form->Core().BrowseForFolder("Select a folder to save sample-2.0.zip", 1), root + "/saved");
+    EXPECT_EQ(start.toStdString(), home + "/Incoming");
+    EXPECT_TRUE(cut.empty()) << cut.front().first << " needs " << cut.front().second;
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame));
+    // Only read: the record and the folders are as they were.
+    EXPECT_EQ(ReadWholeFile(home + "/.config/user-dirs.dirs"), "XDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n");
 }
 
 }  // namespace

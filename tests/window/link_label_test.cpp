@@ -22,9 +22,10 @@ namespace {
 
 const QColor ParentColor(12, 200, 34);
 
+// Red as dark as it must be to read on the green background.
 bool IsReddish(QColor c)
 {
-    return c.red() > 150 && c.green() < 100 && c.blue() < 100;
+    return c.red() > 120 && c.green() < 60 && c.blue() < 60;
 }
 bool IsBluish(QColor c)
 {

@@ -118,4 +118,106 @@ TEST_F(DesktopTest, FocusedLinkIsTheFocusChild)
     EXPECT_TRUE(label->child(0)->state().focused);
 }
 
+TEST_F(DesktopTest, TheWindowIsADialogNamedByItsTitle)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "Quilvern Update Wizard");
+}
+
+TEST_F(DesktopTest, CaptionsLabelTheirValues)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    ClickNext();
+    const std::pair<QWidget*, QWidget*> rows[] = {
+        {form->installedVersionCaption, form->installedVersion},
+        {form->padVersionCaption, form->padVersion},
+        {form->releaseDateCaption, form->releaseDate},
+        {form->fileNameCaption, form->fileName},
+        {form->fileSizeCaption, form->fileSize},
+        {form->webSiteCaption, form->webSiteLink},
+        {form->changeNotesCaption, form->changeNotes},
+    };
+    for (const auto& [caption, value] : rows) {
+        QAccessibleInterface* captionItem = QAccessible::queryAccessibleInterface(caption);
+        QAccessibleInterface* valueItem = QAccessible::queryAccessibleInterface(value);
+        const auto labelled = captionItem->relations(QAccessible::Labelled);
+        ASSERT_EQ(labelled.size(), 1) << captionItem->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(labelled.front().first, valueItem);
+        const auto labels = valueItem->relations(QAccessible::Label);
+        ASSERT_FALSE(labels.empty()) << captionItem->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(labels.front().first, captionItem);
+    }
+}
+
+// What a control covers is not showing: the welcome text over the rows,
+// the progress bar over the hint.
+TEST_F(DesktopTest, CoveredControlsAreNotShowing)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    auto invisible = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->state().invisible; };
+    EXPECT_TRUE(invisible(form->installedVersionCaption));
+    EXPECT_TRUE(invisible(form->installedVersion));
+    EXPECT_FALSE(invisible(form->hintLine));
+    ClickNext();  // the welcome text goes
+    EXPECT_FALSE(invisible(form->installedVersionCaption));
+    EXPECT_FALSE(invisible(form->padVersion));
+    form->ShowProgress(true);
+    EXPECT_TRUE(invisible(form->hintLine));
+    EXPECT_FALSE(invisible(form->downloadProgress));
+    // A hint written meanwhile stays beneath the bar until it goes.
+    form->ShowText(TextLine::Hint, "To try again click Next, or Cancel to close the this Wizard.");
+    EXPECT_TRUE(invisible(form->hintLine));
+    form->ShowProgress(false);
+    EXPECT_FALSE(invisible(form->hintLine));
+}
+
+TEST_F(DesktopTest, StepMarksSayDoneFailedOrNotDone)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    form->MarkStepDone(StepEntry::VerifyConnection);
+    form->MarkStepFailed(StepEntry::GetPadInformation);
+    auto name = [this](StepEntry entry) {
+        return QAccessible::queryAccessibleInterface(form->stepMarks[entry])->text(QAccessible::Name).toStdString();
+    };
+    EXPECT_EQ(name(StepEntry::VerifyConnection), "Verify connection: done");
+    EXPECT_EQ(name(StepEntry::GetPadInformation), "Get PAD information: failed");
+    EXPECT_EQ(name(StepEntry::CompareVersions), "Compare versions: not done");
+    EXPECT_EQ(Mark(StepEntry::GetPadInformation), VectorPicture::Kind::Cross);
+    // Done on a later try.
+    form->MarkStepDone(StepEntry::GetPadInformation);
+    EXPECT_EQ(name(StepEntry::GetPadInformation), "Get PAD information: done");
+}
+
+// The focus stays on Next while the message changes: the message becomes
+// the buttons' description, which a screen reader reads for the focused one.
+TEST_F(DesktopTest, TheNewMessageReachesTheFocusedButton)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    ClickNext();
+    ASSERT_EQ(QApplication::focusWidget(), form->nextButton);
+    for (QPushButton* button : {form->nextButton, form->cancelButton, form->webSiteButton})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description).toStdString(),
+                  "A new version of Sample Notes is available!");
+}
+
+TEST_F(DesktopTest, ProgressIsReadAsAPercentage)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    form->ShowProgress(true);
+    form->SetProgress(3'000'000, 1'500'000);
+    QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(form->downloadProgress)->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 100);
+    EXPECT_EQ(value->currentValue().toInt(), 50);
+}
+
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include "window/value_label.h"
 
+#include <QAccessible>
+
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QFontDatabase>
 #include <QResource>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -180,6 +184,205 @@ TEST_F(DesktopTest, WindowOpensCentredOnTheScreen)
     StartAs(SampleName);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(form->pos(), area.topLeft() + QPoint(area.width() / 2 - 496 / 2, area.height() / 2 - 360 / 2));
+}
+
+// The rows where a value needs a taller fallback font than the built-in one.
+struct ScriptCase {
+    const char* name;
+    std::string version, notes;
+};
+// clang-format off
+const ScriptCase ScriptCases[] = {
+    {"Chinese and Japanese", "2.1.0 \xE6\x9B\xB4\xE6\x96\xB0\xE7\x89\x88",  // 更新版
+     "\xE6\x9B\xB4\xE6\x96\xB0\xE5\x86\x85\xE5\xAE\xB9\xEF\xBC\x9A\xE6\xA4\x9C\xE7\xB4\xA2\xE3\x81\x8C\xE9\x80\x9F"
+     "\xE3\x81\x8F\xE3\x81\xAA\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82"},  // 更新内容：検索が速くなりました。
+    {"Korean", "2.1 \xEC\x97\x85\xEB\x8D\xB0\xEC\x9D\xB4\xED\x8A\xB8",  // 업데이트
+     "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xEC\x97\x85\xEB\x8D\xB0\xEC\x9D\xB4\xED\x8A\xB8 \xEB\x85\xB8\xED\x8A\xB8"},
+    {"Arabic", "\xD9\xA2\xD9\xAB\xD9\xA1",  // ٢٫١
+     "\xD8\xA8\xD8\xAD\xD8\xAB \xD8\xA3\xD8\xB3\xD8\xB1\xD8\xB9 \xD9\x88\xD8\xA5\xD8\xB5\xD9\x84\xD8\xA7\xD8\xAD\xD8\xA7\xD8\xAA"},
+};
+// clang-format on
+
+// How far the fonts the text is drawn in reach above and below the baseline.
+std::pair<double, double> Extent(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return {line.ascent(), line.descent()};
+}
+
+// Ink in the first or last pixel row of the text (left of `width`): glyphs
+// cut at the label's edge.
+bool InkAtTopOrBottom(QWidget* widget, int width = 0)
+{
+    const QImage image = widget->grab().toImage();
+    if (width <= 0) width = image.width();
+    const QRgb background = image.pixel(width - 1, image.height() / 2);
+    for (const int y : {0, image.height() - 1})
+        for (int x = 0; x < width; ++x)
+            if (image.pixel(x, y) != background) return true;
+    return false;
+}
+
+TEST_F(DesktopTest, TheFontsForCjkAndArabicAreInstalled)
+{
+    // The package recommends them; without them these scripts show as boxes.
+    const QStringList families = QFontDatabase::families();
+    EXPECT_TRUE(families.contains(QStringLiteral("Noto Sans CJK JP"))) << "fonts-noto-cjk is missing";
+    EXPECT_TRUE(families.contains(QStringLiteral("Noto Sans Arabic"))) << "fonts-noto-core is missing";
+}
+
+TEST_F(DesktopTest, ValuesInOtherScriptsSitOnTheirCaptionsBaselineUncut)
+{
+    for (const ScriptCase& c : ScriptCases) {
+        SCOPED_TRACE(c.name);
+        ServePad({});
+        StartAs(SampleName);
+        ClickNext();
+        ValueLabel* version = form->padVersion;
+        ValueLabel* notes = form->changeNotes;
+        // On the built-in font's baseline, as a Latin value (and the caption).
+        const int latinBaseline = version->y() + version->Baseline();
+        const int latinNotesBaseline = notes->y() + notes->Baseline();
+        const QRect latinRow = version->geometry();
+        form->Core().ShowTextLine(TextLine::PadVersion, c.version);
+        form->Core().ShowTextLine(TextLine::ChangeNotes, c.notes);
+        for (ValueLabel* value : {version, notes}) {
+            const auto [ascent, descent] = Extent(value->ShownLines().value(0), value->font());
+            EXPECT_LE(std::ceil(ascent), value->Baseline()) << "the tops are cut: " << Text(value);
+            EXPECT_LE(value->Baseline() + std::ceil(descent), value->height())
+                << "the bottoms are cut: " << Text(value);
+            EXPECT_FALSE(InkAtTopOrBottom(value)) << Text(value);
+        }
+        EXPECT_EQ(version->y() + version->Baseline(), latinBaseline);
+        EXPECT_EQ(notes->y() + notes->Baseline(), latinNotesBaseline);
+        // Reaching above and below the row, never into the next value's text.
+        EXPECT_LT(version->geometry().bottom(), form->releaseDate->y() + form->releaseDate->Baseline() - 8);
+        EXPECT_GE(version->geometry().top(), latinRow.top() - 4);
+        // The notes' rows stay above the instructions text that covers them.
+        const auto [ascent, descent] = Extent(notes->ShownLines().value(0), notes->font());
+        const int rowHeight = static_cast<int>(std::ceil(ascent) + std::ceil(descent));
+        EXPECT_LE(notes->y() + notes->Baseline() - std::ceil(ascent) + notes->ShownLines().size() * rowHeight,
+                  16 + 153);
+        form.reset();
+    }
+}
+
+TEST_F(DesktopTest, PageTextLinesAreAsHighAsTheFontsOfAScriptName)
+{
+    // A program named in Chinese: the welcome text's lines take the height
+    // of the fallback font, and the text scrolls rather than cutting lines.
+    const std::string name =
+        "\xE7\xAC\x94\xE8\xAE\xB0\xE6\x9C\xAC \xE4\xB8\x93\xE4\xB8\x9A\xE7\x89\x88";  // 笔记本 专业版
+    ServePad({});
+    StartAs(name);
+    LinkLabel* text = form->pageText;
+    const auto [ascent, descent] = Extent(QString::fromStdString(name), text->font());
+    EXPECT_GE(text->LineHeight(), std::ceil(ascent + descent));
+    EXPECT_FALSE(InkAtTopOrBottom(text, text->width() - 20));
+    // Taller lines: more than the place holds, so the rest scrolls into view.
+    ASSERT_GT(text->TextHeight(), text->height());
+    ASSERT_TRUE(text->IsScrolling());
+    text->ScrollToLine(1000);
+    EXPECT_GT(text->FirstShownLine(), 0);
+    EXPECT_TRUE(Flatten(text->ShownText()).ends_with("Before you continue make sure you have an Internet connection."));
+}
+
+// Sixty characters, as long as a product's full name runs.
+const std::string LongName = "Sample Notes Professional Edition for Writers and Editors 20";
+
+TEST_F(DesktopTest, ALongNameEndsInAnEllipsisBeforeTheEmblemAndTheEdge)
+{
+    ASSERT_EQ(LongName.size(), 60u);
+    RunToInstructions(LongName);
+    struct Line {
+        CaptionLabel* label;
+        int rightEdge;  // what it may not run under
+        std::string whole;
+    };
+    const Line lines[] = {
+        {form->titleLine, form->emblem->x(), "Check the latest version of: " + LongName},
+        {form->hintLine, form->mainArea->width() - 8,
+         "For more information, please visit the " + LongName + " website."},
+    };
+    for (const Line& line : lines) {
+        EXPECT_EQ(Text(line.label), line.whole);  // kept whole
+        EXPECT_TRUE(line.label->IsCut()) << line.whole;
+        EXPECT_LE(line.label->geometry().right(), line.rightEdge - 1) << line.whole;
+        // The whole text as a plain tooltip and as the accessible name.
+        EXPECT_NE(line.label->toolTip().indexOf(QString::fromStdString(line.whole).toHtmlEscaped()), -1);
+        EXPECT_FALSE(line.label->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(line.label)->text(QAccessible::Name).toStdString(), line.whole);
+        // Drawn ending in "…".
+        const QString shown = line.label->fontMetrics().elidedText(line.label->text(), Qt::ElideRight,
+                                                                   line.label->contentsRect().width());
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    }
+    // A name that fits is not cut and has no tooltip.
+    form->ShowText(TextLine::Title, "Check the latest version of: " + SampleName);
+    EXPECT_FALSE(form->titleLine->IsCut());
+    EXPECT_TRUE(form->titleLine->toolTip().isEmpty());
+}
+
+TEST_F(DesktopTest, WithALongNameTheThankYouTextShowsWholeLinesAndTheSupportLinkStaysReachable)
+{
+    installed = "2.0";
+    PadContent pad;
+    pad.SupportEmail = "support@sample-notes-professional-edition.example";
+    ServePad(pad);
+    StartAs(LongName);
+    ClickNext();
+    ClickNext();
+    LinkLabel* text = form->pageText;
+    ASSERT_EQ(text->height(), 153);
+    // Only whole lines are drawn: the rows below the last whole line show
+    // nothing but the background.
+    const int whole = text->height() / text->LineHeight() * text->LineHeight();
+    const QImage image = text->grab().toImage();
+    const QRgb background = image.pixel(0, image.height() - 1);
+    for (int y = whole; y < image.height(); ++y)
+        for (int x = 0; x < image.width() - 20; ++x)
+            ASSERT_EQ(image.pixel(x, y), background) << "a line cut through its letters at y " << y;
+    // The support address can be reached from the keyboard and clicked,
+    // scrolled into view where it does not fit.
+    ASSERT_EQ(text->LinkCount(), 1);
+    text->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(text->FocusedLink(), 0);
+    const QRect link = text->LinkRects(0).back();
+    EXPECT_GE(link.top(), 0);
+    EXPECT_LE(link.bottom(), text->height() - 1);
+    QTest::mouseClick(text, Qt::LeftButton, {}, link.center());
+    EXPECT_EQ(opened, (std::vector<std::string>{"mailto:" + pad.SupportEmail}));
+}
+
+// The message line holds three lines; a longer message shows its first
+// whole lines, the last ending in "…", the whole message as tooltip, and
+// is still drawn at the bottom of its place, above the hint.
+TEST_F(DesktopTest, ALongMessageShowsWholeLinesEndingInAnEllipsis)
+{
+    ServePad({});
+    StartAs(SampleName);
+    std::string name;
+    for (int i = 0; i < 40; ++i) name += "part" + std::to_string(i) + " ";
+    const std::string message = "Downloading file: " + name;
+    form->Core().ShowTextLine(TextLine::Message, message);
+    ValueLabel* line = form->messageLine;
+    const QStringList rows = line->ShownLines();
+    EXPECT_EQ(rows.size(), 3);
+    EXPECT_TRUE(line->IsCut());
+    EXPECT_TRUE(rows.back().endsWith(QChar(0x2026)));
+    EXPECT_NE(line->toolTip().indexOf(QStringLiteral("part39")), -1);
+    // Drawn whole: nothing in the label's top rows above the first line.
+    const QImage image = line->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, 0), background) << "cut through at x " << x;
+    // A short message: one line at the bottom, as before.
+    form->Core().ShowTextLine(TextLine::Message, "A new version of " + SampleName + " is available!");
+    EXPECT_EQ(line->ShownLines().size(), 1);
+    EXPECT_FALSE(line->IsCut());
 }
 
 }  // namespace

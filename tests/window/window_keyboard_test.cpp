@@ -1,5 +1,10 @@
 #include "desktop_fixture.h"
 
+#include <QAccessible>
+
+#include "richtext/text_contrast.h"
+#include "window/readable_colour.h"
+
 namespace {
 
 TEST_F(DesktopTest, WelcomeLinkOpensOnAClickAnywhereOnIt)
@@ -26,7 +31,7 @@ TEST_F(DesktopTest, KeyboardAloneRunsTheWholeWizard)
     EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
     EXPECT_TRUE(form->nextButton->isDefault());
     EXPECT_TRUE(form->testAttribute(Qt::WA_KeyboardFocusChange));  // the focus shows from the start
-    EXPECT_EQ(form->nextButton->text().toStdString(), "Next >");   // no mnemonic added
+    EXPECT_EQ(Caption(form->nextButton), "Next >");
 
     Key(Qt::Key_Return);
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
@@ -36,15 +41,14 @@ TEST_F(DesktopTest, KeyboardAloneRunsTheWholeWizard)
     Key(Qt::Key_Enter);
     EXPECT_EQ(prompts.size(), 1u);
     EXPECT_EQ(Text(form->stepHeadline), "Update instructions");
-    EXPECT_EQ(form->nextButton->text().toStdString(), "Finish");
+    EXPECT_EQ(Caption(form->nextButton), "Finish");
     // Cancel went away, and Web site took its place: the focus is on Finish.
     EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
 
-    Key(Qt::Key_Escape);  // no Cancel to stand for
-    EXPECT_TRUE(form->isVisible());
     Key(Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(Record().Cancelled);
+    EXPECT_EQ(Record().ExitCode, 0);
     EXPECT_TRUE(opened.empty());
 }
 
@@ -58,7 +62,8 @@ TEST_F(DesktopTest, EscapeIsCancelWhileCancelCanBeClicked)
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
 }
 
-TEST_F(DesktopTest, EscapeDoesNothingWhileCancelIsDisabled)
+// Cancel is disabled there: Escape is Finish, as in the desktop's wizards.
+TEST_F(DesktopTest, EscapeOnTheFinishPageClosesAsFinishDoes)
 {
     PadContent pad;
     pad.InfoUrl.clear();
@@ -68,9 +73,11 @@ TEST_F(DesktopTest, EscapeDoesNothingWhileCancelIsDisabled)
     Key(Qt::Key_Return);
     Key(Qt::Key_Return);
     ASSERT_FALSE(form->cancelButton->isEnabled());
+    ASSERT_EQ(Caption(form->nextButton), "Finish");
     Key(Qt::Key_Escape);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(Record().Cancelled);
+    EXPECT_EQ(Record().ExitCode, 0);
 }
 
 TEST_F(DesktopTest, EnterPressesTheFocusedButton)
@@ -171,6 +178,76 @@ TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
     EXPECT_GE(during[0], 3) << "keys while the PAD file was fetched";
     EXPECT_GE(during[1], 3) << "keys while the update was downloaded";
     EXPECT_TRUE(opened.empty());
+}
+
+// Alt with a letter of the caption, as the desktop's wizards have them; the
+// captions themselves stay as they are. (The keys themselves, pressed on a
+// real X server: tools/desktop_window_check.sh.)
+TEST_F(DesktopTest, ButtonsHaveTheirMnemonics)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    struct Case {
+        QPushButton* button;
+        const char* caption;
+        QKeySequence keys;
+    };
+    const Case start[] = {
+        {form->nextButton, "Next >", QKeySequence(Qt::ALT | Qt::Key_N)},
+        {form->cancelButton, "Cancel", QKeySequence(Qt::ALT | Qt::Key_C)},
+        {form->webSiteButton, "Web site", QKeySequence(Qt::ALT | Qt::Key_W)},
+    };
+    for (const Case& c : start) {
+        EXPECT_EQ(Caption(c.button), c.caption);
+        EXPECT_EQ(c.button->shortcut(), c.keys) << c.caption;
+    }
+    // Finish keeps Alt+N.
+    Key(Qt::Key_Return);
+    folderChoices = {root + "/saved"};
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Caption(form->nextButton), "Finish");
+    EXPECT_EQ(form->nextButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_N));
+    // The accessible name is the caption, without the marker.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->nextButton)->text(QAccessible::Name).toStdString(), "Finish");
+}
+
+// Only one control looks focused: Next shows as the default button only
+// while Enter would press it.
+TEST_F(DesktopTest, NextIsTheDefaultOnlyWhileNoOtherButtonOrLinkHasTheFocus)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    EXPECT_TRUE(form->nextButton->isDefault());
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->cancelButton);
+    EXPECT_FALSE(form->nextButton->isDefault());
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->pageText);
+    EXPECT_FALSE(form->nextButton->isDefault());
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->nextButton);
+    EXPECT_TRUE(form->nextButton->isDefault());
+}
+
+// The focused link has a ring in a colour that stands out (3:1) from the
+// background, drawn solid all round the link.
+TEST_F(DesktopTest, AFocusedLinkHasAClearRing)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    const QImage unfocused = form->pageText->grab().toImage();
+    Key(Qt::Key_Backtab);
+    ASSERT_EQ(form->pageText->FocusedLink(), 0);
+    const QImage focused = form->pageText->grab().toImage();
+    const QRect link = form->pageText->LinkRects(0).front();
+    const QColor background = BackgroundBehind(form->mainArea);
+    int ring = 0;
+    for (int x = link.left(); x <= link.right(); ++x)
+        for (const int y : {link.top(), link.bottom()})
+            if (focused.pixelColor(x, y) != unfocused.pixelColor(x, y) &&
+                ContrastOf(focused.pixelColor(x, y), background) >= GraphicContrast)
+                ++ring;
+    EXPECT_GE(ring, 2 * link.width() - 4) << "the ring is faint or broken";
 }
 
 }  // namespace

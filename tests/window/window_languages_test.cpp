@@ -295,6 +295,8 @@ TEST_F(DesktopTest, InArabicTheProgressBarFillsFromTheRight)
         StartAs(SampleName);
         form->ShowProgress(true);
         form->SetProgress(100, position);
+        // The fill alone: the percentage reads the same in either direction.
+        form->downloadProgress->setTextVisible(false);
         return form->downloadProgress->grab().toImage();
     };
     const QImage leftToRight = barAt(30);

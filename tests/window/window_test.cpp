@@ -1,5 +1,6 @@
 #include "wizard_fixture.h"
 
+#include "files/download_folder.h"
 #include "steps/error_message.h"
 #include "steps/wizard_messages.h"
 #include "text/display_text.h"
@@ -8,11 +9,11 @@
 #include <QFontMetrics>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <sys/stat.h>
 #include <QScreen>
-#include <QStandardPaths>
 
 using namespace quilvern;
 
@@ -56,14 +57,14 @@ TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)
     EXPECT_EQ(form->stepEntries[StepEntry::VerifyConnection]->pos(), QPoint(32, 24));
     EXPECT_EQ(Text(form->stepEntries[StepEntry::ViewInstructions]), "View instructions");
     EXPECT_EQ(Text(form->hintLine), "To continue, click Next.");
-    EXPECT_EQ(form->nextButton->text().toStdString(), "Next >");
+    EXPECT_EQ(Caption(form->nextButton), "Next >");
     // Values stay hidden until the PAD file gives them.
     for (QLabel* value : {form->padVersion, form->releaseDate, form->fileName, form->fileSize, form->changeNotes})
         EXPECT_FALSE(value->isVisible());
     EXPECT_FALSE(form->downloadProgress->isVisible());
     EXPECT_FALSE(form->webSiteButton->isVisible());
-    EXPECT_FALSE(form->stepMarks[StepEntry::VerifyConnection]->isVisible());
-    EXPECT_TRUE(form->stepMarks[StepEntry::GetPadInformation]->pixmap().isNull());
+    EXPECT_FALSE(Done(StepEntry::VerifyConnection));
+    EXPECT_FALSE(Done(StepEntry::GetPadInformation));
 }
 
 TEST_F(WizardTest, LabelsShowDownloadedTextsAsPlainText)
@@ -152,7 +153,7 @@ TEST_F(WizardTest, LongValuesLookTheSameAsWhole)
         for (std::size_t at = whole.find("\r\n"); at != std::string::npos; at = whole.find("\r\n", at))
             whole.erase(at, 1);
         label->setText(QString::fromStdString(whole));
-        if (seen != label) label->adjustSize();
+        if (seen != label) static_cast<CaptionLabel*>(label)->FitText();
         EXPECT_EQ(seen->grab().toImage(), cut) << c.name;
     }
 }
@@ -226,9 +227,10 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
         }
         auto* richLabel = static_cast<LinkLabel*>(c.shown);
         const int lineHeight = QFontMetrics(richLabel->font()).height();
-        EXPECT_LE(richLabel->TextHeight(),
-                  (richLabel->height() + lineHeight - 1) / lineHeight * lineHeight + lineHeight)
-            << c.name;
+        // The page text scrolls: it lays out the lines one can scroll to.
+        const int laidOutLines = richLabel == form->pageText ? LinkLabel::ScrollableLines
+                                                             : (richLabel->height() + lineHeight - 1) / lineHeight + 1;
+        EXPECT_LE(richLabel->TextHeight(), laidOutLines * richLabel->LineHeight()) << c.name;
         EXPECT_LT(richLabel->ShownText().size(), 12000u) << c.name;
         if (c.link.empty()) continue;
         clicked.clear();
@@ -236,6 +238,44 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
         ASSERT_EQ(clicked.size(), 1u) << c.name;
         EXPECT_TRUE(clicked[0] == c.link) << c.name;
     }
+}
+
+// A server that does not say the size: a busy bar, not a full one that
+// looks finished; with the size, the share in per cent, shown as text.
+TEST_F(WizardTest, ProgressShowsBusyUntilTheSizeIsKnownThenPerCent)
+{
+    ServePad({});
+    Start();
+    form->ShowProgress(true);
+    EXPECT_FALSE(form->hintLine->isVisible());  // beneath the bar
+    struct Case {
+        int maximum, position;
+        int barMaximum, value;
+        bool text;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, 0, 0, -1, false},                  // nothing known yet
+        {3'000'000, 750'000, 100, 25, true},
+        {0, 0, 0, -1, false},                  // the size is no longer told
+        {INT_MAX, INT_MAX, 100, 100, true},    // no overflow at the top
+        {7, 0, 100, 0, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        form->downloadProgress->reset();
+        form->SetProgress(c.maximum, c.position);
+        EXPECT_EQ(form->downloadProgress->maximum(), c.barMaximum) << c.maximum;
+        EXPECT_EQ(form->downloadProgress->minimum(), 0);
+        if (c.barMaximum > 0) {
+            EXPECT_EQ(form->downloadProgress->value(), c.value) << c.maximum;
+        }
+        EXPECT_EQ(form->downloadProgress->isTextVisible(), c.text) << c.maximum;
+    }
+    form->SetProgress(200, 50);
+    EXPECT_EQ(form->downloadProgress->text().toStdString(), "25%");
+    form->ShowProgress(false);
+    EXPECT_TRUE(form->hintLine->isVisible());
 }
 
 TEST_F(WizardTest, CancelClosesTheWindow)
@@ -319,9 +359,10 @@ TEST_F(WizardTest, FolderDialogOpensCentredWithThePromptAndReturnsTheChoice)
     ASSERT_TRUE(sawDialog);
     EXPECT_EQ(title, "Select a folder to save sample-2.0.zip");
     EXPECT_EQ(position, expected);
-    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!QDir(desktop).exists()) desktop = QDir::homePath();
-    EXPECT_EQ(start, QDir(desktop).absolutePath());
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const QString downloads =
+        QString::fromStdString(DownloadStartFolder(QDir::homePath().toStdString(), configHome ? configHome : ""));
+    EXPECT_EQ(start, QDir(downloads).absolutePath());
     EXPECT_EQ(chosen, root + "/saved");
 
     QTimer::singleShot(300, [] {

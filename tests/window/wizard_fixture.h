@@ -9,6 +9,7 @@
 #include "window/desktop.h"
 #include "window/link_label.h"
 #include "window/value_label.h"
+#include "window/vector_picture.h"
 #include "window/wizard_window.h"
 #include "wizard_run.h"
 
@@ -74,6 +75,10 @@ protected:
     void ClickNext() { QTest::mouseClick(form->nextButton, Qt::LeftButton); }
 
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
+    // A button's caption without its mnemonic marker.
+    static std::string Caption(const QPushButton* button) { return button->text().remove(u'&').toStdString(); }
+    VectorPicture::Kind Mark(StepEntry entry) const { return form->stepMarks[entry]->PictureKind(); }
+    bool Done(StepEntry entry) const { return Mark(entry) == VectorPicture::Kind::Tick; }
     std::string Shown() const { return Flatten(form->pageText->ShownText()); }
 
     std::unique_ptr<WizardWindow> form;

@@ -39,9 +39,9 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     EXPECT_EQ(Text(form->changeNotes), "Fixed the printing.");
     EXPECT_TRUE(form->releaseDate->isVisible());  // the release date, in the user's short format
     EXPECT_EQ(form->webSiteLink->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
-    EXPECT_TRUE(form->stepMarks[StepEntry::VerifyConnection]->isVisible());
-    EXPECT_FALSE(form->stepMarks[StepEntry::GetPadInformation]->pixmap().isNull());
-    EXPECT_FALSE(form->stepMarks[StepEntry::CompareVersions]->pixmap().isNull());
+    EXPECT_TRUE(Done(StepEntry::VerifyConnection));
+    EXPECT_TRUE(Done(StepEntry::GetPadInformation));
+    EXPECT_TRUE(Done(StepEntry::CompareVersions));
     // The PAD file is read and removed from the temporary folder.
     EXPECT_FALSE(fs::exists(Record().TempFolder + "quilvern.xml"));
 
@@ -54,8 +54,8 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     const std::string copy((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(copy, update);
     EXPECT_TRUE(fs::exists(Record().TempFolder + "sample-2.0.zip"));  // the temporary copy stays
-    EXPECT_FALSE(form->stepMarks[StepEntry::DownloadUpdate]->pixmap().isNull());
-    EXPECT_FALSE(form->stepMarks[StepEntry::ViewInstructions]->pixmap().isNull());
+    EXPECT_TRUE(Done(StepEntry::DownloadUpdate));
+    EXPECT_TRUE(Done(StepEntry::ViewInstructions));
     EXPECT_TRUE(form->nextButton->isEnabled());
     EXPECT_FALSE(form->downloadProgress->isVisible());
 
@@ -69,7 +69,7 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
                                     "</link>.<p>Before you continue installing, please make sure you close the Sample "
                                     "App program.<p>After Sample App has been closed you can run the downloaded file.");
     EXPECT_NE(Shown().find("Download completed successfully"), std::string::npos);
-    EXPECT_EQ(form->nextButton->text().toStdString(), "Finish");
+    EXPECT_EQ(Caption(form->nextButton), "Finish");
     EXPECT_FALSE(form->cancelButton->isVisible());
     EXPECT_TRUE(form->webSiteButton->isVisible());
     EXPECT_EQ(Text(form->hintLine), "For more information, please visit the Sample App website.");
@@ -96,7 +96,7 @@ TEST_F(WizardTest, UpToDateShowsTheThankYouPageThenFinish)
     EXPECT_FALSE(form->stepEntries[StepEntry::DownloadUpdate]->isEnabled());
     EXPECT_FALSE(form->stepEntries[StepEntry::ViewInstructions]->isEnabled());
     EXPECT_TRUE(form->stepEntries[StepEntry::CompareVersions]->isEnabled());
-    EXPECT_FALSE(form->stepMarks[StepEntry::CompareVersions]->pixmap().isNull());
+    EXPECT_TRUE(Done(StepEntry::CompareVersions));
 
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::Closing);
@@ -139,11 +139,11 @@ TEST_F(WizardTest, PadWithoutDownloadAddressIsIncomplete)
     EXPECT_EQ(Text(form->messageLine),
               "The PAD file with update information lacks essential information. Please contact the author.");
     EXPECT_EQ(Text(form->hintLine), "To close the this Wizard, click Finish.");
-    EXPECT_TRUE(form->stepMarks[StepEntry::CompareVersions]->pixmap().isNull());
+    EXPECT_FALSE(Done(StepEntry::CompareVersions));
     EXPECT_EQ(Record().NextStep, Step::FinishPage);
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(form->nextButton->text().toStdString(), "Finish");
+    EXPECT_EQ(Caption(form->nextButton), "Finish");
 }
 
 TEST_F(WizardTest, WithoutWebAddressesCancelIsDisabledAndNoWebSiteButton)

@@ -12,8 +12,19 @@ TEST_F(WizardTest, SilentNewerShowsTheWindowAndWaitsForNext)
     Start({"-s"});
     EXPECT_TRUE(ended.empty());
     EXPECT_TRUE(form->isVisible());
+    // It appears over what the user is doing without taking the keyboard:
+    // keys typed into another program never press Next.
+    EXPECT_TRUE(form->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(Text(form->messageLine), "A new version of Sample App is available!");
+}
+
+TEST_F(WizardTest, AnInteractiveRunIsShownAndActivatedAsUsual)
+{
+    ServePad({});
+    Start();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
 TEST_F(WizardTest, SilentUpToDateEndsWithZeroAndShowsNothing)
@@ -44,7 +55,7 @@ TEST_F(WizardTest, NoConnectionWaitsOrEndsWithMinusTwoWhenSilent)
     EXPECT_EQ(Text(form->messageLine),
               "You are not connected to the Internet.\nPlease make an Internet connection and try again.");
     EXPECT_EQ(Text(form->hintLine), "To close this Wizard, click Cancel.");
-    EXPECT_FALSE(form->stepMarks[StepEntry::VerifyConnection]->isVisible());
+    EXPECT_FALSE(Done(StepEntry::VerifyConnection));
     EXPECT_TRUE(ended.empty());
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
 
@@ -60,13 +71,13 @@ TEST_F(WizardTest, MissingPadWithAnsweringProbeGoesToTheFinishPage)
     Start();
     ClickNext();
     EXPECT_EQ(probe.Hits(), 1);
-    EXPECT_TRUE(form->stepMarks[StepEntry::VerifyConnection]->isVisible());
+    EXPECT_TRUE(Done(StepEntry::VerifyConnection));
     EXPECT_EQ(Text(form->messageLine), "The PAD file with update information is not available.");
     EXPECT_FALSE(form->stepEntries[StepEntry::CompareVersions]->isEnabled());
     EXPECT_FALSE(form->stepEntries[StepEntry::DownloadUpdate]->isEnabled());
     EXPECT_FALSE(form->stepEntries[StepEntry::ViewInstructions]->isEnabled());
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(form->nextButton->text().toStdString(), "Finish");
+    EXPECT_EQ(Caption(form->nextButton), "Finish");
 
     form.reset();
     ended.clear();
@@ -119,10 +130,10 @@ TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
     EXPECT_EQ(Text(form->releaseDate), ShortDateText({2026, 2, 9}));
     EXPECT_EQ(form->webSiteLink->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
     EXPECT_FALSE(form->pageText->isVisible());
-    EXPECT_TRUE(form->stepMarks[StepEntry::VerifyConnection]->isVisible());
-    EXPECT_FALSE(form->stepMarks[StepEntry::GetPadInformation]->pixmap().isNull());
-    EXPECT_FALSE(form->stepMarks[StepEntry::CompareVersions]->pixmap().isNull());
-    EXPECT_TRUE(form->stepMarks[StepEntry::DownloadUpdate]->pixmap().isNull());
+    EXPECT_TRUE(Done(StepEntry::VerifyConnection));
+    EXPECT_TRUE(Done(StepEntry::GetPadInformation));
+    EXPECT_TRUE(Done(StepEntry::CompareVersions));
+    EXPECT_FALSE(Done(StepEntry::DownloadUpdate));
     // The welcome text kept the name in its place holders.
     EXPECT_NE(Flatten(form->pageText->ShownText()).find("help you update Sample App to the latest release."),
               std::string::npos);
@@ -131,8 +142,8 @@ TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
     ClickNext();
     EXPECT_TRUE(fs::exists(root + "/saved/sample-2.0.zip"));
     EXPECT_EQ(prompts.size(), 1u);
-    EXPECT_FALSE(form->stepMarks[StepEntry::ViewInstructions]->pixmap().isNull());
-    EXPECT_EQ(form->nextButton->text().toStdString(), "Finish");
+    EXPECT_TRUE(Done(StepEntry::ViewInstructions));
+    EXPECT_EQ(Caption(form->nextButton), "Finish");
     EXPECT_EQ(Record().NextStep, Step::Closing);
     ClickNext();
     EXPECT_FALSE(form->isVisible());
@@ -161,8 +172,9 @@ TEST_F(WizardTest, WindowMadeFromARecordedErrorShowsItsErrorBox)
     EXPECT_FALSE(form->stepEntries[StepEntry::DownloadUpdate]->isEnabled());
     EXPECT_EQ(Flatten(form->pageText->ShownText()), "xy");
     EXPECT_EQ(form->pageText->height(), 153);
-    EXPECT_EQ(form->downloadProgress->maximum(), 10);
-    EXPECT_EQ(form->downloadProgress->value(), 7);
+    // In per cent, as shown.
+    EXPECT_EQ(form->downloadProgress->maximum(), 100);
+    EXPECT_EQ(form->downloadProgress->value(), 70);
     form.reset();
 }
 
