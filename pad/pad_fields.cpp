@@ -1,10 +1,9 @@
 #include "pad/pad_fields.h"
 
-#include <cstdio>
-
 #include "pad/tag_value.h"
 #include "text/integer_text.h"
-#include "text/text_routines.h"
+
+#include <cstdio>
 
 namespace quilvern {
 
@@ -17,7 +16,8 @@ PadFieldValues ExtractPadFields(std::string_view padText)
     }
 
     if (fields.InfoUrl.empty()) fields.InfoUrl = fields.CompanyUrl;
-    fields.UpdateFileName = TextAfterLast(fields.DownloadUrl, '/');
+    const std::size_t slash = fields.DownloadUrl.rfind('/');
+    fields.UpdateFileName = slash == std::string_view::npos ? fields.DownloadUrl : fields.DownloadUrl.substr(slash + 1);
     return fields;
 }
 

@@ -97,8 +97,9 @@ int main(int argc, char** argv)
     try {
         PadSource source = ReadPadSource(options->Source, DownloadSeconds());
         const DownloadProbe probe = options->Probe ? DownloadProbe(AskDownloadAddress) : DownloadProbe();
-        const PadReport report = source.Read ? CheckPadText(options->Source, source.Text, options->Installed, probe)
-                                             : UnreadablePad(options->Source, source.Reason);
+        const PadReport report = source.Read
+                                     ? CheckPadText(options->Source, std::move(source.Text), options->Installed, probe)
+                                     : UnreadablePad(options->Source, source.Reason);
         Print(options->Json ? FormatJson(report) : FormatText(report));
         if (!source.Read) std::fprintf(stderr, "quilvern-padcheck: %s\n", source.Reason.c_str());
         return report.Status;
