@@ -69,6 +69,12 @@ void CheckPadFields(std::string_view text)
           &fields.ReleaseYear, &fields.ReleaseMonth, &fields.ReleaseDay, &fields.FileSizeK, &fields.ChangeInfo}) {
         Check(IsTrimmed(*value));
     }
+    // The one pass over the text finds what a search per element finds.
+    for (const PadElement& element : PadElements) {
+        const std::string name = element.Name;
+        if (name == "Application_Info_URL") continue;  // falls back, below
+        Check(fields.*element.Field == ExtractTagValue(text, "<" + name + ">", "</" + name + ">"));
+    }
     const std::string_view infoUrl = ExtractTagValue(text, "<Application_Info_URL>", "</Application_Info_URL>");
     Check(fields.InfoUrl == (infoUrl.empty() ? fields.CompanyUrl : infoUrl));
     Check(fields.UpdateFileName == TextAfterLast(fields.DownloadUrl, '/'));
