@@ -69,9 +69,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILVERN_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the libraries do not say: Qt's platform plugins (X11 here), and the
-# Wayland plugin, without which a Wayland session without XWayland cannot
-# open the window.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# What the libraries do not say: Qt's platform plugins (X11 here), libcurl
+# (loaded by name when the first transfer needs it), and the Wayland plugin,
+# without which a Wayland session without XWayland cannot open the window.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libcurl4 (>= ${CURL_VERSION_STRING})")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

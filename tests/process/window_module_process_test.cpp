@@ -77,6 +77,23 @@ protected:
         return false;
     }
 
+    // The loader's log once the window module is initialised (or after 30 s);
+    // the wizard is still running then, waiting for the user.
+    static std::string LogOnceTheModuleIsUp(ChildProcess& child, const std::string& prefix)
+    {
+        const std::string path = prefix + "." + std::to_string(child.Pid());
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        std::string log;
+        std::optional<int> status;
+        do {
+            std::this_thread::sleep_for(50ms);
+            log = fs::exists(path) ? ReadWholeFile(path) : std::string();
+            status = child.Wait(0ms);
+        } while (!status && !Initialized(log, "/quilvern-window.so") && std::chrono::steady_clock::now() < until);
+        EXPECT_FALSE(status) << "the window is due: the wizard waits for the user";
+        return log;
+    }
+
     FileServer server;
     ScratchFolder scratch{"quilvern-module"};
     const std::string root = scratch.Path();
@@ -106,18 +123,31 @@ TEST_F(WindowModuleProcessTest, OnlyAWindowThatAppearsLoadsTheToolkit)
     LogLibraries(options, root + "/window");
     {
         ChildProcess child(options);
-        const std::string path = root + "/window." + std::to_string(child.Pid());
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        std::optional<int> status;
-        do {
-            std::this_thread::sleep_for(50ms);
-            log = fs::exists(path) ? ReadWholeFile(path) : std::string();
-            status = child.Wait(0ms);
-        } while (!status && !Initialized(log, "/quilvern-window.so") && std::chrono::steady_clock::now() < until);
-        EXPECT_FALSE(status) << "the window is due: the wizard waits for the user";
+        log = LogOnceTheModuleIsUp(child, root + "/window");
     }
     EXPECT_TRUE(Initialized(log, "/quilvern-window.so")) << log.substr(0, 2000);
     EXPECT_TRUE(Initialized(log, "/libQt6Widgets.so.6"));
+}
+
+// The welcome page comes up without libcurl and its libraries: they are
+// loaded when the first transfer needs them (the silent check above does).
+TEST_F(WindowModuleProcessTest, TheWelcomePageLoadsNoTransferLibrary)
+{
+    ServePad("2.0");
+    auto options = Options(Check(QUILVERN_BINARY, false));
+    LogLibraries(options, root + "/welcome");
+    std::string log;
+    {
+        ChildProcess child(options);
+        log = LogOnceTheModuleIsUp(child, root + "/welcome");
+        // The window is built and shown within this time; nothing else runs
+        // until the user clicks Next.
+        std::this_thread::sleep_for(300ms);
+        log = ReadWholeFile(root + "/welcome." + std::to_string(child.Pid()));
+    }
+    EXPECT_TRUE(Initialized(log, "/quilvern-window.so")) << log.substr(0, 2000);
+    EXPECT_EQ(log.find("libcurl"), std::string::npos) << "the welcome page loaded libcurl";
+    EXPECT_EQ(server.Hits("/pad.xml"), 0);
 }
 
 TEST_F(WindowModuleProcessTest, WithoutItsWindowModuleTheWizardActsAsWithoutADisplay)
