@@ -25,14 +25,12 @@ void* Library()
     return library;
 }
 
+// The function of that name in libcurl; null without the library.
 template <class Function> Function Find(const char* name)
 {
     void* library = Library();
     return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
 }
-
-// The function of that name in libcurl, looked up once; null without it.
-#define QUILVERN_CURL(name) static const auto real = Find<decltype(&name)>(#name)
 
 constexpr const char* NotLoaded = "libcurl could not be loaded";
 
@@ -48,13 +46,13 @@ using UrlToRead = FirstParameter<decltype(&curl_url_get)>::Type;
 // NOLINTBEGIN(readability-identifier-naming): libcurl's names
 [[gnu::visibility("hidden")]] CURLcode curl_global_init(long flags)
 {
-    QUILVERN_CURL(curl_global_init);
+    static const auto real = Find<decltype(&curl_global_init)>("curl_global_init");
     return real ? real(flags) : CURLE_FAILED_INIT;
 }
 
 [[gnu::visibility("hidden")]] CURL* curl_easy_init()
 {
-    QUILVERN_CURL(curl_easy_init);
+    static const auto real = Find<decltype(&curl_easy_init)>("curl_easy_init");
     return real ? real() : nullptr;
 }
 
@@ -62,20 +60,20 @@ using UrlToRead = FirstParameter<decltype(&curl_url_get)>::Type;
 // range says (curl.h: CURLOPTTYPE_...), and is passed on as that type.
 [[gnu::visibility("hidden")]] CURLcode curl_easy_setopt(CURL* easy, CURLoption option, ...)
 {
-    QUILVERN_CURL(curl_easy_setopt);
+    static const auto real = Find<decltype(&curl_easy_setopt)>("curl_easy_setopt");
     if (!real) return CURLE_FAILED_INIT;
     va_list arguments;
     va_start(arguments, option);
-    CURLcode code = CURLE_BAD_FUNCTION_ARGUMENT;
-    if (option < CURLOPTTYPE_OBJECTPOINT) {
+    CURLcode code = CURLE_OK;
+    // curl_off_t is long on some platforms only.
+    if (option < CURLOPTTYPE_OBJECTPOINT) {  // NOLINT(bugprone-branch-clone)
         code = real(easy, option, va_arg(arguments, long));
-    } else if (option < CURLOPTTYPE_FUNCTIONPOINT) {
-        code = real(easy, option, va_arg(arguments, void*));
-    } else if (option < CURLOPTTYPE_OFF_T) {
+    } else if (option >= CURLOPTTYPE_FUNCTIONPOINT && option < CURLOPTTYPE_OFF_T) {
         code = real(easy, option, va_arg(arguments, AnyFunction));
-    } else if (option < CURLOPTTYPE_BLOB) {
+    } else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB) {
         code = real(easy, option, va_arg(arguments, curl_off_t));
     } else {
+        // Objects, strings, lists, callback data and blobs: pointers.
         code = real(easy, option, va_arg(arguments, void*));
     }
     va_end(arguments);
@@ -85,7 +83,7 @@ using UrlToRead = FirstParameter<decltype(&curl_url_get)>::Type;
 // Every piece of information is written through a pointer.
 [[gnu::visibility("hidden")]] CURLcode curl_easy_getinfo(CURL* easy, CURLINFO info, ...)
 {
-    QUILVERN_CURL(curl_easy_getinfo);
+    static const auto real = Find<decltype(&curl_easy_getinfo)>("curl_easy_getinfo");
     if (!real) return CURLE_FAILED_INIT;
     va_list arguments;
     va_start(arguments, info);
@@ -96,93 +94,93 @@ using UrlToRead = FirstParameter<decltype(&curl_url_get)>::Type;
 
 [[gnu::visibility("hidden")]] void curl_easy_cleanup(CURL* easy)
 {
-    QUILVERN_CURL(curl_easy_cleanup);
+    static const auto real = Find<decltype(&curl_easy_cleanup)>("curl_easy_cleanup");
     if (real) real(easy);
 }
 
 [[gnu::visibility("hidden")]] const char* curl_easy_strerror(CURLcode code)
 {
-    QUILVERN_CURL(curl_easy_strerror);
+    static const auto real = Find<decltype(&curl_easy_strerror)>("curl_easy_strerror");
     return real ? real(code) : NotLoaded;
 }
 
 [[gnu::visibility("hidden")]] CURLM* curl_multi_init()
 {
-    QUILVERN_CURL(curl_multi_init);
+    static const auto real = Find<decltype(&curl_multi_init)>("curl_multi_init");
     return real ? real() : nullptr;
 }
 
 [[gnu::visibility("hidden")]] CURLMcode curl_multi_add_handle(CURLM* multi, CURL* easy)
 {
-    QUILVERN_CURL(curl_multi_add_handle);
+    static const auto real = Find<decltype(&curl_multi_add_handle)>("curl_multi_add_handle");
     return real ? real(multi, easy) : CURLM_INTERNAL_ERROR;
 }
 
 [[gnu::visibility("hidden")]] CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* easy)
 {
-    QUILVERN_CURL(curl_multi_remove_handle);
+    static const auto real = Find<decltype(&curl_multi_remove_handle)>("curl_multi_remove_handle");
     return real ? real(multi, easy) : CURLM_INTERNAL_ERROR;
 }
 
 [[gnu::visibility("hidden")]] CURLMcode curl_multi_perform(CURLM* multi, int* running)
 {
-    QUILVERN_CURL(curl_multi_perform);
+    static const auto real = Find<decltype(&curl_multi_perform)>("curl_multi_perform");
     return real ? real(multi, running) : CURLM_INTERNAL_ERROR;
 }
 
 [[gnu::visibility("hidden")]] CURLMcode curl_multi_poll(CURLM* multi, struct curl_waitfd* extra, unsigned int count,
                                                         int timeoutMs, int* ready)
 {
-    QUILVERN_CURL(curl_multi_poll);
+    static const auto real = Find<decltype(&curl_multi_poll)>("curl_multi_poll");
     return real ? real(multi, extra, count, timeoutMs, ready) : CURLM_INTERNAL_ERROR;
 }
 
 [[gnu::visibility("hidden")]] CURLMsg* curl_multi_info_read(CURLM* multi, int* queued)
 {
-    QUILVERN_CURL(curl_multi_info_read);
+    static const auto real = Find<decltype(&curl_multi_info_read)>("curl_multi_info_read");
     return real ? real(multi, queued) : nullptr;
 }
 
 [[gnu::visibility("hidden")]] CURLMcode curl_multi_cleanup(CURLM* multi)
 {
-    QUILVERN_CURL(curl_multi_cleanup);
+    static const auto real = Find<decltype(&curl_multi_cleanup)>("curl_multi_cleanup");
     return real ? real(multi) : CURLM_INTERNAL_ERROR;
 }
 
 [[gnu::visibility("hidden")]] const char* curl_multi_strerror(CURLMcode code)
 {
-    QUILVERN_CURL(curl_multi_strerror);
+    static const auto real = Find<decltype(&curl_multi_strerror)>("curl_multi_strerror");
     return real ? real(code) : NotLoaded;
 }
 
 [[gnu::visibility("hidden")]] CURLU* curl_url()
 {
-    QUILVERN_CURL(curl_url);
+    static const auto real = Find<decltype(&curl_url)>("curl_url");
     return real ? real() : nullptr;
 }
 
 [[gnu::visibility("hidden")]] void curl_url_cleanup(CURLU* url)
 {
-    QUILVERN_CURL(curl_url_cleanup);
+    static const auto real = Find<decltype(&curl_url_cleanup)>("curl_url_cleanup");
     if (real) real(url);
 }
 
 [[gnu::visibility("hidden")]] CURLUcode curl_url_set(CURLU* url, CURLUPart part, const char* content,
                                                      unsigned int flags)
 {
-    QUILVERN_CURL(curl_url_set);
+    static const auto real = Find<decltype(&curl_url_set)>("curl_url_set");
     return real ? real(url, part, content, flags) : CURLUE_OUT_OF_MEMORY;
 }
 
 [[gnu::visibility("hidden")]] CURLUcode curl_url_get(UrlToRead url, CURLUPart part, char** content, unsigned int flags)
 {
-    QUILVERN_CURL(curl_url_get);
+    static const auto real = Find<decltype(&curl_url_get)>("curl_url_get");
     return real ? real(url, part, content, flags) : CURLUE_OUT_OF_MEMORY;
 }
 
 [[gnu::visibility("hidden")]] void curl_free(void* memory)
 {
-    QUILVERN_CURL(curl_free);
+    static const auto real = Find<decltype(&curl_free)>("curl_free");
     if (real) real(memory);
 }
 // NOLINTEND(readability-identifier-naming)
