@@ -76,13 +76,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILVERN_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the libraries do not say: Qt's platform plugins (X11 here), and the
-# Wayland plugin, without which a Wayland session without XWayland cannot
-# open the window. Qt's translations speak the user's language in the
-# folder dialog and the error box; the fonts give the scripts the built-in
-# font lacks at the window's size: Chinese and Japanese (Noto Sans CJK),
-# Arabic (DejaVu Sans, whose lines fit the fixed layout), and others a PAD
-# file may name a program in (Noto).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# What the libraries do not say: Qt's platform plugins (X11 here), libcurl
+# (loaded by name when the first transfer needs it), and the Wayland plugin,
+# without which a Wayland session without XWayland cannot open the window.
+# Qt's translations speak the user's language in the folder dialog and the
+# error box; the fonts give the scripts the built-in font lacks at the
+# window's size: Chinese and Japanese (Noto Sans CJK), Arabic (DejaVu Sans,
+# whose lines fit the fixed layout), and others a PAD file may name a
+# program in (Noto).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libcurl4 (>= ${CURL_VERSION_STRING})")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n, fonts-noto-cjk, fonts-dejavu-core, fonts-noto-core")
 include(CPack)

@@ -3,6 +3,8 @@
 // regular, so that a named pipe or a device (/dev/zero) named by the user
 // can neither hang the wizard nor fill its memory; a sparse file may claim
 // any size, so the size is checked before anything is read.
+#include "files/file_descriptor.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,6 +19,18 @@ enum class FileReadError {
     Failed,      // SystemError says why
 };
 
+// A regular file open for reading, or why not.
+struct OpenedFile {
+    FileDescriptor File;  // open only when Error is None
+    FileReadError Error = FileReadError::None;
+    int SystemError = 0;         // errno for CannotOpen and Failed
+    bool IsFolder = false;       // for NotRegular
+    std::size_t StatedSize = 0;  // the size the file had when opened
+};
+
+// Opens path when it names a regular file of at most maxBytes.
+OpenedFile OpenRegularFile(const std::string& path, std::size_t maxBytes);
+
 struct FileRead {
     std::string Text;  // what was read; "" on any error
     FileReadError Error = FileReadError::None;
@@ -25,9 +39,11 @@ struct FileRead {
     std::size_t StatedSize = 0;  // the size the file had when opened
 };
 
-// Reads to the end of the file: one that shrank since it was opened gives
-// what is there (StatedSize tells).
+// Reads to the end of the file, into one buffer of its stated size: one
+// that shrank since it was opened gives what is there (StatedSize tells).
 FileRead ReadWholeRegularFile(const std::string& path, std::size_t maxBytes);
+// The same for a file already open (position at its start).
+FileRead ReadOpenedFile(OpenedFile& opened, std::size_t maxBytes);
 
 // The whole text of the regular file at path, when it holds at most
 // maxBytes; nullopt otherwise.

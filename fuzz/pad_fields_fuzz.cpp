@@ -42,10 +42,12 @@ std::string ReferenceTagValue(std::string_view text, std::string_view openTag, s
 
 void CheckTagValue(std::string_view text, std::string_view openTag, std::string_view closeTag)
 {
-    const std::string value = ExtractTagValue(text, openTag, closeTag);
+    const std::string_view value = ExtractTagValue(text, openTag, closeTag);
     Check(value == ReferenceTagValue(text, openTag, closeTag));
     Check(IsTrimmed(value));
     Check(value.empty() || text.find(value) != std::string_view::npos);
+    // A view into the text, not a copy.
+    Check(value.empty() || (value.data() >= text.data() && value.data() + value.size() <= text.data() + text.size()));
 }
 
 void CheckTextAfterLast(std::string_view text, char character)
@@ -63,12 +65,18 @@ void CheckTextAfterLast(std::string_view text, char character)
 void CheckPadFields(std::string_view text)
 {
     const PadFieldValues fields = ExtractPadFields(text);
-    for (const std::string* value :
+    for (const std::string_view* value :
          {&fields.ProgramVersion, &fields.DownloadUrl, &fields.InfoUrl, &fields.CompanyUrl, &fields.SupportEmail,
           &fields.ReleaseYear, &fields.ReleaseMonth, &fields.ReleaseDay, &fields.FileSizeK, &fields.ChangeInfo}) {
         Check(IsTrimmed(*value));
     }
-    const std::string infoUrl = ExtractTagValue(text, "<Application_Info_URL>", "</Application_Info_URL>");
+    // The one pass over the text finds what a search per element finds.
+    for (const PadElement& element : PadElements) {
+        const std::string name = element.Name;
+        if (name == "Application_Info_URL") continue;  // falls back, below
+        Check(fields.*element.Field == ExtractTagValue(text, "<" + name + ">", "</" + name + ">"));
+    }
+    const std::string_view infoUrl = ExtractTagValue(text, "<Application_Info_URL>", "</Application_Info_URL>");
     Check(fields.InfoUrl == (infoUrl.empty() ? fields.CompanyUrl : infoUrl));
     const std::string& name = fields.UpdateFileName;
     Check(name == UpdateFileNameOf(fields.DownloadUrl));

@@ -1,19 +1,67 @@
 #include "pad/pad_fields.h"
 
-#include <cstdio>
-
 #include "pad/tag_value.h"
 #include "pad/update_file_name.h"
 #include "text/integer_text.h"
+#include "text/text_routines.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <iterator>
 
 namespace quilvern {
 
+namespace {
+
+// "<name>" or "</name>".
+std::string Tag(const char* opening, const char* name)
+{
+    std::string tag = opening;
+    tag += name;
+    tag += '>';
+    return tag;
+}
+
+bool TagAt(std::string_view text, std::size_t at, std::string_view tag)
+{
+    if (text.size() - at < tag.size()) return false;
+    return std::equal(tag.begin(), tag.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                      [](char x, char y) { return LowerCaseAscii(x) == LowerCaseAscii(y); });
+}
+
+}  // namespace
+
 PadFieldValues ExtractPadFields(std::string_view padText)
 {
+    // Each value lies between the first opening tag of its element and the
+    // closing tag after it (ExtractTagValue). The opening tags are all found
+    // in one pass over the text, so that a 16 MiB value is crossed once,
+    // not once for every element that comes after it.
+    constexpr std::size_t count = std::size(PadElements);
+    std::array<std::string, count> openTags;
+    std::array<std::size_t, count> opens{};
+    for (std::size_t i = 0; i < count; ++i) {
+        openTags[i] = Tag("<", PadElements[i].Name);
+        opens[i] = std::string_view::npos;
+    }
+    std::size_t missing = count;
+    for (std::size_t at = padText.find('<'); at != std::string_view::npos && missing > 0;
+         at = padText.find('<', at + 1)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (opens[i] != std::string_view::npos || !TagAt(padText, at, openTags[i])) continue;
+            opens[i] = at;
+            --missing;
+            break;  // no tag is the start of another
+        }
+    }
+
     PadFieldValues fields;
-    for (const PadElement& element : PadElements) {
-        const std::string name = element.Name;
-        fields.*element.Field = ExtractTagValue(padText, "<" + name + ">", "</" + name + ">");
+    for (std::size_t i = 0; i < count; ++i) {
+        if (opens[i] == std::string_view::npos) continue;
+        const std::string_view rest = padText.substr(opens[i] + openTags[i].size());
+        const std::size_t close = FindIgnoringAsciiCase(rest, Tag("</", PadElements[i].Name));
+        if (close != std::string_view::npos) fields.*PadElements[i].Field = TrimControl(rest.substr(0, close));
     }
 
     if (fields.InfoUrl.empty()) fields.InfoUrl = fields.CompanyUrl;

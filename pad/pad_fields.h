@@ -6,18 +6,22 @@
 
 namespace quilvern {
 
+// Views into the PAD text they were found in, valid as long as it is: a
+// 16 MiB value costs no copy until something keeps it.
 struct PadFieldValues {
-    std::string ProgramVersion;  // Program_Version
-    std::string DownloadUrl;     // Primary_Download_URL
-    std::string InfoUrl;         // Application_Info_URL, else Company_WebSite_URL
-    std::string CompanyUrl;      // Company_WebSite_URL
-    std::string SupportEmail;    // Support_Email
-    std::string ReleaseYear;     // Program_Release_Year
-    std::string ReleaseMonth;    // Program_Release_Month
-    std::string ReleaseDay;      // Program_Release_Day
-    std::string FileSizeK;       // File_Size_K
-    std::string ChangeInfo;      // Program_Change_Info
-    std::string UpdateFileName;  // the file name DownloadUrl saves under (UpdateFileNameOf)
+    std::string_view ProgramVersion;  // Program_Version
+    std::string_view DownloadUrl;     // Primary_Download_URL
+    std::string_view InfoUrl;         // Application_Info_URL, else Company_WebSite_URL
+    std::string_view CompanyUrl;      // Company_WebSite_URL
+    std::string_view SupportEmail;    // Support_Email
+    std::string_view ReleaseYear;     // Program_Release_Year
+    std::string_view ReleaseMonth;    // Program_Release_Month
+    std::string_view ReleaseDay;      // Program_Release_Day
+    std::string_view FileSizeK;       // File_Size_K
+    std::string_view ChangeInfo;      // Program_Change_Info
+    // The file name DownloadUrl saves under (UpdateFileNameOf): decoded, so
+    // a text of its own.
+    std::string UpdateFileName;
 };
 
 // The elements the wizard reads, each with the field its value goes to, in
@@ -25,7 +29,7 @@ struct PadFieldValues {
 // falls back on Company_WebSite_URL.
 struct PadElement {
     const char* Name;
-    std::string PadFieldValues::*Field;
+    std::string_view PadFieldValues::*Field;
 };
 inline constexpr PadElement PadElements[] = {
     {"Program_Version", &PadFieldValues::ProgramVersion},

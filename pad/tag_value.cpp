@@ -58,7 +58,7 @@ std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view tag)
     }
 }
 
-std::string ExtractTagValue(std::string_view text, std::string_view openTag, std::string_view closeTag)
+std::string_view ExtractTagValue(std::string_view text, std::string_view openTag, std::string_view closeTag)
 {
     const std::size_t open = FindIgnoringAsciiCase(text, openTag);
     if (open == std::string_view::npos) return {};
@@ -66,7 +66,7 @@ std::string ExtractTagValue(std::string_view text, std::string_view openTag, std
     const std::string_view rest = text.substr(open + openTag.size());
     const std::size_t close = FindIgnoringAsciiCase(rest, closeTag);
     if (close == std::string_view::npos) return {};
-    return std::string(TrimControl(rest.substr(0, close)));
+    return TrimControl(rest.substr(0, close));
 }
 
 }  // namespace quilvern

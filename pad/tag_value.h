@@ -1,13 +1,13 @@
 #pragma once
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 namespace quilvern {
 
 // The value between the first openTag and the closeTag that follows it,
 // trimmed of codes 0 to 32; tags are found without regard to the case of A
-// to Z. Empty when either tag is missing.
-std::string ExtractTagValue(std::string_view text, std::string_view openTag, std::string_view closeTag);
+// to Z. Empty when either tag is missing. A view into text, not a copy.
+std::string_view ExtractTagValue(std::string_view text, std::string_view openTag, std::string_view closeTag);
 
 // Position of the first occurrence of tag in text, A to Z matching a to z,
 // the same result as searching a lower-cased copy for a lower-cased tag

@@ -12,17 +12,19 @@
 
 namespace quilvern {
 
-PadReport CheckPadText(std::string source, std::string_view padText, const std::optional<std::string>& installed,
+PadReport CheckPadText(std::string source, SharedText text, const std::optional<std::string>& installed,
                        const DownloadProbe& probe)
 {
     PadReport report;
     report.Source = std::move(source);
+    report.Text = std::move(text);
+    const std::string_view padText = report.Text.View();
     report.Fields = ExtractPadFields(padText);
     const PadFieldValues& fields = report.Fields;
 
     const bool ownInfo = !ExtractTagValue(padText, "<Application_Info_URL>", "</Application_Info_URL>").empty();
     if (!fields.InfoUrl.empty()) report.InfoUrlFrom = ownInfo ? "Application_Info_URL" : "Company_WebSite_URL";
-    if (!fields.FileSizeK.empty()) report.SizeShown = fields.FileSizeK + " KB";
+    if (!fields.FileSizeK.empty()) report.SizeShown = std::string(fields.FileSizeK) + " KB";
 
     // The wizard converts the date before it looks at version and address,
     // so a bad date shows its error box even then.
@@ -41,7 +43,7 @@ PadReport CheckPadText(std::string source, std::string_view padText, const std::
         report.Status = WizardStopsOnPad;
         report.Problem = messages::PadLacksInformation;
     } else if (installed) {
-        report.Verdict = ExplainVersion(*installed, fields.ProgramVersion);
+        report.Verdict = ExplainVersion(*installed, std::string(fields.ProgramVersion));
     }
     report.Installed = installed;
 
@@ -55,7 +57,7 @@ PadReport CheckPadText(std::string source, std::string_view padText, const std::
     };
     CheckValues(fields, report.InfoUrlFrom.empty() ? "Application_Info_URL" : report.InfoUrlFrom, offsetOf, sink);
     if (probe && !fields.DownloadUrl.empty()) {
-        report.Probe = probe(fields.DownloadUrl);
+        report.Probe = probe(std::string(fields.DownloadUrl));
         CheckProbeAnswer(*report.Probe, fields, ExtractTagValue(padText, "<File_Size_Bytes>", "</File_Size_Bytes>"),
                          offsetOf("Primary_Download_URL"), sink);
         if (!report.Probe->Reached && report.Status == WizardGoesOn) {

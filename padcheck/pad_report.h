@@ -7,6 +7,7 @@
 #include "padcheck/signature_report.h"
 #include "padcheck/version_reason.h"
 #include "padcheck/warning.h"
+#include "text/shared_text.h"
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,7 @@ struct PadReport {
     std::string Source;  // the file or address as given
     int Status = WizardGoesOn;
     std::string Problem;      // what the wizard (or the check) says when Status is not 0
+    SharedText Text;          // the PAD text, which Fields are views into
     PadFieldValues Fields;    // exactly as the wizard extracts them
     std::string InfoUrlFrom;  // the element InfoUrl came from, "" when empty
     std::string SizeShown;    // the file size row, "" when it stays empty
@@ -42,7 +44,7 @@ using DownloadProbe = std::function<ProbeAnswer(const std::string& address)>;
 
 // A download address that fails makes the status 1 where it was 0: every
 // user the update is offered to would meet the wizard's download error.
-PadReport CheckPadText(std::string source, std::string_view padText, const std::optional<std::string>& installed,
+PadReport CheckPadText(std::string source, SharedText padText, const std::optional<std::string>& installed,
                        const DownloadProbe& probe = {});
 
 // A report for a source that gave no text; reason says why.

@@ -120,10 +120,11 @@ int main(int argc, char** argv)
         const long seconds = DownloadSeconds();
         PadSource source = ReadPadSource(options->Source, seconds);
         const DownloadProbe probe = options->Probe ? DownloadProbe(AskDownloadAddress) : DownloadProbe();
-        PadReport report = source.Read ? CheckPadText(options->Source, source.Text, options->Installed, probe)
-                                       : UnreadablePad(options->Source, source.Reason);
+        PadReport report = source.Read
+                               ? CheckPadText(options->Source, std::move(source.Text), options->Installed, probe)
+                               : UnreadablePad(options->Source, source.Reason);
         if (source.Read && key)
-            CheckSignatures(report, *key, source.Text, options->Probe, seconds);
+            CheckSignatures(report, *key, report.Text.View(), options->Probe, seconds);
         else if (source.Read)
             WarnAboutUncheckedSignature(report, seconds);
         Print(options->Json ? FormatJson(report) : FormatText(report));

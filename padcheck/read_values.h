@@ -3,14 +3,14 @@
 // comes from, in the order the wizard reads them (PadElements).
 #include "pad/pad_fields.h"
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quilvern {
 
 struct NamedValue {
     const char* Element;
-    const std::string* Value;  // into the fields given
+    const std::string_view* Value;  // into the fields given
 };
 
 // Application_Info_URL stands for the wizard's InfoUrl, which falls back on

@@ -9,7 +9,7 @@ namespace quilvern {
 namespace {
 
 // JSON strings must be UTF-8: values go in as the wizard would show them.
-std::string Shown(const std::string& bytes)
+std::string Shown(std::string_view bytes)
 {
     return DisplayUtf8(bytes);
 }

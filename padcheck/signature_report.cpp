@@ -73,7 +73,8 @@ SignatureCheck CheckPad(const PublicKey& key, const std::string& source, std::st
 // with the file name the wizard saves it under.
 SignatureCheck CheckUpdate(const PublicKey& key, const PadFieldValues& fields, long totalSeconds)
 {
-    SignatureSource signature = SignatureBeside(fields.DownloadUrl, AddressUse::DownloadFromPad, totalSeconds);
+    SignatureSource signature =
+        SignatureBeside(std::string(fields.DownloadUrl), AddressUse::DownloadFromPad, totalSeconds);
     SignatureCheck check{signature.Where, signature.Read.Failure};
     if (!signature.Read.Text) return check;
     PrivateFolder folder;

@@ -29,7 +29,7 @@ void CheckDownloadAddress(const PadFieldValues& fields, std::size_t at, WarningS
         sink.Add("address-refused", "Primary_Download_URL", at,
                  "the wizard refuses to download from a " + scheme +
                      ": address named in a PAD file; use http, https, ftp or ftps");
-    } else if (fields.DownloadUrl.find(":/") == std::string::npos) {
+    } else if (fields.DownloadUrl.find(":/") == std::string_view::npos) {
         sink.Add("address-no-scheme", "Primary_Download_URL", at,
                  "the download address " + Quoted(fields.DownloadUrl) +
                      " does not start with http://, https://, ftp:// or ftps://: the download guesses the scheme");
@@ -37,9 +37,9 @@ void CheckDownloadAddress(const PadFieldValues& fields, std::size_t at, WarningS
 }
 
 // The wizard decodes no entities: "&amp;" in an address is sent as written.
-void CheckEntities(const std::string& address, const std::string& element, std::size_t at, WarningSink& sink)
+void CheckEntities(std::string_view address, const std::string& element, std::size_t at, WarningSink& sink)
 {
-    if (address.find("&amp;") == std::string::npos && address.find("&#") == std::string::npos) return;
+    if (address.find("&amp;") == std::string_view::npos && address.find("&#") == std::string_view::npos) return;
     sink.Add("entity-in-address", element, at,
              "the address " + Quoted(address) +
                  " holds an XML entity or character reference: the wizard uses it "
@@ -49,7 +49,7 @@ void CheckEntities(const std::string& address, const std::string& element, std::
 void CheckUpdateFileName(const PadFieldValues& fields, std::size_t at, WarningSink& sink)
 {
     if (fields.DownloadUrl.empty()) return;
-    const std::string& name = fields.UpdateFileName;
+    const std::string name(fields.UpdateFileName);
     if (name.empty()) {
         sink.Add("file-name", "Primary_Download_URL", at,
                  "the download address ends in \"/\": the file name is empty and the download fails");
@@ -85,13 +85,13 @@ void CheckInfoAddress(const PadFieldValues& fields, const std::string& element, 
 
 void CheckSupportEmail(const PadFieldValues& fields, std::size_t at, WarningSink& sink)
 {
-    const std::string& email = fields.SupportEmail;
+    const std::string_view email = fields.SupportEmail;
     if (email.empty()) return;
     if (LowerCaseAscii(email).starts_with("mailto:")) {
         sink.Add(
             "address-not-opened", "Support_Email", at,
             "Support_Email starts with \"mailto:\": the wizard adds its own, the link opens \"mailto:mailto:...\"");
-    } else if (email.find('@') == std::string::npos) {
+    } else if (email.find('@') == std::string_view::npos) {
         sink.Add("address-not-opened", "Support_Email", at,
                  "Support_Email " + Quoted(email) + " is not an e-mail address: its mail link does not work");
     }
@@ -102,14 +102,14 @@ void CheckSize(const PadFieldValues& fields, std::size_t at, WarningSink& sink)
     if (fields.FileSizeK.empty() || AllDigits(fields.FileSizeK)) return;
     sink.Add("size-not-a-number", "File_Size_K", at,
              "File_Size_K " + Quoted(fields.FileSizeK) + " is not a whole number of kilobytes: the wizard shows " +
-                 Quoted(fields.FileSizeK + " KB"));
+                 Quoted(std::string(fields.FileSizeK) + " KB"));
 }
 
 void CheckReleaseDate(const PadFieldValues& fields, const ElementOffset& offsetOf, WarningSink& sink)
 {
     const struct {
         const char* Element;
-        const std::string* Value;
+        const std::string_view* Value;
     } parts[] = {{"Program_Release_Day", &fields.ReleaseDay},
                  {"Program_Release_Month", &fields.ReleaseMonth},
                  {"Program_Release_Year", &fields.ReleaseYear}};

@@ -49,6 +49,8 @@ bool TakesNoWidth(char32_t c)
 
 std::size_t NextLineBreak(std::string_view text, std::size_t from)
 {
+    // An empty view may have no data at all, which memchr must not see.
+    if (from >= text.size()) return text.size();
     const void* hit = std::memchr(text.data() + from, '\n', text.size() - from);
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
 }

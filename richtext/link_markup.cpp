@@ -3,6 +3,7 @@
 #include "text/text_routines.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -248,11 +249,17 @@ std::string EscapeMarkup(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size());
-    // Each next special character is searched for once, so many of them
-    // stay linear.
-    constexpr std::string_view special = "<>&\r";
+    // One pass over the text, a byte at a time through a table: a 16 MiB
+    // address takes no longer than a copy of it.
+    static constexpr auto special = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char c : {'<', '>', '&', '\r'}) table[c] = true;
+        return table;
+    }();
+    const char* const data = text.data();
     for (std::size_t from = 0; from < text.size();) {
-        const std::size_t end = std::min(text.find_first_of(special, from), text.size());
+        std::size_t end = from;
+        while (end < text.size() && !special[static_cast<unsigned char>(data[end])]) ++end;
         escaped.append(text.substr(from, end - from));
         if (end == text.size()) break;
         const std::string_view rest = text.substr(end + 1, 3);

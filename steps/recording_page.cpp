@@ -12,7 +12,7 @@ RecordingPage::RecordingPage(DateFormat formatDate) : formatDate_(std::move(form
 std::string RecordingPage::Text(TextLine line) const
 {
     const auto it = Texts.find(line);
-    return it == Texts.end() ? std::string() : it->second;
+    return it == Texts.end() ? std::string() : std::string(it->second.View());
 }
 
 std::string RecordingPage::ButtonCaption(Button button) const
@@ -46,7 +46,7 @@ void RecordingPage::SetCaption(const std::string& caption)
     Caption = caption;
 }
 
-void RecordingPage::ShowText(TextLine line, const std::string& text)
+void RecordingPage::ShowText(TextLine line, const SharedText& text)
 {
     Texts[line] = text;
     Dates.erase(line);
@@ -95,16 +95,16 @@ void RecordingPage::MarkStepSkipped(StepEntry entry)
     StepsSkipped.insert(entry);
 }
 
-void RecordingPage::SetLinkText(LinkText text, const std::string& markup)
+void RecordingPage::SetLinkText(LinkText text, std::string markup)
 {
     Links& links = LinkTexts[text];
-    links.Text = markup;
+    links.Text = std::move(markup);
     links.Dynamic.clear();  // a new text numbers its place holders anew
 }
 
-void RecordingPage::FillPlaceHolder(LinkText text, int number, const std::string& markup)
+void RecordingPage::FillPlaceHolder(LinkText text, int number, std::string markup)
 {
-    LinkTexts[text].Dynamic[number] = markup;
+    LinkTexts[text].Dynamic[number] = std::move(markup);
 }
 
 void RecordingPage::SetPageTextArea(PageTextArea area)

@@ -31,7 +31,7 @@ public:
 
     // What the steps left; a thing the steps never touched has no entry.
     std::optional<std::string> Caption;
-    std::map<TextLine, std::string> Texts;  // a cleared line holds ""
+    std::map<TextLine, SharedText> Texts;  // a cleared line holds ""
     // Lines that show a date, so that a window shown later writes it in its
     // own format.
     std::map<TextLine, CalendarDate> Dates;
@@ -73,7 +73,7 @@ public:
     std::string LinksShown(LinkText text) const;
 
     void SetCaption(const std::string& caption) override;
-    void ShowText(TextLine line, const std::string& text) override;
+    void ShowText(TextLine line, const SharedText& text) override;
     void ClearText(TextLine line) override;
     void ShowDate(TextLine line, const CalendarDate& date) override;
     void SetButtonCaption(Button button, const std::string& caption) override;
@@ -82,8 +82,8 @@ public:
     void MarkStepDone(StepEntry entry) override;
     void MarkStepFailed(StepEntry entry) override;
     void MarkStepSkipped(StepEntry entry) override;
-    void SetLinkText(LinkText text, const std::string& markup) override;
-    void FillPlaceHolder(LinkText text, int number, const std::string& markup) override;
+    void SetLinkText(LinkText text, std::string markup) override;
+    void FillPlaceHolder(LinkText text, int number, std::string markup) override;
     void SetPageTextArea(PageTextArea area) override;
     void ShowPageText(bool shown) override;
     void ShowProgress(bool shown) override;

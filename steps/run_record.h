@@ -3,6 +3,7 @@
 // PAD file said, the folders in use, the step to run next and the exit code.
 // The steps own one record for the run; nothing is saved between runs.
 #include "settings/settings.h"
+#include "text/shared_text.h"
 
 #include <string>
 
@@ -27,7 +28,7 @@ enum class Step {
 struct RunRecord : Settings {
     bool Cancelled = false;      // the user pressed Cancel
     std::string PadVersion;      // Program_Version of the PAD file
-    std::string PadText;         // whole text of the downloaded PAD file
+    SharedText PadText;          // whole text of the downloaded PAD file; pages share its values
     std::string InfoUrl;         // the program's information page
     std::string DownloadUrl;     // address of the update file
     std::string CompanyUrl;      // the author's web site

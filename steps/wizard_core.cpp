@@ -114,9 +114,9 @@ void WizardCore::CloseWindow()
     page_->CloseWindow();
 }
 
-void WizardCore::ShowTextLine(TextLine line, const std::string& text)
+void WizardCore::ShowTextLine(TextLine line, const SharedText& text)
 {
-    if (text.empty()) return;
+    if (text.Empty()) return;
     page_->ShowText(line, text);
     page_->ProcessMessages();
 }
@@ -131,7 +131,10 @@ void WizardCore::OpenUrl(const std::string& address)
 
 bool WizardCore::ReadPadFields()
 {
-    const PadFieldValues fields = ExtractPadFields(record_.PadText);
+    // The record keeps the values it acts on; the rows share the PAD text,
+    // so that even a 16 MiB value is shown without a copy of its own.
+    const SharedText& pad = record_.PadText;
+    const PadFieldValues fields = ExtractPadFields(pad.View());
     record_.PadVersion = fields.ProgramVersion;
     record_.DownloadUrl = fields.DownloadUrl;
     record_.InfoUrl = fields.InfoUrl;
@@ -140,9 +143,9 @@ bool WizardCore::ReadPadFields()
     record_.UpdateFileName = fields.UpdateFileName;
 
     ShowTextLine(TextLine::FileName, record_.UpdateFileName);
-    ShowTextLine(TextLine::PadVersion, record_.PadVersion);
+    ShowTextLine(TextLine::PadVersion, pad.Part(fields.ProgramVersion));
     if (!fields.FileSizeK.empty()) ShowTextLine(TextLine::FileSize, messages::FileSizeText(fields.FileSizeK));
-    ShowTextLine(TextLine::ChangeNotes, fields.ChangeInfo);
+    ShowTextLine(TextLine::ChangeNotes, pad.Part(fields.ChangeInfo));
     page_->SetLinkText(LinkText::WebSite, WebSiteLinkText(record_.InfoUrl));
     if (DiagnosticsEnabled())
         Diagnose("PAD fields: Program_Version=" + QuotedValue(record_.PadVersion) + ", Primary_Download_URL=" +

@@ -48,7 +48,7 @@ public:
 
     // Shows a line of text and lets the window catch up; an empty text
     // changes nothing.
-    void ShowTextLine(TextLine line, const std::string& text);
+    void ShowTextLine(TextLine line, const SharedText& text);
     // Opens an address with the system's default handler; "" does nothing.
     void OpenUrl(const std::string& address);
 

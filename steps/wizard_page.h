@@ -4,6 +4,7 @@
 // stands in for it in silent runs and in tests. Everything is said by role;
 // where a thing stands and what it is drawn with is the window's affair.
 #include "pad/pad_fields.h"
+#include "text/shared_text.h"
 
 #include <array>
 #include <cstddef>
@@ -60,8 +61,9 @@ public:
     virtual ~WizardPage() = default;
 
     virtual void SetCaption(const std::string& caption) = 0;  // the window's
-    // Shows the line with this text; CR LF breaks it.
-    virtual void ShowText(TextLine line, const std::string& text) = 0;
+    // Shows the line with this text; CR LF breaks it. A page that keeps the
+    // text shares it (a value of a 16 MiB PAD file is never copied whole).
+    virtual void ShowText(TextLine line, const SharedText& text) = 0;
     virtual void ClearText(TextLine line) = 0;
     // Shows the date in the user's short date format.
     virtual void ShowDate(TextLine line, const CalendarDate& date) = 0;
@@ -75,9 +77,10 @@ public:
     virtual void MarkStepFailed(StepEntry entry) = 0;
     virtual void MarkStepSkipped(StepEntry entry) = 0;
 
-    // Replacing a text numbers its place holders anew.
-    virtual void SetLinkText(LinkText text, const std::string& markup) = 0;
-    virtual void FillPlaceHolder(LinkText text, int number, const std::string& markup) = 0;
+    // Replacing a text numbers its place holders anew. The markup is the
+    // page's to keep.
+    virtual void SetLinkText(LinkText text, std::string markup) = 0;
+    virtual void FillPlaceHolder(LinkText text, int number, std::string markup) = 0;
     virtual void SetPageTextArea(PageTextArea area) = 0;
     // The page text covers the information rows while shown.
     virtual void ShowPageText(bool shown) = 0;

@@ -7,12 +7,43 @@
 #include "window/wizard_window.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 namespace quilvern {
 
 namespace {
+
+// The accessibility bridge connects to the session bus when the first label
+// gets its text, and waits for it, where no bus is known even for a
+// dbus-launch to start or find one. The connection is made here instead, on
+// a thread of its own while the toolkit starts; the bridge then finds it
+// made. Platforms without a bridge connect to nothing.
+class SessionBusConnection {
+public:
+    SessionBusConnection()
+    {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        const bool bridged =
+            !platform || (std::strcmp(platform, "offscreen") != 0 && std::strcmp(platform, "minimal") != 0);
+        if (bridged) thread_ = std::thread([] { (void)QDBusConnection::sessionBus(); });
+    }
+    SessionBusConnection(const SessionBusConnection&) = delete;
+    SessionBusConnection& operator=(const SessionBusConnection&) = delete;
+    ~SessionBusConnection() { Wait(); }
+
+    void Wait()
+    {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
 
 class QtWindowSession final : public WindowSession {
 public:
@@ -24,6 +55,8 @@ public:
         // desktop file (installed with NoDisplay=true).
         QGuiApplication::setDesktopFileName(QStringLiteral("quilvern"));
         window_ = std::make_unique<WizardWindow>(core, state);
+        // Built: the bridge has the connection by now.
+        sessionBus_.Wait();
         core.SetPage(*window_);
     }
 
@@ -35,6 +68,7 @@ public:
     }
 
 private:
+    SessionBusConnection sessionBus_;  // before the application object starts
     QApplication application_;
     std::unique_ptr<WizardWindow> window_;  // before the application object ends
 };

@@ -26,7 +26,8 @@ public:
 // Qt's own messages, makes the application object (argc and argv must live
 // as long as the window) and the window showing the state the steps left
 // on the recording page, and sets the window as the core's page.
-extern "C" WindowSession* QuilvernOpenWindow(int& argc, char** argv, WizardCore& core, const RecordingPage& state);
+extern "C" __attribute__((visibility("default"))) WindowSession*
+QuilvernOpenWindow(int& argc, char** argv, WizardCore& core, const RecordingPage& state);
 using OpenWindowFunction = decltype(&QuilvernOpenWindow);
 inline constexpr const char* OpenWindowSymbol = "QuilvernOpenWindow";
 

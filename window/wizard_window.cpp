@@ -170,7 +170,7 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* capt
 
 }  // namespace
 
-void SetLabelCaption(QLabel* label, const std::string& text)
+void SetLabelCaption(QLabel* label, std::string_view text)
 {
     // A label is given at most what it can show (a caption that grows with
     // its text, what its panel can), so a 16 MiB value costs no more than a
@@ -520,12 +520,12 @@ void WizardWindow::SetCaption(const std::string& caption)
     setWindowTitle(QString::fromStdString(DisplayUtf8(caption)));
 }
 
-void WizardWindow::ShowText(TextLine line, const std::string& text)
+void WizardWindow::ShowText(TextLine line, const SharedText& text)
 {
     QLabel* label = LineLabel(line);
     // The hint stays hidden under the progress bar until the bar goes.
     label->setVisible(line != TextLine::Hint || downloadProgress->isHidden());
-    SetLabelCaption(label, text);
+    SetLabelCaption(label, text.View());
     if (line == TextLine::Message && !label->text().trimmed().isEmpty())
         AnnounceTextChange(label, {nextButton, cancelButton, webSiteButton});
 }
@@ -570,12 +570,12 @@ void WizardWindow::MarkStepSkipped(StepEntry entry)
     stepEntries[entry]->setEnabled(false);
 }
 
-void WizardWindow::SetLinkText(LinkText text, const std::string& markup)
+void WizardWindow::SetLinkText(LinkText text, std::string markup)
 {
     Links(text)->SetCaption(markup);
 }
 
-void WizardWindow::FillPlaceHolder(LinkText text, int number, const std::string& markup)
+void WizardWindow::FillPlaceHolder(LinkText text, int number, std::string markup)
 {
     Links(text)->UpdateDynamicTag(number, markup);
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QFrame;
 class QLabel;
@@ -86,7 +87,7 @@ public:
 
     // The page the steps drive.
     void SetCaption(const std::string& caption) override;
-    void ShowText(TextLine line, const std::string& text) override;
+    void ShowText(TextLine line, const SharedText& text) override;
     void ClearText(TextLine line) override;
     void ShowDate(TextLine line, const CalendarDate& date) override;
     void SetButtonCaption(Button button, const std::string& caption) override;
@@ -95,8 +96,8 @@ public:
     void MarkStepDone(StepEntry entry) override;
     void MarkStepFailed(StepEntry entry) override;
     void MarkStepSkipped(StepEntry entry) override;
-    void SetLinkText(LinkText text, const std::string& markup) override;
-    void FillPlaceHolder(LinkText text, int number, const std::string& markup) override;
+    void SetLinkText(LinkText text, std::string markup) override;
+    void FillPlaceHolder(LinkText text, int number, std::string markup) override;
     void SetPageTextArea(PageTextArea area) override;
     void ShowPageText(bool shown) override;
     void ShowProgress(bool shown) override;
@@ -137,7 +138,7 @@ private:
 };
 
 // Sets a label's text for display; captions that grow with their text do.
-void SetLabelCaption(QLabel* label, const std::string& text);
+void SetLabelCaption(QLabel* label, std::string_view text);
 
 // The date in the user's short date format (the system locale's).
 std::string ShortDateText(const CalendarDate& date);

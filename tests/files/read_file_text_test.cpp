@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -22,6 +23,18 @@ TEST_F(ReadFileTextTest, ReturnsEveryByteUnchanged)
     const std::string bytes = std::string("\xEF\xBB\xBF<a>\r\n\0\xFF\x1A</a>\r\n", 16) + std::string(70000, 'z');
     EXPECT_EQ(ReadFileText(folder_.Write("pad.xml", bytes)), bytes);
     EXPECT_EQ(ReadFileText(folder_.Write("empty.xml", "")), "");
+}
+
+// The wizard removes its PAD file as soon as it has read it.
+TEST_F(ReadFileTextTest, TheTextOutlivesTheFile)
+{
+    const std::string bytes = std::string(200000, 'p') + "end";
+    const std::string path = folder_.Write("quilvern.xml", bytes);
+    SharedText text = ReadFileText(path);
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    const SharedText part = text.Part(text.View().substr(200000));
+    text = SharedText();
+    EXPECT_EQ(part, "end");
 }
 
 TEST_F(ReadFileTextTest, MissingFileNamesThePathAsPassed)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -13,7 +15,37 @@ namespace {
 
 PadFieldValues FieldsOfFixture(const std::string& name)
 {
-    return ExtractPadFields(ReadFileText(std::string(QUILVERN_TEST_DATA) + "/fixtures/" + name));
+    // The fields are views into the text, kept here for the rest of the tests.
+    static std::map<std::string, SharedText> texts;
+    SharedText& text = texts[name];
+    text = ReadFileText(std::string(QUILVERN_TEST_DATA) + "/fixtures/" + name);
+    return ExtractPadFields(text.View());
+}
+
+// Nothing is copied: a 16 MiB value costs no memory of its own until a
+// page keeps it.
+TEST(PadFields, ValuesAreViewsIntoTheText)
+{
+    const std::string text = "<Program_Change_Info> " + std::string(1 << 20, 'n') +
+                             " </Program_Change_Info><Program_Version>2.0</Program_Version>"
+                             "<Primary_Download_URL>http://h.invalid/a.zip</Primary_Download_URL>"
+                             "<Company_WebSite_URL>http://h.invalid/</Company_WebSite_URL>";
+    const PadFieldValues fields = ExtractPadFields(text);
+    ASSERT_EQ(fields.ChangeInfo.size(), 1u << 20);
+    const std::less<const char*> before;
+    auto inText = [&](std::string_view value) {
+        return !before(value.data(), text.data()) && !before(text.data() + text.size(), value.data() + value.size());
+    };
+    for (const PadElement& element : PadElements) {
+        const std::string_view value = fields.*element.Field;
+        if (!value.empty()) {
+            EXPECT_TRUE(inText(value)) << element.Name;
+        }
+    }
+    EXPECT_EQ(fields.InfoUrl, "http://h.invalid/");
+    EXPECT_TRUE(inText(fields.InfoUrl));
+    // The file name is decoded from the address, a text of its own.
+    EXPECT_EQ(fields.UpdateFileName, "a.zip");
 }
 
 TEST(PadFields, ReadsWrappedMixedCaseFileWithByteOrderMark)

@@ -1,15 +1,20 @@
 // The toolkit is loaded with the wizard's window only: which libraries the
-// real binary loads, seen through the dynamic loader's own log, and what it
-// does when its window module is missing.
+// real binary loads, seen through the dynamic loader's own log, what it
+// does when its window module is missing, and what the module exports.
 #include "child_process.h"
+#include "files/file_descriptor.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
 
+#include <fcntl.h>
+#include <gelf.h>
 #include <gtest/gtest.h>
+#include <libelf.h>
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +77,23 @@ protected:
         return false;
     }
 
+    // The loader's log once the window module is initialised (or after 30 s);
+    // the wizard is still running then, waiting for the user.
+    static std::string LogOnceTheModuleIsUp(ChildProcess& child, const std::string& prefix)
+    {
+        const std::string path = prefix + "." + std::to_string(child.Pid());
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        std::string log;
+        std::optional<int> status;
+        do {
+            std::this_thread::sleep_for(50ms);
+            log = fs::exists(path) ? ReadWholeFile(path) : std::string();
+            status = child.Wait(0ms);
+        } while (!status && !Initialized(log, "/quilvern-window.so") && std::chrono::steady_clock::now() < until);
+        EXPECT_FALSE(status) << "the window is due: the wizard waits for the user";
+        return log;
+    }
+
     FileServer server;
     ScratchFolder scratch{"quilvern-module"};
     const std::string root = scratch.Path();
@@ -101,18 +123,31 @@ TEST_F(WindowModuleProcessTest, OnlyAWindowThatAppearsLoadsTheToolkit)
     LogLibraries(options, root + "/window");
     {
         ChildProcess child(options);
-        const std::string path = root + "/window." + std::to_string(child.Pid());
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        std::optional<int> status;
-        do {
-            std::this_thread::sleep_for(50ms);
-            log = fs::exists(path) ? ReadWholeFile(path) : std::string();
-            status = child.Wait(0ms);
-        } while (!status && !Initialized(log, "/quilvern-window.so") && std::chrono::steady_clock::now() < until);
-        EXPECT_FALSE(status) << "the window is due: the wizard waits for the user";
+        log = LogOnceTheModuleIsUp(child, root + "/window");
     }
     EXPECT_TRUE(Initialized(log, "/quilvern-window.so")) << log.substr(0, 2000);
     EXPECT_TRUE(Initialized(log, "/libQt6Widgets.so.6"));
+}
+
+// The welcome page comes up without libcurl and its libraries: they are
+// loaded when the first transfer needs them (the silent check above does).
+TEST_F(WindowModuleProcessTest, TheWelcomePageLoadsNoTransferLibrary)
+{
+    ServePad("2.0");
+    auto options = Options(Check(QUILVERN_BINARY, false));
+    LogLibraries(options, root + "/welcome");
+    std::string log;
+    {
+        ChildProcess child(options);
+        log = LogOnceTheModuleIsUp(child, root + "/welcome");
+        // The window is built and shown within this time; nothing else runs
+        // until the user clicks Next.
+        std::this_thread::sleep_for(300ms);
+        log = ReadWholeFile(root + "/welcome." + std::to_string(child.Pid()));
+    }
+    EXPECT_TRUE(Initialized(log, "/quilvern-window.so")) << log.substr(0, 2000);
+    EXPECT_EQ(log.find("libcurl"), std::string::npos) << "the welcome page loaded libcurl";
+    EXPECT_EQ(server.Hits("/pad.xml"), 0);
 }
 
 TEST_F(WindowModuleProcessTest, WithoutItsWindowModuleTheWizardActsAsWithoutADisplay)
@@ -160,6 +195,59 @@ TEST_F(WindowModuleProcessTest, WithoutItsWindowModuleTheWizardActsAsWithoutADis
         fetches += c.padFetches;
         EXPECT_EQ(server.Hits("/pad.xml"), fetches) << c.name;
     }
+}
+
+// The global and weak names of an ELF file's dynamic symbol table: the
+// ones it defines (exports) and the ones it needs from others.
+struct DynamicSymbols {
+    std::set<std::string> Defined;
+    std::set<std::string> Needed;
+};
+
+DynamicSymbols ReadDynamicSymbols(const std::string& path)
+{
+    DynamicSymbols symbols;
+    elf_version(EV_CURRENT);
+    const quilvern::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Elf* elf = file.Valid() ? elf_begin(file.Get(), ELF_C_READ, nullptr) : nullptr;
+    if (!elf) {
+        ADD_FAILURE() << "cannot read " << path;
+        return symbols;
+    }
+    for (Elf_Scn* section = elf_nextscn(elf, nullptr); section; section = elf_nextscn(elf, section)) {
+        GElf_Shdr header{};
+        if (!gelf_getshdr(section, &header) || header.sh_type != SHT_DYNSYM || header.sh_entsize == 0) continue;
+        Elf_Data* data = elf_getdata(section, nullptr);
+        for (std::size_t i = 0; data && i < header.sh_size / header.sh_entsize; ++i) {
+            GElf_Sym symbol{};
+            if (!gelf_getsym(data, static_cast<int>(i), &symbol)) continue;
+            const int binding = GELF_ST_BIND(symbol.st_info);
+            if (binding != STB_GLOBAL && binding != STB_WEAK) continue;
+            const char* name = elf_strptr(elf, header.sh_link, symbol.st_name);
+            if (!name || !*name) continue;
+            (symbol.st_shndx == SHN_UNDEF ? symbols.Needed : symbols.Defined).insert(name);
+        }
+    }
+    elf_end(elf);
+    return symbols;
+}
+
+// The module exports its entry point and nothing else, so that loading it
+// binds nothing of its own by name; and it has no core of its own: what it
+// needs of the steps, the record and the page is the executable's, which
+// exports it.
+TEST(WindowModuleSymbols, TheModuleExportsItsEntryPointOnlyAndTakesTheCoreFromTheExecutable)
+{
+    const std::string modulePath = (fs::path(QUILVERN_BINARY).parent_path() / QUILVERN_WINDOW_MODULE).string();
+    const DynamicSymbols module = ReadDynamicSymbols(modulePath);
+    EXPECT_EQ(module.Defined, std::set<std::string>{"QuilvernOpenWindow"});
+
+    const DynamicSymbols executable = ReadDynamicSymbols(QUILVERN_BINARY);
+    std::vector<std::string> fromCore;
+    for (const std::string& name : module.Needed)
+        if (name.starts_with("_ZN8quilvern") || name.starts_with("_ZNK8quilvern")) fromCore.push_back(name);
+    EXPECT_FALSE(fromCore.empty()) << "the module uses the core";
+    for (const std::string& name : fromCore) EXPECT_EQ(executable.Defined.count(name), 1u) << name;
 }
 
 }  // namespace

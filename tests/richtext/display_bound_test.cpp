@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 using namespace quilvern;
 
@@ -52,6 +53,9 @@ TEST(DisplayBound, UnboundedIsTheDisplayConversion)
     for (const std::string bytes : {"", "plain", "a\r\nb\n", "\xC3\xA4", "\xE4 caf\xE9", "\xF0\x9F\x98\x80", "\xC3"}) {
         EXPECT_EQ(DisplayUtf8Within(bytes, {}), DisplayUtf8(bytes)) << bytes;
     }
+    // A value not found in a PAD text is a view without data.
+    EXPECT_EQ(DisplayUtf8Within(std::string_view(), {}), "");
+    EXPECT_EQ(DisplayUtf8Within(std::string_view(), {2, 10}), "");
 }
 
 TEST(DisplayBound, HugeValuesShrinkToTheBound)

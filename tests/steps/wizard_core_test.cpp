@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -42,7 +44,7 @@ protected:
     }
 
     std::string Text(TextLine line) const { return page.Text(line); }
-    bool Shown(TextLine line) const { return page.Texts.count(line) != 0 && !page.Texts.at(line).empty(); }
+    bool Shown(TextLine line) const { return page.Texts.count(line) != 0 && !page.Texts.at(line).Empty(); }
     std::string LinksShown(LinkText text) const { return page.LinksShown(text); }
     std::optional<bool> ButtonShown(Button button) const
     {
@@ -342,6 +344,35 @@ TEST_F(StepCore, SilentNewerShowsTheWindowWithTheInformationOfTheCheck)
     EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_FALSE(page.WindowClosed);
     EXPECT_TRUE(ended.empty());
+}
+
+// A silent check of a PAD file whose bulk is in the change notes: the rows
+// the page keeps for a window shown later are parts of the one PAD text,
+// which they keep alive, and the record's values stay whole.
+TEST_F(StepCore, RowsShareThePadTextInsteadOfCopyingIt)
+{
+    PadContent pad;
+    pad.ChangeInfo = std::string(15 * 1024 * 1024, 'n') + " end of notes";
+    ServePad(pad);
+    Start({"-s"});
+    ASSERT_EQ(Record().NextStep, Step::DownloadUpdate);
+    const std::string_view text = Record().PadText.View();
+    const std::less<const char*> before;
+    auto inText = [&](std::string_view part) {
+        return !part.empty() && !before(part.data(), text.data()) &&
+               !before(text.data() + text.size(), part.data() + part.size());
+    };
+    // The file name row is decoded from the address: a short text of its own.
+    for (TextLine line : {TextLine::ChangeNotes, TextLine::PadVersion})
+        EXPECT_TRUE(inText(page.Texts.at(line).View())) << static_cast<int>(line);
+    EXPECT_EQ(page.Texts.at(TextLine::ChangeNotes), pad.ChangeInfo);
+    EXPECT_EQ(Record().DownloadUrl, server.Url(pad.DownloadPath));
+    EXPECT_EQ(Record().UpdateFileName, "sample-2.0.zip");
+
+    // The page's rows outlive the record's hold on the text.
+    Record().PadText = SharedText();
+    EXPECT_EQ(page.Texts.at(TextLine::ChangeNotes).Size(), pad.ChangeInfo.size());
+    EXPECT_EQ(Text(TextLine::FileName), "sample-2.0.zip");
 }
 
 TEST_F(StepCore, IncompleteSettingsEndAtOnceShowingNothing)

@@ -210,6 +210,7 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
         {"message line, file name", [&] { form->Core().ShowTextLine(TextLine::Message, "Downloading file: " + run); },
          form->messageLine, ""},
         {"message line, words", [&] { form->Core().ShowTextLine(TextLine::Message, words); }, form->messageLine, ""},
+        {"change notes", [&] { form->Core().ShowTextLine(TextLine::ChangeNotes, words); }, form->changeNotes, ""},
     };
     // clang-format on
     for (const Case& c : cases) {
