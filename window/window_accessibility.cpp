@@ -27,14 +27,12 @@ public:
     {
         if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
         const QString step = entry_ ? entry_->text() : QString();
+        const VectorPicture::Kind picture = Mark()->PictureKind();
         // Translators: what a screen reader says of a step's mark; %1 is the
-        // step.
-        const char* said = nullptr;
-        switch (Mark()->PictureKind()) {
-        case VectorPicture::Kind::Tick: said = Translate("%1: done"); break;
-        case VectorPicture::Kind::Cross: said = Translate("%1: failed"); break;
-        default: said = Translate("%1: not done"); break;
-        }
+        // step (done, failed, or not done yet).
+        const char* said = picture == VectorPicture::Kind::Tick    ? Translate("%1: done")
+                           : picture == VectorPicture::Kind::Cross ? Translate("%1: failed")
+                                                                   : Translate("%1: not done");
         return QString::fromUtf8(said).arg(step);
     }
     QAccessible::State state() const override
