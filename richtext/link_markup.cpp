@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -249,17 +250,21 @@ std::string EscapeMarkup(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size());
-    // One pass over the text, a byte at a time through a table: a 16 MiB
-    // address takes no longer than a copy of it.
-    static constexpr auto special = [] {
-        std::array<bool, 256> table{};
-        for (const unsigned char c : {'<', '>', '&', '\r'}) table[c] = true;
-        return table;
-    }();
+    // The next place of each special character is searched for once (with
+    // memchr) and kept until it is passed: a 16 MiB address takes about as
+    // long as a copy of it.
+    static constexpr std::array<char, 4> special = {'<', '>', '&', '\r'};
     const char* const data = text.data();
+    auto nextOf = [&](char c, std::size_t from) {
+        const void* at = from < text.size() ? std::memchr(data + from, c, text.size() - from) : nullptr;
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : text.size();
+    };
+    std::array<std::size_t, special.size()> next{};
+    for (std::size_t k = 0; k < special.size(); ++k) next[k] = nextOf(special[k], 0);
     for (std::size_t from = 0; from < text.size();) {
-        std::size_t end = from;
-        while (end < text.size() && !special[static_cast<unsigned char>(data[end])]) ++end;
+        for (std::size_t k = 0; k < special.size(); ++k)
+            if (next[k] < from) next[k] = nextOf(special[k], from);
+        const std::size_t end = *std::min_element(next.begin(), next.end());
         escaped.append(text.substr(from, end - from));
         if (end == text.size()) break;
         const std::string_view rest = text.substr(end + 1, 3);
