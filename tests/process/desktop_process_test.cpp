@@ -113,7 +113,8 @@ protected:
                        {"XDG_CURRENT_DESKTOP", std::nullopt},
                        {"DESKTOP_SESSION", std::nullopt},
                        {"BROWSER", std::nullopt},
-                       {"QUILVERN_DEBUG", std::nullopt},
+                       // The step lines tell the test when the wizard waits for it.
+                       {"QUILVERN_DEBUG", "1"},
                        {"TMPDIR", root + "/tmp"},
                        {"HOME", root + "/home"},
                        {"XDG_RUNTIME_DIR", root + "/runtime"},
@@ -159,6 +160,24 @@ protected:
         Keys("Return");
     }
     bool Running() { return !wizard->Wait(0ms).has_value(); }
+
+    // Return to start the check, or, where the window has not taken the
+    // keyboard yet (a window manager may still be handing it over), a click
+    // on Next; then waits until the versions are compared and the page waits
+    // for the user.
+    void StartTheCheck()
+    {
+        const int before = server.Hits("/pad.xml");
+        Keys("Return");
+        for (int tries = 0; tries < 5 && !WaitFor([&] { return server.Hits("/pad.xml") > before; }, 2s); ++tries)
+            Click(NextColumn, ButtonRow);
+        ASSERT_GT(server.Hits("/pad.xml"), before) << "neither Return nor Next started the check";
+        ASSERT_TRUE(WaitFor([&] {
+            return ReadWholeFile(root + "/stderr.txt").find("quilvern: versions: ") != std::string::npos;
+        })) << "the versions were not compared";
+        // The page is filled in and the default button focused right after.
+        std::this_thread::sleep_for(300ms);
+    }
 
     // Until the condition holds, or the time is up.
     template <typename Condition> static bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s)
@@ -213,9 +232,7 @@ TEST_F(OnDesktop, EnterAndSpaceDuringTheDownloadDoNotCancelIt)
         SCOPED_TRACE(escape ? "Escape" : "Enter and Space");
         const int before = slow.Hits("/update.zip");
         Start({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")});
-        Keys("Return");  // the check
-        ASSERT_TRUE(WaitFor([&] { return server.Hits("/pad.xml") > 0; }));
-        std::this_thread::sleep_for(700ms);
+        StartTheCheck();
         Keys("Return");  // the download
         ASSERT_TRUE(WaitFor([&] { return slow.Hits("/update.zip") > before; }));
         std::this_thread::sleep_for(300ms);
@@ -268,9 +285,7 @@ TEST_F(OnDesktop, WebSiteAddressesOpenFromTheRowAndTheButton)
         fs::remove(root + "/opened.txt");
         server.Put("/pad.xml", Pad("1.0", server.Url("/files/app.zip"), infoUrl));
         Start({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")});
-        Keys("Return");  // the check: up to date, the rows shown
-        ASSERT_TRUE(WaitFor([&] { return server.Hits("/pad.xml") > 0; }));
-        std::this_thread::sleep_for(700ms);
+        StartTheCheck();  // up to date, the rows shown
         Click(WebSiteRowX, WebSiteRowY);
         EXPECT_TRUE(WaitFor([&] { return Opened().size() == 1; }, 5s)) << "the web site row opened nothing";
         Click(NextColumn, ButtonRow);  // the thank-you page, then the finish page with Web site
@@ -300,9 +315,7 @@ TEST_F(OnDesktop, TheUpdateIsSavedUnderItsDecodedNameAndItsLinkOpensIt)
         fs::remove(root + "/opened.txt");
         server.Put("/pad.xml", Pad("2.0", c.address));
         Start({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")});
-        Keys("Return");
-        ASSERT_TRUE(WaitFor([&] { return server.Hits("/pad.xml") > 0; }));
-        std::this_thread::sleep_for(700ms);
+        StartTheCheck();
         Keys("Return");
         ChooseFolder(root + "/saved");
         ASSERT_TRUE(WaitFor([&] { return fs::exists(root + "/saved/" + c.saved); }))
