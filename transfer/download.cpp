@@ -129,14 +129,16 @@ DownloadResult DownloadToFile(const DownloadRequest& request)
         if (S_ISCHR(existing.st_mode)) return IntoDevice(request);
     }
 
-    const std::string part = destination + ".part";
-    RemoveOwnLeftover(part);
+    // A temporary of fixed short length beside it: any name the system
+    // allows for the file itself (up to 255 bytes) also works.
+    const auto slash = destination.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
     ReplacingFile file;
-    if (!file.Create(part)) return WriteFailure(std::strerror(file.Error()));
+    if (!file.CreateIn(folder)) return WriteFailure(std::strerror(file.Error()));
     DownloadResult result = Transfer(request, file.Fd());
     // The temporary folder needs no sync: a crash loses nothing of value.
     if (result && !file.Commit(destination, false)) return WriteFailure(std::strerror(file.Error()));
-    return result;  // a failure removes the .part with the ReplacingFile
+    return result;  // a failure removes the temporary with the ReplacingFile
 }
 
 }  // namespace quilvern
