@@ -337,8 +337,12 @@ bool WizardCore::DownloadUpdateStep()
     page_->ShowProgress(true);
     // A name from the PAD file that is no plain file name never becomes a
     // path: the download then counts as failed.
-    const bool downloaded = IsSafeUpdateFileName(record_.UpdateFileName) &&
-                            DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true);
+    const bool safeName = IsSafeUpdateFileName(record_.UpdateFileName);
+    if (!safeName)
+        Diagnose("update file name " + QuotedValue(record_.UpdateFileName) +
+                 " is no plain file name (empty, starting with \".\" or holding a path separator): not downloaded");
+    const bool downloaded =
+        safeName && DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true);
     page_->ShowProgress(false);
     page_->EnableButton(Button::Next, true);
     if (!downloaded) {

@@ -112,6 +112,8 @@ TEST(PadCheckReport, EachKindOfWarningWithItsLine)
          {{"file-name", 3}}},
         {"file name that is no plain name",
          WithLine(3, "<Primary_Download_URL>https://dl.example.test/..</Primary_Download_URL>"), {{"file-name", 3}}},
+        {"hidden file name", WithLine(3, "<Primary_Download_URL>https://dl.example.test/.bashrc</Primary_Download_URL>"),
+         {{"file-name", 3}}},
         {"file name with a query",
          WithLine(3, "<Primary_Download_URL>https://dl.example.test/get.php?id=7</Primary_Download_URL>"),
          {{"file-name", 3}}},

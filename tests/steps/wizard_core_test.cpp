@@ -394,6 +394,9 @@ TEST_F(StepCore, FailedOrRefusedDownloadGoesOnToTheFinishPage)
     const Row rows[] = {
         {"missing on the server", "/files/missing.zip", 1},
         {"no file name after the last slash", "/files/", 0},
+        // From a home folder without ~/Desktop, Next, Next, Enter would
+        // have replaced the user's own.
+        {"a hidden name", "/files/.bashrc", 0},
     };
     // clang-format on
     for (const auto& row : rows) {
