@@ -12,6 +12,7 @@
 #include "steps/error_message.h"
 #include "steps/process_end.h"
 #include "steps/progress_scale.h"
+#include "steps/temp_folder_check.h"
 #include "steps/wizard_messages.h"
 #include "text/quoted_text.h"
 #include "text/text_routines.h"
@@ -49,7 +50,9 @@ void WizardCore::ShowError(const std::exception& error)
 
 void WizardCore::Start()
 {
-    record_.TempFolder = StartRunFolder();
+    std::string problems;
+    record_.TempFolder = StartRunFolder(&problems);
+    if (!problems.empty()) Diagnose(problems);
     try {
         AdvanceWizard();
     } catch (const std::exception& error) {
@@ -179,6 +182,7 @@ bool WizardCore::DownloadFile(const std::string& address, const std::string& des
     if (DiagnosticsEnabled())
         Diagnose("fetched " + QuotedValue(address) + " into " + QuotedValue(request.Destination) + ": " +
                  result.Describe());
+    lastWriteFailed_ = result.Why == DownloadResult::Reason::WriteFailed;
     return static_cast<bool>(result);
 }
 
@@ -190,11 +194,17 @@ bool WizardCore::DownloadProgress(std::uint64_t progress, std::uint64_t progress
     return record_.Cancelled;
 }
 
-bool WizardCore::VerifyConnection()
+bool WizardCore::VerifyConnection(bool& writeFailed)
 {
     // The PAD address comes from the user's settings; the probes are the build's.
-    auto download = [this](const std::string& address, const std::string& destination) {
-        return DownloadFile(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
+    writeFailed = false;
+    auto download = [this, &writeFailed](const std::string& address, const std::string& destination) {
+        // A file that cannot be written says nothing about the connection:
+        // no probe is asked then.
+        if (writeFailed) return false;
+        const bool done = DownloadFile(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
+        writeFailed = lastWriteFailed_;
+        return done;
     };
     return CheckConnection(download, record_.PadFile, record_.TempFolder, build::ProbeUrl1, build::ProbeUrl2);
 }
@@ -265,7 +275,15 @@ bool WizardCore::VerifyConnectionStep()
 {
     page_->ShowPageText(false);
     ShowTextLine(TextLine::StepHeadline, messages::VerifyingConnection);
-    if (VerifyConnection()) {
+    bool writeFailed = false;
+    bool connected = VerifyConnection(writeFailed);
+    // A full or read-only temporary folder is no missing connection: the
+    // run moves on to the next parent folder, or stops as without one.
+    while (!connected && writeFailed) {
+        if (!MoveTempFolder(record_)) return false;
+        connected = VerifyConnection(writeFailed);
+    }
+    if (connected) {
         page_->MarkStepDone(StepEntry::VerifyConnection);
         record_.NextStep = Step::RetrievePad;
         return true;

@@ -61,7 +61,8 @@ public:
 private:
     bool DownloadFile(const std::string& address, const std::string& destination, bool withProgress, AddressUse use,
                       std::uint64_t maxBytes);
-    bool VerifyConnection();
+    // writeFailed: a file of the check could not be written here.
+    bool VerifyConnection(bool& writeFailed);
     void ShowError(const std::exception& error);
 
     bool SettingsIntakeStep();
@@ -81,6 +82,8 @@ private:
     bool skipMessagesAfterStep_ = false;
     // True while the driver runs its steps.
     bool driving_ = false;
+    // The last download failed because its file could not be written.
+    bool lastWriteFailed_ = false;
 };
 
 }  // namespace quilvern

@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "tested_binary.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
                 std::chrono::milliseconds wait = 20s)
     {
         ChildProcess::Options options;
-        options.argv = {QUILVERN_BINARY};
+        options.argv = {TestedProgram("QUILVERN_TEST_BINARY", QUILVERN_BINARY)};
         options.argv.insert(options.argv.end(), parameters.begin(), parameters.end());
         options.env = {{"QT_QPA_PLATFORM", "offscreen"},
                        {"TMPDIR", root},
@@ -194,8 +195,9 @@ TEST_F(CommandLineProcessTest, DiagnosticsNameWhatWasFetchedAndDecided)
     EXPECT_NE(refused.Err.find("404"), std::string::npos) << refused.Err;
 }
 
-// The flow stays as it is (a download that cannot be written is a failed
-// download), but the diagnostics say that the fault was local.
+// A full temporary folder is no missing connection (it was reported as
+// one, -2): the run goes on in the next folder (/tmp here), and the
+// diagnostics say which write failed.
 TEST_F(CommandLineProcessTest, DiagnosticsNameALocalFaultAsSuch)
 {
     ServePad("1.0");
@@ -205,8 +207,11 @@ TEST_F(CommandLineProcessTest, DiagnosticsNameALocalFaultAsSuch)
     WriteWholeFile(full + "/filler", std::string(128 * 1024, 'f'));  // fills it, up to the last block
     const auto outcome = Run(Check({"-s"}), {{"QUILVERN_DEBUG", "1"}, {"TMPDIR", full}});
     umount(full.c_str());
-    EXPECT_EQ(outcome.Status, 254);
+    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_NE(outcome.Err.find("into \"" + full + "/quilvern-"), std::string::npos) << outcome.Err;
     EXPECT_NE(outcome.Err.find("write failed: No space left on device"), std::string::npos) << outcome.Err;
+    EXPECT_NE(outcome.Err.find("into \"/tmp/quilvern-"), std::string::npos) << outcome.Err;
+    EXPECT_EQ(server.Hits("/pad.xml"), 2);
 }
 
 TEST_F(CommandLineProcessTest, OddParametersNeitherCrashNorHang)
