@@ -60,8 +60,8 @@ std::optional<Options> ParseOptions(int argc, char** argv)
     return options;
 }
 
-// Tests of a stalling server set a shorter bound; nothing can make it longer
-// than the wizard's own.
+// Tests of a stalling server set a shorter bound, for the fetch and the
+// probe alike; nothing can make it longer than the wizard's own.
 long DownloadSeconds()
 {
     const char* setting = std::getenv("QUILVERN_PADCHECK_TIMEOUT_SECONDS");
@@ -95,8 +95,11 @@ int main(int argc, char** argv)
         return 0;
     }
     try {
-        PadSource source = ReadPadSource(options->Source, DownloadSeconds());
-        const DownloadProbe probe = options->Probe ? DownloadProbe(AskDownloadAddress) : DownloadProbe();
+        const long seconds = DownloadSeconds();
+        PadSource source = ReadPadSource(options->Source, seconds);
+        DownloadProbe probe;
+        if (options->Probe)
+            probe = [seconds](const std::string& address) { return AskDownloadAddress(address, seconds); };
         const PadReport report = source.Read ? CheckPadText(options->Source, source.Text, options->Installed, probe)
                                              : UnreadablePad(options->Source, source.Reason);
         Print(options->Json ? FormatJson(report) : FormatText(report));

@@ -175,7 +175,7 @@ bool WizardCore::DownloadFile(const std::string& address, const std::string& des
     } else {
         // Without progress reports the user cannot cancel, and a server that
         // trickles bytes would hold the window forever.
-        request.TotalTimeoutSeconds = DownloadWithoutProgressSeconds;
+        request.TotalTimeoutSeconds = bounds_.WithoutProgressSeconds;
     }
     // A failed download leaves no file under either name.
     const DownloadResult result = DownloadToFile(request);

@@ -6,6 +6,7 @@
 #include "steps/step_driver.h"
 #include "steps/wizard_page.h"
 #include "transfer/download.h"
+#include "transfer/transfer_limits.h"
 
 #include <cstdint>
 #include <exception>
@@ -26,6 +27,8 @@ public:
 
     // The page the steps drive from now on (the real window once it exists).
     void SetPage(WizardPage& page) { page_ = &page; }
+    // Shorter transfer limits, for tests of a server that stalls.
+    void SetTransferBounds(const TransferBounds& bounds) { bounds_ = bounds; }
 
     // What the run knows so far.
     RunRecord& Record() { return record_; }
@@ -78,6 +81,7 @@ private:
     WizardPage* page_;
     StartInfo start_;
     RunRecord record_;
+    TransferBounds bounds_;
     // Set by a step that asks not to process messages after it.
     bool skipMessagesAfterStep_ = false;
     // True while the driver runs its steps.

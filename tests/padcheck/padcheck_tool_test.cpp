@@ -3,6 +3,7 @@
 // nor hang it nor fill its memory.
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "tested_binary.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -43,16 +44,17 @@ protected:
         const std::string err = scratch.File("stderr");
         const auto start = std::chrono::steady_clock::now();
         const pid_t child = fork();
+        const std::string program = TestedProgram("QUILVERN_TEST_PADCHECK_BINARY", QUILVERN_PADCHECK_BINARY);
         if (child == 0) {
-            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
             setenv("TMPDIR", scratch.Path().c_str(), 1);
+            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
-            std::vector<char*> argv{const_cast<char*>(QUILVERN_PADCHECK_BINARY)};
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(QUILVERN_PADCHECK_BINARY, argv.data());
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         ToolRun run;
@@ -343,6 +345,26 @@ TEST_F(PadCheckTool, ProbeAsksTheDownloadAddress)
     ASSERT_GE(sized["warnings"].size(), 1u);
     EXPECT_EQ(sized["warnings"][0]["kind"], "size-differs");
     EXPECT_EQ(sized["warnings"][0]["element"], "File_Size_K");
+}
+
+// No one can cancel --probe either: it ends at the same bound as the fetch.
+TEST_F(PadCheckTool, StallingDownloadAddressEndsAtTheTimeLimit)
+{
+    LoopbackServer server;
+    server.Http().Get("/tool.zip", [&server](const httplib::Request&, httplib::Response& response) {
+        server.PauseUnlessStopping(60s);
+        response.set_content("zip", "application/zip");
+    });
+    ASSERT_TRUE(server.Start());
+    const std::string pad =
+        scratch.Write("probe.xml", "<XML_DIZ_INFO><Program_Version>2.0</Program_Version>"
+                                   "<Primary_Download_URL>" +
+                                       server.Url("/tool.zip") + "</Primary_Download_URL></XML_DIZ_INFO>");
+    const ToolRun run = Tool({pad, "--probe"}, {{"QUILVERN_PADCHECK_TIMEOUT_SECONDS", "2"}}, 40s);
+    EXPECT_EQ(run.Status, 1) << run.Out;
+    EXPECT_NE(run.Out.find("download-fails"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("timed out"), std::string::npos) << run.Out;
+    EXPECT_LT(run.Took, 15s);
 }
 
 TEST_F(PadCheckTool, UsageErrors)

@@ -274,6 +274,25 @@ TEST_F(StepCore, MissingPadWithAnsweringProbeGoesOnToTheFinishPage)
     EXPECT_FALSE(page.WindowShown);
 }
 
+// Nobody can cancel the PAD fetch: a server that takes the request and
+// never answers ends it at the bound (shortened here), not at the transfer's
+// low-speed limit a minute later.
+TEST_F(StepCore, APadServerThatNeverAnswersEndsAtTheBound)
+{
+    LoopbackServer stalling;
+    stalling.Http().Get("/pad.xml", [&stalling](const httplib::Request&, httplib::Response& response) {
+        if (stalling.PauseUnlessStopping(std::chrono::seconds(90))) response.set_content("<XML_DIZ_INFO/>", "text/xml");
+    });
+    ASSERT_TRUE(stalling.Start());
+    core = std::make_unique<WizardCore>(
+        page, StartInfo{root + "/app/quilvern", {"-a:Sample App", "-v:1.0", "-p:" + stalling.Url("/pad.xml"), "-s"}});
+    core->SetTransferBounds(TransferBounds{2});
+    const auto started = std::chrono::steady_clock::now();
+    core->Start();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(ended, (std::vector<int>{-2}));
+}
+
 TEST_F(StepCore, SilentOutcomesOfTheCheck)
 {
     struct Row {
