@@ -6,43 +6,16 @@
 #include "transfer/transfer_limits.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quilvern {
 
 namespace {
 
 const std::string LimitText = "16 MiB";
-
-// A private folder for the one downloaded file, removed with it.
-class PrivateFolder {
-public:
-    PrivateFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/quilvern-padcheck-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;  // mode 0700
-    }
-    ~PrivateFolder()
-    {
-        if (path_.empty()) return;
-        ::unlink(File().c_str());
-        ::rmdir(path_.c_str());
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-    bool Made() const { return !path_.empty(); }
-    std::string File() const { return path_ + "/quilvern.xml"; }
-
-private:
-    std::string path_;
-};
 
 PadSource Failed(std::string reason)
 {
@@ -65,22 +38,20 @@ PadSource ReadLocalFile(const std::string& path)
     return PadSource{true, std::move(*text), {}};
 }
 
+// Kept in memory: the check never writes a file, so no temporary folder
+// (and no one else's, through TMPDIR) is involved.
 PadSource FetchAddress(const std::string& address, long totalSeconds)
 {
-    PrivateFolder folder;
-    if (!folder.Made()) return Failed(std::string("cannot make a private temporary folder: ") + std::strerror(errno));
     DownloadRequest request;
     request.Address = address;
-    request.Destination = folder.File();
     request.Use = AddressUse::DownloadFromSettings;  // a PAD address is the user's own setting
     request.MaxBytes = MaxPadFileBytes;
     request.TotalTimeoutSeconds = totalSeconds;
     request.AcceptCompressed = true;
-    if (const DownloadResult result = DownloadToFile(request); !result)
+    std::string text;
+    if (const DownloadResult result = DownloadToText(request, text); !result)
         return Failed("the download of " + address + " failed: " + result.Describe());
-    std::optional<std::string> text = ReadRegularFile(folder.File(), MaxPadFileBytes);
-    if (!text) return Failed("the downloaded file cannot be read");
-    return PadSource{true, std::move(*text), {}};
+    return PadSource{true, std::move(text), {}};
 }
 
 }  // namespace

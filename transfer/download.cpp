@@ -74,6 +74,20 @@ private:
     std::size_t used_ = 0;
 };
 
+// Collects the body in memory; the request's MaxBytes bounds it.
+class TextSink : public BodySink {
+public:
+    explicit TextSink(std::string& text) : text_(text) {}
+    bool Take(const char* data, std::size_t length) override
+    {
+        text_.append(data, length);
+        return true;
+    }
+
+private:
+    std::string& text_;
+};
+
 DownloadResult WriteFailure(const std::string& detail)
 {
     DownloadResult result;
@@ -139,6 +153,14 @@ DownloadResult DownloadToFile(const DownloadRequest& request)
     // The temporary folder needs no sync: a crash loses nothing of value.
     if (result && !file.Commit(destination, false)) return WriteFailure(std::strerror(file.Error()));
     return result;  // a failure removes the temporary with the ReplacingFile
+}
+
+DownloadResult DownloadToText(const DownloadRequest& request, std::string& text)
+{
+    text.clear();
+    if (DownloadResult checked = CheckAddress(request.Address, request.Use); !checked) return checked;
+    TextSink sink(text);
+    return RunTransfer(SetupFor(request), sink);
 }
 
 }  // namespace quilvern

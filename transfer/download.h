@@ -45,4 +45,9 @@ struct DownloadRequest {
 // device (such as /dev/null) is written in place.
 DownloadResult DownloadToFile(const DownloadRequest& request);
 
+// The same transfer into memory, for a text that is read and never saved
+// (Destination is not used): nothing touches the disk. Set MaxBytes, which
+// bounds the text.
+DownloadResult DownloadToText(const DownloadRequest& request, std::string& text);
+
 }  // namespace quilvern

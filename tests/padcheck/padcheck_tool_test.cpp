@@ -347,6 +347,36 @@ TEST_F(PadCheckTool, ProbeAsksTheDownloadAddress)
     EXPECT_EQ(sized["warnings"][0]["element"], "File_Size_K");
 }
 
+// The fetched PAD file stays in memory: TMPDIR is never used, so that a
+// TMPDIR others can write to (its folder swapped for a link) cannot make the
+// check remove a file of the user's.
+TEST_F(PadCheckTool, AFetchWritesNoFile)
+{
+    LoopbackServer server;
+    server.Http().Get("/pad.xml", [&server](const httplib::Request&, httplib::Response& response) {
+        server.PauseUnlessStopping(1s);
+        response.set_content(GoodPad(), "text/xml");
+    });
+    ASSERT_TRUE(server.Start());
+    const std::string open = scratch.File("open");
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms::all);
+    std::optional<ToolRun> run;
+    std::thread check([&] { run = Tool({server.Url("/pad.xml")}, {{"TMPDIR", open}}); });
+    bool touched = false;
+    for (int i = 0; i < 1000 && !run; ++i) {
+        touched = touched || !std::filesystem::is_empty(open);
+        std::this_thread::sleep_for(10ms);
+    }
+    check.join();
+    EXPECT_EQ(run->Status, 0) << run->Err;
+    EXPECT_FALSE(touched) << "the fetch wrote into TMPDIR";
+
+    const ToolRun nowhere = Tool({server.Url("/pad.xml")}, {{"TMPDIR", "/nonexistent"}});
+    EXPECT_EQ(nowhere.Status, 0) << nowhere.Err;
+    EXPECT_NE(nowhere.Out.find("Program_Version         \"2.0\""), std::string::npos) << nowhere.Out;
+}
+
 // No one can cancel --probe either: it ends at the same bound as the fetch.
 TEST_F(PadCheckTool, StallingDownloadAddressEndsAtTheTimeLimit)
 {
