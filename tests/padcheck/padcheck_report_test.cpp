@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -405,6 +406,33 @@ TEST(PadCheckReport, ProbedDownloadAddress)
     report = CheckPadText("pad.xml", text, std::nullopt);
     EXPECT_FALSE(report.Probe);
     EXPECT_TRUE(asked.empty());
+}
+
+// Texts of one fault repeated to 8 MiB: the check must stay proportional to
+// the text (repeated unterminated tags took 140 s at 16 MiB and 23 s at 8
+// in a Release build).
+TEST(PadCheckReport, HostileTextsTakeTimeInProportionToTheirLength)
+{
+    const auto repeated = [](const std::string& piece) {
+        std::string text;
+        text.reserve((8u << 20) + piece.size());
+        while (text.size() < (8u << 20)) text += piece;
+        return text;
+    };
+    const std::string cases[] = {
+        "<Program_Version ",  "<Program_Version/",           "<Program_Version>",   "</Program_Version>",
+        "<Program_Version\t", "<Primary_Download_URL lang=", "<Program_Version>1<",
+    };
+    for (const std::string& piece : cases) {
+        // Processor time, so that a busy machine does not fail the test.
+        const std::string text = repeated(piece);
+        const std::clock_t start = std::clock();
+        const PadReport report = CheckPadText("hostile.xml", text, std::string("1.0"));
+        const std::string shown = FormatText(report) + FormatJson(report);
+        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        EXPECT_LT(seconds, 10.0) << '"' << piece << "\" repeated";
+        EXPECT_LT(shown.size(), 64u * 1024) << '"' << piece << "\" repeated";
+    }
 }
 
 }  // namespace
