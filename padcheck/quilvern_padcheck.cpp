@@ -4,6 +4,7 @@
 #include "padcheck/pad_source.h"
 #include "padcheck/probe_check.h"
 #include "padcheck/report_format.h"
+#include "text/terminal_text.h"
 #include "transfer/transfer_limits.h"
 
 #include <cstdio>
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
         const PadReport report = source.Read ? CheckPadText(options->Source, source.Text, options->Installed, probe)
                                              : UnreadablePad(options->Source, source.Reason);
         Print(options->Json ? FormatJson(report) : FormatText(report));
-        if (!source.Read) std::fprintf(stderr, "quilvern-padcheck: %s\n", source.Reason.c_str());
+        if (!source.Read) std::fprintf(stderr, "quilvern-padcheck: %s\n", EscapeForTerminal(source.Reason).c_str());
         return report.Status;
     } catch (const std::exception& error) {
         // Only memory can run out here; still a clear message and status.

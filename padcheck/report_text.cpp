@@ -2,6 +2,7 @@
 
 #include "steps/wizard_messages.h"
 #include "text/quoted_text.h"
+#include "text/terminal_text.h"
 
 namespace quilvern {
 
@@ -27,9 +28,7 @@ std::string Padded(std::string name)
     return name;
 }
 
-}  // namespace
-
-std::string FormatText(const PadReport& report)
+std::string Report(const PadReport& report)
 {
     std::string out = "PAD file: " + report.Source + "\n";
     out += "Status: " + StatusLine(report) + "\n";
@@ -94,6 +93,15 @@ std::string FormatText(const PadReport& report)
         out += ": " + warning.Message + "\n";
     }
     return out;
+}
+
+}  // namespace
+
+std::string FormatText(const PadReport& report)
+{
+    // The source, reasons and addresses are outside text written as they
+    // are: whatever control character they hold is escaped here.
+    return EscapeReportForTerminal(Report(report));
 }
 
 }  // namespace quilvern

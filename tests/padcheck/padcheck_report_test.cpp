@@ -435,4 +435,41 @@ TEST(PadCheckReport, HostileTextsTakeTimeInProportionToTheirLength)
     }
 }
 
+// Outside text reaches a terminal only escaped: C0 and C1 controls (some
+// terminals obey U+009B as CSI and U+009D as OSC), DEL and bytes that are
+// no UTF-8, in values, in the source's name and in reasons. The JSON reads
+// back to the same values.
+TEST(PadCheckReport, NoControlCharacterReachesTheTerminal)
+{
+    const std::string csi = "\xC2\x9B", osc = "\xC2\x9D";
+    auto lines = Base();
+    lines[1] = "<Program_Version>2.0" + csi + "2J</Program_Version>";
+    lines[4] = "<Support_Email>" + osc + "0;title\x07" + "\x1b[31m@x\x7f</Support_Email>";
+    lines[9] = "<Program_Change_Info>Caf\xE9 \x9D\x81 " + csi + "</Program_Change_Info>";
+    const PadReport report =
+        CheckPadText("pad\x1b]0;name\x07.xml", Join(lines), std::string("1\x1b[2J"), [&](const std::string&) {
+            return ProbeAnswer{false, "refused: \x1b[5m" + csi, std::nullopt};
+        });
+    const PadReport unreadable = UnreadablePad("gone\x1b[2J.xml", "gone\x1b[2J.xml: No such file" + osc);
+    for (const PadReport* r : {&report, &unreadable}) {
+        const std::string text = FormatText(*r);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            EXPECT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7F) << "byte " << int(byte) << " at " << i;
+            const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+            EXPECT_FALSE(c1) << "a C1 control at " << i << " in\n" << text;
+        }
+        const std::string json = FormatJson(*r);
+        EXPECT_EQ(json.find("\x7F"), std::string::npos);
+        EXPECT_EQ(json.find(csi), std::string::npos);
+        EXPECT_EQ(json.find(osc), std::string::npos);
+        EXPECT_NO_THROW(nlohmann::json::parse(json));
+    }
+    const auto json = nlohmann::json::parse(FormatJson(report));
+    EXPECT_EQ(json["values"]["Program_Version"], "2.0" + csi + "2J");
+    EXPECT_EQ(json["values"]["Support_Email"], osc + "0;title\x07\x1b[31m@x\x7f");
+    EXPECT_EQ(json["source"], "pad\x1b]0;name\x07.xml");
+    EXPECT_NE(FormatText(report).find("\"2.0\\xC2\\x9B2J\""), std::string::npos) << FormatText(report);
+}
+
 }  // namespace

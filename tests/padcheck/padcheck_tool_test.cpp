@@ -397,6 +397,33 @@ TEST_F(PadCheckTool, StallingDownloadAddressEndsAtTheTimeLimit)
     EXPECT_LT(run.Took, 15s);
 }
 
+// What the tool prints is escaped the way the wizard's diagnostics are: an
+// ESC in the file's name, C1 controls (U+009B is CSI to some terminals) in
+// a value.
+TEST_F(PadCheckTool, NoTerminalControlReachesTheOutput)
+{
+    const std::string name = scratch.Write("pad\x1b]0;x\x07.xml",
+                                           "<XML_DIZ_INFO><Program_Version>2.0\xC2\x9B"
+                                           "2J</Program_Version><Primary_Download_URL>https://dl.example.test/\xC2\x9D"
+                                           "a.zip</Primary_Download_URL></XML_DIZ_INFO>");
+    const ToolRun text = Tool({name, "--installed", "1\x1b[5m"});
+    EXPECT_EQ(text.Status, 0) << text.Err;
+    EXPECT_NE(text.Out.find("\\x1b]0;x\\x07.xml"), std::string::npos) << text.Out;
+    for (const ToolRun& run : {text, Tool({name, "--json"}), Tool({name + ".missing"})}) {
+        for (const std::string& out : {run.Out, run.Err}) {
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const auto byte = static_cast<unsigned char>(out[i]);
+                EXPECT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7F) << "byte " << int(byte) << " in\n" << out;
+                EXPECT_FALSE(byte == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) < 0xA0)
+                    << "a C1 control in\n"
+                    << out;
+            }
+        }
+    }
+    EXPECT_EQ(nlohmann::json::parse(Tool({name, "--json"}).Out)["values"]["Program_Version"], "2.0\xC2\x9B"
+                                                                                              "2J");
+}
+
 TEST_F(PadCheckTool, UsageErrors)
 {
     for (const std::vector<std::string>& arguments :

@@ -41,6 +41,27 @@ TEST(QuoteOutsideText, TheConversionErrorQuotesAtMost200Bytes)
     EXPECT_EQ(std::string(error.what()), "'" + huge.substr(0, 200) + Ellipsis + "' is not a valid integer value");
 }
 
+// The check tool's report: the display form, with every control escaped,
+// the C1 controls (U+0080..U+009F) too.
+TEST(Quoted, ControlsAreWrittenAsEscapes)
+{
+    struct Case {
+        std::string bytes, quoted;
+    };
+    const Case cases[] = {
+        {"a\r\nb\tc", "\"a\\r\\nb\\tc\""},
+        {"\x1b[2J\x7f", "\"\\x1B[2J\\x7F\""},
+        {"\xC2\x9B"
+         "2J \xC2\x9D"
+         "0;t",
+         "\"\\xC2\\x9B2J \\xC2\\x9D0;t\""},
+        {"\xC2\xA0no break", "\"\xC2\xA0no break\""},  // U+00A0 is no control
+        {"Caf\xE9", "\"Caf\xC3\xA9\""},                // Windows-1252, shown as the wizard shows it
+        {"\x9D", "\"\xEF\xBF\xBD\""},                  // undefined in Windows-1252: U+FFFD, no control
+    };
+    for (const auto& c : cases) EXPECT_EQ(Quoted(c.bytes), c.quoted) << c.bytes;
+}
+
 TEST(QuotedValue, LongValuesAreCutWithTheirLength)
 {
     EXPECT_EQ(QuotedValue("2.1"), "\"2.1\"");
