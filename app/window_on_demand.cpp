@@ -5,6 +5,7 @@
 #include "files/own_executable.h"
 #include "steps/diagnostics.h"
 #include "steps/process_end.h"
+#include "steps/toolkit_environment.h"
 #include "text/terminal_text.h"
 
 #include <cstdio>
@@ -15,18 +16,11 @@ namespace quilvern {
 
 namespace {
 
-// Without XDG_RUNTIME_DIR Qt makes a folder of its own under the shared
-// temporary folder; the wizard's private folder serves instead.
-void KeepQtRuntimeFolderPrivate(const std::string& runFolder)
+// The private folder holds this run's folder, so it was found already.
+std::string PrivateFolderOf(const std::string& runFolder)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) return;
-    // The private folder holds this run's folder, so it was found already.
-    if (runFolder.empty()) return;
-    std::string folder = FolderOf(runFolder.substr(0, runFolder.size() - 1));
-    if (folder.empty()) return;
-    folder.pop_back();
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    if (runFolder.empty()) return {};
+    return FolderOf(runFolder.substr(0, runFolder.size() - 1));
 }
 
 }  // namespace
@@ -52,7 +46,7 @@ void WindowOnDemand::Open()
                    !record_.Silent);
         return;
     }
-    KeepQtRuntimeFolderPrivate(record_.TempFolder);
+    PrepareToolkitEnvironment(PrivateFolderOf(record_.TempFolder));
     LoadedWindow loaded = OpenWindowModule(argc_, argv_, core_, recorder_);
     if (!loaded.Session) {
         moduleMissing_ = true;

@@ -1,5 +1,7 @@
 #include "files/temp_folder.h"
 
+#include "files/process_environment.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -94,10 +96,11 @@ std::string PrivateFolderUnder(const std::string& given)
 
 namespace {
 
+// As the wizard was started: the toolkit's own TMPDIR and runtime folder
+// are no places for the wizard's files.
 std::string Environment(const char* name)
 {
-    const char* value = std::getenv(name);
-    return value ? value : "";
+    return StartedValue(name).value_or("");
 }
 
 }  // namespace

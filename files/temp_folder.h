@@ -17,7 +17,8 @@
 namespace quilvern {
 
 // The parents tried in turn: $TMPDIR, /tmp, $XDG_RUNTIME_DIR, and
-// $XDG_CACHE_HOME (else ~/.cache); unset or empty ones are left out.
+// $XDG_CACHE_HOME (else ~/.cache), as the wizard was started (see
+// StartedValue); unset or empty ones are left out.
 std::vector<std::string> TempFolderParents();
 
 // The private folder under parent, made when missing, ending in "/"; "" when
