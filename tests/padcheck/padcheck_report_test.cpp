@@ -108,6 +108,8 @@ TEST(PadCheckReport, EachKindOfWarningWithItsLine)
          {{"address-not-opened", 4}}},
         {"support address with its own mailto:", WithLine(5, "<Support_Email>mailto:help@example.test</Support_Email>"),
          {{"address-not-opened", 5}}},
+        {"the same in capitals", WithLine(5, "<Support_Email>MAILTO:help@example.test</Support_Email>"),
+         {{"address-not-opened", 5}}},
         {"download address ending in a slash",
          WithLine(3, "<Primary_Download_URL>https://dl.example.test/latest/</Primary_Download_URL>"),
          {{"file-name", 3}}},
@@ -313,6 +315,18 @@ TEST(PadCheckReport, JsonHoldsTheSameContent)
     EXPECT_EQ(json["warnings"][0]["line"], 5);
     EXPECT_EQ(json["warnings"][0]["element"], "Support_Email");
     EXPECT_EQ(json["warnings"][1]["kind"], "not-utf8");
+
+    // The web site from Company_WebSite_URL is no Application_Info_URL; with
+    // no version there is no comparison to give.
+    lines = Base();
+    lines[1] = "<Program_Name>Tool</Program_Name>";
+    lines[3] = "<Company_WebSite_URL>https://www.example.test/</Company_WebSite_URL>";
+    const auto company = nlohmann::json::parse(FormatJson(CheckPadText("pad.xml", Join(lines), std::string("1.9"))));
+    EXPECT_EQ(company["values"]["Application_Info_URL"], "");
+    EXPECT_EQ(company["InfoUrl"], "https://www.example.test/");
+    EXPECT_EQ(company["InfoUrlFrom"], "Company_WebSite_URL");
+    EXPECT_EQ(company["comparison"]["installed"], "1.9");
+    EXPECT_TRUE(company["comparison"]["newer"].is_null());
 
     const auto unreadable = nlohmann::json::parse(FormatJson(UnreadablePad("gone.xml", "gone.xml: No such file")));
     EXPECT_EQ(unreadable["status"], 2);

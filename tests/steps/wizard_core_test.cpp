@@ -274,6 +274,24 @@ TEST_F(StepCore, MissingPadWithAnsweringProbeGoesOnToTheFinishPage)
     EXPECT_FALSE(page.WindowShown);
 }
 
+// The PAD file the wizard reads is at most 16 MiB: a longer answer is no PAD
+// file (silent: -3 with a probe answering), however well it starts.
+TEST_F(StepCore, APadAnswerBeyondSixteenMebibytesIsNotAvailable)
+{
+    ProbeAnswers probe;
+    ASSERT_TRUE(probe.Listening());
+    PadContent pad;
+    pad.Version = installed;  // up to date when read
+    const std::string text = PadText(pad, server.Url(pad.DownloadPath));
+    for (const auto& [size, outcome] :
+         {std::pair{std::size_t{16} << 20, 0}, std::pair{(std::size_t{16} << 20) + 1, -3}}) {
+        SCOPED_TRACE(size);
+        server.Put("/pad.xml", text + std::string(size - text.size(), ' '));
+        Restart({"-s"});
+        EXPECT_EQ(ended, (std::vector<int>{outcome}));
+    }
+}
+
 // Nobody can cancel the PAD fetch: a server that takes the request and
 // never answers ends it at the bound (shortened here), not at the transfer's
 // low-speed limit a minute later.

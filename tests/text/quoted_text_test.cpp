@@ -27,6 +27,8 @@ TEST(QuoteOutsideText, ShortTextsStayWholeLongOnesAreCutAt200Bytes)
         // A UTF-8 character across the cut goes whole to the far side.
         {std::string(199, 'a') + e2 + "zz", std::string(199, 'a') + Ellipsis},
         {std::string(198, 'a') + e2 + "zz", std::string(198, 'a') + e2 + Ellipsis},
+        // A 4-byte character across the cut: three bytes back to its start.
+        {std::string(197, 'a') + "\xF0\x9F\x98\x80" + "zz", std::string(197, 'a') + Ellipsis},
         // Windows-1252 text ends with that encoding's ellipsis.
         {std::string(150, 'a') + "\xE9" + std::string(100, 'b'), std::string(150, 'a') + "\xE9" + std::string(49, 'b') + "\x85"},
     };
