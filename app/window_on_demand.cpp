@@ -5,6 +5,7 @@
 #include "files/own_executable.h"
 #include "steps/diagnostics.h"
 #include "steps/process_end.h"
+#include "steps/toolkit_environment.h"
 #include "text/terminal_text.h"
 #include "text/translation.h"
 
@@ -20,18 +21,11 @@ namespace {
 // script never reads it as "an update is available" (1).
 constexpr int ErrorBoxNotShownExitCode = 4;
 
-// Without XDG_RUNTIME_DIR Qt makes a folder of its own under the shared
-// temporary folder; the wizard's private folder serves instead.
-void KeepQtRuntimeFolderPrivate(const std::string& runFolder)
+// The private folder holds this run's folder, so it was found already.
+std::string PrivateFolderOf(const std::string& runFolder)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) return;
-    // The private folder holds this run's folder, so it was found already.
-    if (runFolder.empty()) return;
-    std::string folder = FolderOf(runFolder.substr(0, runFolder.size() - 1));
-    if (folder.empty()) return;
-    folder.pop_back();
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    if (runFolder.empty()) return {};
+    return FolderOf(runFolder.substr(0, runFolder.size() - 1));
 }
 
 }  // namespace
@@ -57,7 +51,7 @@ void WindowOnDemand::Open()
                    !record_.Silent);
         return;
     }
-    KeepQtRuntimeFolderPrivate(record_.TempFolder);
+    PrepareToolkitEnvironment(PrivateFolderOf(record_.TempFolder));
     LoadedWindow loaded = OpenWindowModule(argc_, argv_, core_, recorder_);
     if (!loaded.Session) {
         moduleMissing_ = true;

@@ -1,10 +1,14 @@
 #include "files/replacing_file.h"
 
+#include "files/signal_cleanup.h"
+
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,29 +19,82 @@ namespace {
 constexpr int CreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 constexpr mode_t NewFileMode = 0666;  // less the umask, as for any new file
 
-std::string FolderOf(const std::string& path)
+constexpr char NamePrefix[] = ".quilvern-";
+constexpr char NameSuffix[] = ".tmp";
+constexpr std::size_t RandomLength = 10;
+constexpr std::size_t PrefixLength = sizeof NamePrefix - 1;
+constexpr std::size_t SuffixLength = sizeof NameSuffix - 1;
+constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+bool SameFile(const struct stat& a, const struct stat& b)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the open file is still the one under `name` in the folder: a
+// cleaner that took it for a leftover just before we locked it has removed
+// the name.
+bool StillThere(int folder, const std::string& name, int fd)
+{
+    struct stat named {};
+    struct stat open {};
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           SameFile(named, open);
 }
 
 // The rename is only durable once the folder's entry is on disk too; a
-// folder that cannot be opened or synced does not undo a finished copy.
-void SyncFolder(const std::string& folder)
+// folder that cannot be synced does not undo a finished copy.
+void SyncFolderOf(const std::string& path)
 {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.Valid()) ::fsync(fd.Get());
 }
 
 }  // namespace
 
+bool IsReplacingFileName(const char* name)
+{
+    const std::size_t length = std::strlen(name);
+    if (length != PrefixLength + RandomLength + SuffixLength) return false;
+    if (std::strncmp(name, NamePrefix, PrefixLength) != 0) return false;
+    if (std::strcmp(name + PrefixLength + RandomLength, NameSuffix) != 0) return false;
+    for (std::size_t i = PrefixLength; i < PrefixLength + RandomLength; ++i)
+        if (!std::strchr(Digits, name[i]) || name[i] == '\0') return false;
+    return true;
+}
+
+void RemoveLeftoverTemporaries(int folder)
+{
+    const int listed = ::dup(folder);
+    if (listed < 0) return;
+    DIR* listing = ::fdopendir(listed);
+    if (!listing) {
+        ::close(listed);
+        return;
+    }
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsReplacingFileName(entry->d_name)) continue;
+        FileDescriptor leftover(
+            ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat info {};
+        if (!leftover.Valid() || ::fstat(leftover.Get(), &info) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        // A writer holds its temporary locked until it is renamed or removed.
+        if (::flock(leftover.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (StillThere(folder, entry->d_name, leftover.Get())) ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 ReplacingFile::~ReplacingFile()
 {
-    if (!temporary_.empty() && !committed_) {
-        fd_.Close();
-        ::unlink(temporary_.c_str());
-    }
+    if (name_.empty() || committed_) return;
+    ReleaseFile(guard_);
+    fd_.Close();
+    ::unlinkat(folder_.Get(), name_.c_str(), 0);
 }
 
 bool ReplacingFile::Fail()
@@ -46,27 +103,36 @@ bool ReplacingFile::Fail()
     return false;
 }
 
-bool ReplacingFile::Create(const std::string& temporaryPath)
-{
-    FileDescriptor fd(::open(temporaryPath.c_str(), CreateFlags, NewFileMode));
-    if (!fd.Valid()) return Fail();
-    fd_ = std::move(fd);
-    temporary_ = temporaryPath;
-    return true;
-}
-
 bool ReplacingFile::CreateIn(const std::string& folder)
 {
+    FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.Valid()) return Fail();
+    RemoveLeftoverTemporaries(opened.Get());
     std::random_device random;
-    const char* const digits = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = folder + "/.quilvern-";
-        for (int i = 0; i < 10; ++i) name += digits[random() % 36];
-        name += ".tmp";
-        if (Create(name)) return true;
-        if (errno != EEXIST) return false;
+        std::string name = NamePrefix;
+        for (std::size_t i = 0; i < RandomLength; ++i) name += Digits[random() % 36];
+        name += NameSuffix;
+        FileDescriptor fd(::openat(opened.Get(), name.c_str(), CreateFlags, NewFileMode));
+        if (!fd.Valid()) {
+            if (errno == EEXIST) continue;
+            return Fail();
+        }
+        // Locked before it counts as ours; where the file system has no
+        // locks, leftovers simply stay.
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
+        if (!StillThere(opened.Get(), name, fd.Get())) continue;
+        // The lock lives on its own descriptor, so that it holds until the
+        // rename, after the file is closed.
+        lock_ = FileDescriptor(::dup(fd.Get()));
+        folder_ = std::move(opened);
+        fd_ = std::move(fd);
+        name_ = std::move(name);
+        guard_ = GuardFile(folder_.Get(), name_.c_str());
+        return true;
     }
-    return false;
+    errno = EEXIST;
+    return Fail();
 }
 
 bool ReplacingFile::Write(const char* data, std::size_t length)
@@ -88,17 +154,12 @@ bool ReplacingFile::Commit(const std::string& finalPath, bool syncToDisk)
     if (syncToDisk && ::fsync(fd_.Get()) != 0) return Fail();
     // close reports delayed write errors (NFS, a full disk) that write did not.
     if (!fd_.Close()) return Fail();
-    if (::rename(temporary_.c_str(), finalPath.c_str()) != 0) return Fail();
+    if (::renameat(folder_.Get(), name_.c_str(), AT_FDCWD, finalPath.c_str()) != 0) return Fail();
     committed_ = true;
-    if (syncToDisk) SyncFolder(FolderOf(finalPath));
+    ReleaseFile(guard_);
+    lock_.Close();
+    if (syncToDisk) SyncFolderOf(finalPath);
     return true;
-}
-
-void RemoveOwnLeftover(const std::string& path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-        ::unlink(path.c_str());
 }
 
 }  // namespace quilvern

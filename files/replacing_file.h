@@ -4,6 +4,12 @@
 // name stays whole, and a link planted under either name is never written
 // through (the temporary is made with O_CREAT|O_EXCL|O_NOFOLLOW, and rename
 // replaces a link instead of following it).
+//
+// The temporary name is short and of fixed length, ".quilvern-XXXXXXXXXX.tmp",
+// so that any final name the system allows also works. While it is written
+// it is locked, and a signal that ends the process removes it. Leftovers of
+// that pattern that no one holds (a run killed outright, a power cut) are
+// removed from the folder before a new temporary is made there.
 #include "files/file_descriptor.h"
 
 #include <cstddef>
@@ -19,14 +25,13 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // Creates exactly temporaryPath (mode 0666 less the umask, like any new
-    // file). Fails when anything is there already.
-    bool Create(const std::string& temporaryPath);
-    // Creates a fresh, unused temporary name inside folder.
+    // Creates a fresh temporary inside folder (mode 0666 less the umask,
+    // like any new file), after removing leftovers of ours there.
     bool CreateIn(const std::string& folder);
 
     int Fd() const { return fd_.Get(); }
-    const std::string& TemporaryPath() const { return temporary_; }
+    // The temporary's name inside the folder, "" before CreateIn.
+    const std::string& TemporaryName() const { return name_; }
 
     // Writes all of data, retrying short writes.
     bool Write(const char* data, std::size_t length);
@@ -40,15 +45,21 @@ public:
 
 private:
     bool Fail();
+    FileDescriptor folder_;
     FileDescriptor fd_;
-    std::string temporary_;
+    FileDescriptor lock_;
+    std::string name_;
+    int guard_ = -1;
     bool committed_ = false;
     int error_ = 0;
 };
 
-// Removes a leftover at path only when it is a regular file of this user (an
-// earlier, killed run of ours); a link, a folder or someone else's file stays,
-// and creating the temporary under that name then fails.
-void RemoveOwnLeftover(const std::string& path);
+// True for names of the temporary's pattern.
+bool IsReplacingFileName(const char* name);
+
+// Removes, from the open folder, the temporaries of our pattern that are
+// regular files of this user and that no writer holds. Links, folders and
+// other users' files of that name stay.
+void RemoveLeftoverTemporaries(int folder);
 
 }  // namespace quilvern

@@ -1,12 +1,14 @@
 #include "files/run_folder.h"
 
+#include "files/signal_cleanup.h"
 #include "files/temp_folder.h"
+#include "files/tree_removal.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +23,7 @@ namespace {
 constexpr char Prefix[] = "run-";
 constexpr std::size_t PrefixLength = sizeof Prefix - 1;
 constexpr std::size_t NameLength = PrefixLength + 6;  // mkdtemp's six characters
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 bool IsRunFolderName(const char* name)
 {
@@ -32,101 +35,14 @@ bool IsRunFolderName(const char* name)
     return true;
 }
 
-bool IsDotOrDotDot(const char* name)
+void RemoveStaleRunFoldersIn(int parent, std::chrono::seconds maxAge)
 {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// Removes everything inside the open folder. Async-signal-safe (no
-// allocation, no stdio), so that the signal handler can use it too; entries
-// are opened relative to the folder with O_NOFOLLOW, so a link is removed,
-// never followed.
-void RemoveContents(int folder, int depth)
-{
-    alignas(8) char buffer[4096];
-    // Removing entries while reading a folder may skip some: read again from
-    // the start until a pass finds nothing left (bounded, in case an entry
-    // cannot be removed).
-    for (int pass = 0; pass < 16; ++pass) {
-        bool found = false;
-        if (lseek(folder, 0, SEEK_SET) != 0) return;
-        for (;;) {
-            const ssize_t got = getdents64(folder, buffer, sizeof buffer);
-            if (got <= 0) break;
-            for (ssize_t at = 0; at < got;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-                at += entry->d_reclen;
-                if (IsDotOrDotDot(entry->d_name)) continue;
-                found = true;
-                if (unlinkat(folder, entry->d_name, 0) == 0 || errno != EISDIR || depth > 8) continue;
-                const int inner = openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (inner < 0) continue;
-                RemoveContents(inner, depth + 1);
-                close(inner);
-                unlinkat(folder, entry->d_name, AT_REMOVEDIR);
-            }
-        }
-        if (!found) return;
-    }
-}
-
-// Removes the folder `name` inside the open folder `parent` with everything
-// in it. Async-signal-safe.
-void RemoveFolderAt(int parent, const char* name)
-{
-    const int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) return;
-    RemoveContents(folder, 0);
-    close(folder);
-    unlinkat(parent, name, AT_REMOVEDIR);
-}
-
-// "dir/" and "run-XXXXXX" of a run folder path ending in "/".
-std::string ParentOf(const std::string& runFolder)
-{
-    const auto slash = runFolder.rfind('/', runFolder.size() - 2);
-    return runFolder.substr(0, slash + 1);
-}
-std::string NameOf(const std::string& runFolder)
-{
-    const auto slash = runFolder.rfind('/', runFolder.size() - 2);
-    return runFolder.substr(slash + 1, runFolder.size() - slash - 2);
-}
-
-void RemoveRunFolder(const std::string& runFolder)
-{
-    const int parent = open(ParentOf(runFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) return;
-    RemoveFolderAt(parent, NameOf(runFolder).c_str());
-    close(parent);
-}
-
-}  // namespace
-
-RunFolder::RunFolder(const std::string& privateFolder)
-{
-    if (privateFolder.empty()) return;
-    RemoveStaleRunFolders(privateFolder, StaleRunFolderAge);
-    std::string pattern = privateFolder + Prefix + "XXXXXX";
-    if (!mkdtemp(pattern.data())) return;
-    lock_ = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (lock_ >= 0) flock(lock_, LOCK_SH);
-    path_ = pattern + "/";
-}
-
-RunFolder::~RunFolder()
-{
-    if (!path_.empty()) RemoveRunFolder(path_);
-    if (lock_ >= 0) close(lock_);
-}
-
-void RemoveStaleRunFolders(const std::string& privateFolder, std::chrono::seconds maxAge)
-{
-    const int parent = open(privateFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) return;
-    DIR* listing = fdopendir(dup(parent));
+    FolderPlace parentPlace;
+    if (!PlaceOfFolder(parent, parentPlace)) return;
+    const int listed = dup(parent);
+    DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
     if (!listing) {
-        close(parent);
+        if (listed >= 0) close(listed);
         return;
     }
     const std::time_t now = std::time(nullptr);
@@ -136,85 +52,134 @@ void RemoveStaleRunFolders(const std::string& privateFolder, std::chrono::second
         if (fstatat(parent, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) continue;
         if (now - info.st_mtime <= maxAge.count()) continue;
-        const int folder = openat(parent, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int folder = openat(parent, entry->d_name, FolderFlags | O_NONBLOCK);
         if (folder < 0) continue;
-        // A live run holds its folder locked, however long its window stays open.
-        if (flock(folder, LOCK_EX | LOCK_NB) == 0) {
-            RemoveContents(folder, 0);
+        // A live run holds its folder locked, however long its window stays
+        // open; a folder mounted over is someone else's.
+        FolderPlace place;
+        if (PlaceOfFolder(folder, place) && place.Device == parentPlace.Device && !place.MountRoot &&
+            flock(folder, LOCK_EX | LOCK_NB) == 0) {
+            RemoveFolderContents(folder, place.Device);
             unlinkat(parent, entry->d_name, AT_REMOVEDIR);
         }
         close(folder);
     }
     closedir(listing);
+}
+
+}  // namespace
+
+RunFolder::RunFolder(const std::string& privateFolder)
+{
+    if (privateFolder.empty()) {
+        error_ = ENOENT;
+        return;
+    }
+    parent_ = open(privateFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent_ < 0) {
+        error_ = errno;
+        return;
+    }
+    RemoveStaleRunFoldersIn(parent_, StaleRunFolderAge);
+    std::string pattern = privateFolder + Prefix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        error_ = errno;
+        return;
+    }
+    name_ = pattern.substr(pattern.size() - NameLength);
+    folder_ = openat(parent_, name_.c_str(), FolderFlags);
+    if (folder_ < 0) {
+        error_ = errno;
+        unlinkat(parent_, name_.c_str(), AT_REMOVEDIR);
+        return;
+    }
+    flock(folder_, LOCK_SH);
+    path_ = pattern + "/";
+}
+
+RunFolder::~RunFolder()
+{
+    if (folder_ >= 0) {
+        FolderPlace place;
+        if (PlaceOfFolder(folder_, place)) RemoveFolderContents(folder_, place.Device);
+        unlinkat(parent_, name_.c_str(), AT_REMOVEDIR);
+        close(folder_);
+    }
+    if (parent_ >= 0) close(parent_);
+}
+
+void RemoveStaleRunFolders(const std::string& privateFolder, std::chrono::seconds maxAge)
+{
+    const int parent = open(privateFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return;
+    RemoveStaleRunFoldersIn(parent, maxAge);
     close(parent);
 }
 
 namespace {
 
-// The process's run folder, for the signal handler: a fixed buffer, read only
-// while `armed` is set.
-char signalPath[4096];
-volatile std::sig_atomic_t armed = 0;
+struct ProcessRun {
+    // The handler lets go of the folder before its descriptors close.
+    ~ProcessRun() { ReleaseRunFolder(); }
+    std::unique_ptr<RunFolder> Folder;  // a static owner: removed after main returns and on std::exit
+    std::size_t Parent = 0;             // the index in TempFolderParents() of the parent in use
+    std::string PrivateFolder;          // the private folder under it
+};
 
-void RemoveOnSignal(int signal)
+ProcessRun& Current()
 {
-    if (armed) {
-        armed = 0;
-        const char* slash = std::strrchr(signalPath, '/');  // the path is held without its final "/"
-        if (slash) {
-            char parent[sizeof signalPath];
-            const auto length = static_cast<std::size_t>(slash - signalPath) + 1;
-            std::memcpy(parent, signalPath, length);
-            parent[length] = '\0';
-            const int folder = open(parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (folder >= 0) {
-                RemoveFolderAt(folder, slash + 1);
-                close(folder);
-            }
+    static ProcessRun run;
+    return run;
+}
+
+void Stop()
+{
+    ReleaseRunFolder();
+    Current().Folder.reset();
+}
+
+// From parents[first] on; a private folder named `skip` (the one that did
+// not serve) is not tried again.
+std::string StartFrom(std::size_t first, const std::string& skip, std::string* problems)
+{
+    InstallSignalCleanup();
+    Stop();
+    const std::vector<std::string> parents = TempFolderParents();
+    std::string lastPrivate = skip;
+    for (std::size_t i = first; i < parents.size(); ++i) {
+        const std::string privateFolder = PrivateFolderUnder(parents[i]);
+        // The same folder twice in a row ($TMPDIR=/tmp) is tried once.
+        if (privateFolder.empty() || privateFolder == lastPrivate) continue;
+        lastPrivate = privateFolder;
+        auto folder = std::make_unique<RunFolder>(privateFolder);
+        if (folder->Path().empty()) {
+            if (problems)
+                *problems += (problems->empty() ? "" : "; ") + std::string("cannot make a run folder in ") +
+                             privateFolder + ": " + std::strerror(folder->Error());
+            continue;
         }
+        Current().Parent = i;
+        Current().PrivateFolder = privateFolder;
+        Current().Folder = std::move(folder);
+        const RunFolder& made = *Current().Folder;
+        GuardRunFolder(made.ParentFd(), made.FolderFd(), made.Name().c_str());
+        return made.Path();
     }
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-void InstallSignalHandlers()
-{
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction old {};
-        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;  // keep nohup's SIG_IGN
-        struct sigaction action {};
-        action.sa_handler = RemoveOnSignal;
-        sigemptyset(&action.sa_mask);
-        for (int other : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, other);
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-// A static owner: its destructor runs after main returns and on std::exit.
-std::unique_ptr<RunFolder>& ProcessRunFolder()
-{
-    static std::unique_ptr<RunFolder> folder;
-    return folder;
+    return {};
 }
 
 }  // namespace
 
-std::string StartRunFolder()
+std::string StartRunFolder(std::string* problems)
 {
-    static const bool installed = (InstallSignalHandlers(), true);
-    (void)installed;
-    armed = 0;
-    auto& owner = ProcessRunFolder();
-    owner.reset();
-    const std::string privateFolder = GetTempFolder();
-    if (privateFolder.empty()) return {};
-    owner = std::make_unique<RunFolder>(privateFolder);
-    const std::string& path = owner->Path();
-    if (path.empty() || path.size() >= sizeof signalPath) return path;
-    std::memcpy(signalPath, path.data(), path.size() - 1);
-    signalPath[path.size() - 1] = '\0';
-    armed = 1;
-    return path;
+    return StartFrom(0, {}, problems);
+}
+
+std::string StartNextRunFolder(std::string* problems)
+{
+    if (!Current().Folder) return StartFrom(0, {}, problems);
+    const std::string used = Current().PrivateFolder;
+    return StartFrom(Current().Parent + 1, used, problems);
 }
 
 }  // namespace quilvern

@@ -1,8 +1,12 @@
 #include "files/temp_folder.h"
 
+#include "files/process_environment.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,27 +56,51 @@ std::string TrustedParent(const std::string& parent)
     return path;
 }
 
-// "" when no private folder can be made under parent.
-std::string PrivateSubfolder(const std::string& given)
+// A fallback folder "quilvern-<uid>-XXXXXX" of ours made by an earlier run,
+// "" when there is none: the first by name, so that every run takes the same.
+std::string OwnFallbackFolder(const std::string& parent, const std::string& fixedName)
+{
+    DIR* listing = opendir(parent.c_str());
+    if (!listing) return {};
+    const std::string prefix = fixedName + "-";
+    std::string chosen;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!chosen.empty() && name >= chosen) continue;
+        if (IsPrivateFolder(WithSeparator(parent) + name)) chosen = name;
+    }
+    closedir(listing);
+    return chosen.empty() ? std::string() : WithSeparator(parent) + chosen;
+}
+
+}  // namespace
+
+std::string PrivateFolderUnder(const std::string& given)
 {
     if (given.empty()) return {};
     const std::string parent = TrustedParent(given);
     if (parent.empty()) return {};
-    const std::string folder = WithSeparator(parent) + "quilvern-" + std::to_string(geteuid());
+    const std::string fixedName = "quilvern-" + std::to_string(geteuid());
+    const std::string folder = WithSeparator(parent) + fixedName;
     if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
         if (IsPrivateFolder(folder)) return folder + "/";
     }
-    // Someone else holds the usual name (or it is not private): a fresh
-    // folder of our own beside it.
+    // Someone else holds the usual name (or it is not private): a folder of
+    // our own beside it, the one an earlier run made if there is one.
+    if (std::string own = OwnFallbackFolder(parent, fixedName); !own.empty()) return own + "/";
     std::string fresh = folder + "-XXXXXX";
     if (!mkdtemp(fresh.data())) return {};
     return fresh + "/";
 }
 
+namespace {
+
+// As the wizard was started: the toolkit's own TMPDIR and runtime folder
+// are no places for the wizard's files.
 std::string Environment(const char* name)
 {
-    const char* value = std::getenv(name);
-    return value ? value : "";
+    return StartedValue(name).value_or("");
 }
 
 }  // namespace
@@ -91,7 +119,7 @@ std::vector<std::string> TempFolderParents()
 std::string GetTempFolder(const std::vector<std::string>& parents)
 {
     for (const auto& parent : parents) {
-        std::string folder = PrivateSubfolder(parent);
+        std::string folder = PrivateFolderUnder(parent);
         if (!folder.empty()) return folder;
     }
     return {};

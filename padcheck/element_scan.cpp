@@ -38,12 +38,15 @@ std::optional<std::string_view> ValueBefore(std::string_view text, std::size_t s
 
 // An opening tag with something between the name and ">": white space or
 // attributes, or the "/" of a self-closing tag. The wizard sees neither.
+// The tag's end is looked for only for the warnings that are kept: in a
+// text of such tags with no ">" after them, looking for every one would
+// read the rest of the text each time.
 void ReportUnseenTag(std::string_view text, std::size_t at, std::string_view name, WarningSink& sink)
 {
-    const std::size_t end = text.find('>', at);
-    const std::string_view tag = text.substr(at, end == NotFound ? NotFound : end + 1 - at);
-    const bool selfClosing = end != NotFound && end > at && text[end - 1] == '/';
     sink.AddMade("tag-not-recognised", std::string(name), at, [&] {
+        const std::size_t end = text.find('>', at);
+        const std::string_view tag = text.substr(at, end == NotFound ? NotFound : end + 1 - at);
+        const bool selfClosing = end != NotFound && end > at && text[end - 1] == '/';
         const std::string literal = std::string("<").append(name).append(">");
         return selfClosing
                    ? "self-closing tag " + Quoted(tag, 60) + ": the wizard looks only for " + literal +

@@ -1,18 +1,15 @@
 #include "padcheck/pad_source.h"
 
 #include "files/regular_file.h"
-#include "padcheck/private_folder.h"
 #include "transfer/address_policy.h"
 #include "transfer/download.h"
 #include "transfer/transfer_limits.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quilvern {
 
@@ -41,22 +38,20 @@ PadSource ReadLocalFile(const std::string& path)
     return PadSource{true, std::move(*text), {}};
 }
 
+// Kept in memory: the check never writes a file, so no temporary folder
+// (and no one else's, through TMPDIR) is involved.
 PadSource FetchAddress(const std::string& address, long totalSeconds)
 {
-    PrivateFolder folder;
-    if (!folder.Made()) return Failed(std::string("cannot make a private temporary folder: ") + std::strerror(errno));
     DownloadRequest request;
     request.Address = address;
-    request.Destination = folder.File("quilvern.xml");
     request.Use = AddressUse::DownloadFromSettings;  // a PAD address is the user's own setting
     request.MaxBytes = MaxPadFileBytes;
     request.TotalTimeoutSeconds = totalSeconds;
     request.AcceptCompressed = true;
-    if (const DownloadResult result = DownloadToFile(request); !result)
+    std::string text;
+    if (const DownloadResult result = DownloadToText(request, text); !result)
         return Failed("the download of " + address + " failed: " + result.Describe());
-    std::optional<std::string> text = ReadRegularFile(folder.File("quilvern.xml"), MaxPadFileBytes);
-    if (!text) return Failed("the downloaded file cannot be read");
-    return PadSource{true, std::move(*text), {}};
+    return PadSource{true, std::move(text), {}};
 }
 
 }  // namespace

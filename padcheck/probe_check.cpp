@@ -27,9 +27,9 @@ bool FarApart(std::uint64_t reported, std::uint64_t announced)
 
 }  // namespace
 
-ProbeAnswer AskDownloadAddress(const std::string& address)
+ProbeAnswer AskDownloadAddress(const std::string& address, long totalSeconds)
 {
-    ProbeResult probe = ProbeAddress(address, AddressUse::DownloadFromPad);
+    ProbeResult probe = ProbeAddress(address, AddressUse::DownloadFromPad, totalSeconds);
     ProbeAnswer answer;
     answer.Reached = static_cast<bool>(probe.Result);
     if (!answer.Reached) answer.Reason = probe.Result.Describe();

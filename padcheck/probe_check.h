@@ -3,6 +3,7 @@
 // or a size far from the one the PAD file announces.
 #include "pad/pad_fields.h"
 #include "padcheck/warning.h"
+#include "transfer/transfer_limits.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,8 @@ struct ProbeAnswer {
 // read it; authors fill both). Differences above 10 % are warned about.
 // The real question, through the wizard's transfer code and the address
 // rules for a download named by a PAD file.
-ProbeAnswer AskDownloadAddress(const std::string& address);
+// totalSeconds bounds each request (the wizard's own bound by default).
+ProbeAnswer AskDownloadAddress(const std::string& address, long totalSeconds = DownloadWithoutProgressSeconds);
 
 void CheckProbeAnswer(const ProbeAnswer& answer, const PadFieldValues& fields, std::string_view fileSizeBytes,
                       std::size_t downloadOffset, WarningSink& sink);

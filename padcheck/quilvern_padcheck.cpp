@@ -5,6 +5,7 @@
 #include "padcheck/probe_check.h"
 #include "padcheck/report_format.h"
 #include "padcheck/signature_report.h"
+#include "text/terminal_text.h"
 #include "transfer/transfer_limits.h"
 
 #include <cstdio>
@@ -72,8 +73,8 @@ std::optional<Options> ParseOptions(int argc, char** argv)
     return options;
 }
 
-// Tests of a stalling server set a shorter bound; nothing can make it longer
-// than the wizard's own.
+// Tests of a stalling server set a shorter bound, for the fetch and the
+// probe alike; nothing can make it longer than the wizard's own.
 long DownloadSeconds()
 {
     const char* setting = std::getenv("QUILVERN_PADCHECK_TIMEOUT_SECONDS");
@@ -113,13 +114,15 @@ int main(int argc, char** argv)
             if (!key) {
                 std::fprintf(stderr,
                              "quilvern-padcheck: --key %s: neither a minisign public key line nor a .pub file\n",
-                             options->Key->c_str());
+                             EscapeForTerminal(*options->Key).c_str());
                 return PadUnreadable;
             }
         }
         const long seconds = DownloadSeconds();
         PadSource source = ReadPadSource(options->Source, seconds);
-        const DownloadProbe probe = options->Probe ? DownloadProbe(AskDownloadAddress) : DownloadProbe();
+        DownloadProbe probe;
+        if (options->Probe)
+            probe = [seconds](const std::string& address) { return AskDownloadAddress(address, seconds); };
         PadReport report = source.Read
                                ? CheckPadText(options->Source, std::move(source.Text), options->Installed, probe)
                                : UnreadablePad(options->Source, source.Reason);
@@ -128,7 +131,7 @@ int main(int argc, char** argv)
         else if (source.Read)
             WarnAboutUncheckedSignature(report, seconds);
         Print(options->Json ? FormatJson(report) : FormatText(report));
-        if (!source.Read) std::fprintf(stderr, "quilvern-padcheck: %s\n", source.Reason.c_str());
+        if (!source.Read) std::fprintf(stderr, "quilvern-padcheck: %s\n", EscapeForTerminal(source.Reason).c_str());
         return report.Status;
     } catch (const std::exception& error) {
         // Only memory can run out here; still a clear message and status.

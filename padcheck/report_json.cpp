@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 namespace quilvern {
 
 namespace {
@@ -26,6 +28,34 @@ nlohmann::ordered_json SignatureJson(const SignatureCheck& check)
     // Vouched for once the global signature held; null otherwise.
     const bool vouched = result || result.Why == VerifyResult::Reason::WrongFile;
     out["trustedComment"] = vouched ? nlohmann::ordered_json(Shown(result.TrustedComment)) : nullptr;
+    return out;
+}
+
+// The dump escapes C0 controls but writes DEL and the C1 controls
+// (U+0080..U+009F) as they are, which a terminal showing the report could
+// obey; as \u escapes they read back the same. Outside strings the dump
+// holds only ASCII, so every such character is inside a string.
+std::string WithoutRawControls(const std::string& dumped)
+{
+    std::string out;
+    out.reserve(dumped.size());
+    for (std::size_t i = 0; i < dumped.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(dumped[i]);
+        unsigned int control = 0x100;
+        if (byte == 0x7F) {
+            control = byte;
+        } else if (byte == 0xC2 && i + 1 < dumped.size() &&
+                   (static_cast<unsigned char>(dumped[i + 1]) & 0xE0) == 0x80) {
+            control = static_cast<unsigned char>(dumped[++i]);
+        }
+        if (control == 0x100) {
+            out += dumped[i];
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", control);
+        out += escaped;
+    }
     return out;
 }
 
@@ -80,7 +110,7 @@ std::string FormatJson(const PadReport& report)
         }
         out["warnings"] = warnings;
     }
-    return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    return WithoutRawControls(out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) + "\n";
 }
 
 }  // namespace quilvern

@@ -2,6 +2,7 @@
 
 #include "steps/wizard_messages.h"
 #include "text/quoted_text.h"
+#include "text/terminal_text.h"
 
 namespace quilvern {
 
@@ -44,9 +45,7 @@ std::string SignatureLines(const char* what, const SignatureCheck& check)
     return out;
 }
 
-}  // namespace
-
-std::string FormatText(const PadReport& report)
+std::string Report(const PadReport& report)
 {
     std::string out = "PAD file: " + report.Source + "\n";
     out += "Status: " + StatusLine(report) + "\n";
@@ -117,6 +116,15 @@ std::string FormatText(const PadReport& report)
         out += ": " + warning.Message + "\n";
     }
     return out;
+}
+
+}  // namespace
+
+std::string FormatText(const PadReport& report)
+{
+    // The source, reasons and addresses are outside text written as they
+    // are: whatever control character they hold is escaped here.
+    return EscapeReportForTerminal(Report(report));
 }
 
 }  // namespace quilvern

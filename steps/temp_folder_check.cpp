@@ -2,7 +2,9 @@
 
 #include "files/run_folder.h"
 #include "files/temp_folder.h"
+#include "steps/diagnostics.h"
 #include "steps/process_end.h"
+#include "text/quoted_text.h"
 #include "text/translation.h"
 
 #include <cstdio>
@@ -24,18 +26,38 @@ std::string NoTempFolderText()
                   {places});
 }
 
-}  // namespace
-
-bool EnsureTempFolder(RunRecord& record)
+// The run goes on in `folder`, or, when it is "", stops the way it does
+// without a temporary folder.
+bool UseOrStop(RunRecord& record, const std::string& folder, const std::string& problems)
 {
-    if (!record.TempFolder.empty()) return true;
-    record.TempFolder = StartRunFolder();
+    if (!problems.empty()) Diagnose(problems);
+    record.TempFolder = folder;
     if (!record.TempFolder.empty()) return true;
     if (!record.Silent) throw std::runtime_error(NoTempFolderText());
     std::fprintf(stderr, "quilvern: %s.\n", NoTempFolderText().c_str());
     record.ExitCode = NoTempFolderExitCode;
     EndProcessNow(record.ExitCode);
     return false;
+}
+
+}  // namespace
+
+bool EnsureTempFolder(RunRecord& record)
+{
+    if (!record.TempFolder.empty()) return true;
+    std::string problems;
+    const std::string folder = StartRunFolder(&problems);
+    return UseOrStop(record, folder, problems);
+}
+
+bool MoveTempFolder(RunRecord& record)
+{
+    const std::string full = record.TempFolder;
+    std::string problems;
+    const std::string folder = StartNextRunFolder(&problems);
+    if (!folder.empty())
+        Diagnose(QuotedValue(full) + " cannot take the run's files: the run goes on in " + QuotedValue(folder));
+    return UseOrStop(record, folder, problems);
 }
 
 }  // namespace quilvern

@@ -12,6 +12,11 @@ namespace quilvern {
 // an error for the standard error box, so Next tries again.
 bool EnsureTempFolder(RunRecord& record);
 
+// The run folder could not take a file (its file system is full, say): the
+// run moves to a new one under the next parent folder. When none serves,
+// the same as EnsureTempFolder without a folder.
+bool MoveTempFolder(RunRecord& record);
+
 // The silent-mode exit code for "no temporary folder".
 inline constexpr int NoTempFolderExitCode = 3;
 

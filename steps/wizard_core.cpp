@@ -13,6 +13,7 @@
 #include "steps/process_end.h"
 #include "steps/progress_scale.h"
 #include "steps/signed_files.h"
+#include "steps/temp_folder_check.h"
 #include "steps/wizard_messages.h"
 #include "text/quoted_text.h"
 #include "text/translation.h"
@@ -51,7 +52,9 @@ void WizardCore::ShowError(const std::exception& error)
 
 void WizardCore::Start()
 {
-    record_.TempFolder = StartRunFolder();
+    std::string problems;
+    record_.TempFolder = StartRunFolder(&problems);
+    if (!problems.empty()) Diagnose(problems);
     try {
         AdvanceWizard();
     } catch (const std::exception& error) {
@@ -194,13 +197,14 @@ bool WizardCore::DownloadFile(const std::string& address, const std::string& des
     } else {
         // Nobody can cancel (a silent check before any window), and a server
         // that trickles bytes would hold the run forever.
-        request.TotalTimeoutSeconds = DownloadWithoutProgressSeconds;
+        request.TotalTimeoutSeconds = bounds_.WithoutProgressSeconds;
     }
     // A failed download leaves no file under either name.
     const DownloadResult result = DownloadToFile(request);
     if (DiagnosticsEnabled())
         Diagnose("fetched " + QuotedValue(address) + " into " + QuotedValue(request.Destination) + ": " +
                  result.Describe());
+    lastWriteFailed_ = result.Why == DownloadResult::Reason::WriteFailed;
     return static_cast<bool>(result);
 }
 
@@ -223,12 +227,18 @@ private:
     WizardPage& page_;
 };
 
-bool WizardCore::VerifyConnection()
+bool WizardCore::VerifyConnection(bool& writeFailed)
 {
     const RunningTransfer running(*page_);
     // The PAD address comes from the user's settings; the probes are the build's.
-    auto download = [this](const std::string& address, const std::string& destination) {
-        return DownloadFile(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
+    writeFailed = false;
+    auto download = [this, &writeFailed](const std::string& address, const std::string& destination) {
+        // A file that cannot be written says nothing about the connection:
+        // no probe is asked then.
+        if (writeFailed) return false;
+        const bool done = DownloadFile(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
+        writeFailed = lastWriteFailed_;
+        return done;
     };
     return CheckConnection(download, record_.PadFile, record_.TempFolder, build::ProbeUrl1, build::ProbeUrl2);
 }
@@ -334,7 +344,15 @@ bool WizardCore::VerifyConnectionStep()
 {
     page_->ShowPageText(false);
     ShowTextLine(TextLine::StepHeadline, Translate(messages::VerifyingConnection));
-    if (VerifyConnection()) {
+    bool writeFailed = false;
+    bool connected = VerifyConnection(writeFailed);
+    // A full or read-only temporary folder is no missing connection: the
+    // run moves on to the next parent folder, or stops as without one.
+    while (!connected && writeFailed) {
+        if (!MoveTempFolder(record_)) return false;
+        connected = VerifyConnection(writeFailed);
+    }
+    if (connected) {
         page_->MarkStepDone(StepEntry::VerifyConnection);
         record_.NextStep = Step::RetrievePad;
         return true;
@@ -413,8 +431,11 @@ bool WizardCore::DownloadUpdateStep()
         const RunningTransfer running(*page_);
         // A name from the PAD file that is no plain file name never becomes a
         // path: the download then counts as failed.
-        downloaded = IsSafeUpdateFileName(record_.UpdateFileName) &&
-                     DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true) &&
+        const bool safeName = IsSafeUpdateFileName(record_.UpdateFileName);
+        if (!safeName)
+            Diagnose("update file name " + QuotedValue(record_.UpdateFileName) +
+                     " is no plain file name (empty, starting with \".\" or holding a path separator): not downloaded");
+        downloaded = safeName && DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true) &&
                      UpdateSignatureHolds();
         page_->ShowProgress(false);
         page_->EnableButton(Button::Next, true);

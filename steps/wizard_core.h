@@ -6,6 +6,7 @@
 #include "steps/step_driver.h"
 #include "steps/wizard_page.h"
 #include "transfer/download.h"
+#include "transfer/transfer_limits.h"
 
 #include <cstdint>
 #include <exception>
@@ -26,6 +27,8 @@ public:
 
     // The page the steps drive from now on (the real window once it exists).
     void SetPage(WizardPage& page) { page_ = &page; }
+    // Shorter transfer limits, for tests of a server that stalls.
+    void SetTransferBounds(const TransferBounds& bounds) { bounds_ = bounds; }
 
     // What the run knows so far.
     RunRecord& Record() { return record_; }
@@ -66,7 +69,8 @@ private:
                       std::uint64_t maxBytes);
     // Shows that a transfer runs for as long as it lives.
     class RunningTransfer;
-    bool VerifyConnection();
+    // writeFailed: a file of the check could not be written here.
+    bool VerifyConnection(bool& writeFailed);
     // Without a key in the settings, true; with one, whether the author's
     // signature beside address vouches for file (and names fileName when
     // that is not empty), fetched under the rules of use.
@@ -94,10 +98,13 @@ private:
     WizardPage* page_;
     StartInfo start_;
     RunRecord record_;
+    TransferBounds bounds_;
     // Set by a step that asks not to process messages after it.
     bool skipMessagesAfterStep_ = false;
     // True while the driver runs its steps.
     bool driving_ = false;
+    // The last download failed because its file could not be written.
+    bool lastWriteFailed_ = false;
 };
 
 }  // namespace quilvern

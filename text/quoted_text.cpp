@@ -31,9 +31,16 @@ std::string Quoted(std::string_view bytes, std::size_t maxLength)
     // Windows-1252 although the value is UTF-8.
     const std::string shown = DisplayUtf8(bytes.substr(0, CutAtCharacter(bytes, maxLength)));
     std::string out = "\"";
-    for (const char c : shown) {
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const char c = shown[i];
         const auto code = static_cast<unsigned char>(c);
-        if (c == '\r') {
+        // U+0080..U+009F, the C1 controls (some terminals obey them).
+        const bool c1 = code == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) < 0xA0;
+        if (c1) {
+            char escaped[16];
+            std::snprintf(escaped, sizeof escaped, "\\xC2\\x%02X", static_cast<unsigned char>(shown[++i]));
+            out += escaped;
+        } else if (c == '\r') {
             out += "\\r";
         } else if (c == '\n') {
             out += "\\n";

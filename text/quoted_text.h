@@ -23,8 +23,9 @@ std::string QuoteOutsideText(std::string_view text);
 
 // For the check tool's report: in double quotes, shown the way the wizard
 // would show it (UTF-8, else read as Windows-1252), line breaks and other
-// control characters written as \r, \n, \t or \xHH, cut after maxLength
-// bytes with "..." so that a runaway value cannot flood the report.
+// control characters written as \r, \n, \t or \xHH (the C1 controls as
+// \xC2\xHH), cut after maxLength bytes with "..." so that a runaway value
+// cannot flood the report.
 std::string Quoted(std::string_view bytes, std::size_t maxLength = 80);
 
 // For a diagnostic line: in double quotes, cut after maxBytes with the whole

@@ -42,16 +42,15 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
     return length;
 }
 
-}  // namespace
-
-std::string EscapeForTerminal(std::string_view text)
+std::string Escape(std::string_view text, bool report)
 {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
-            if (byte < 0x20 || byte == 0x7f || byte == '\\')
+            const bool kept = report && (byte == '\n' || byte == '\\');
+            if (!kept && (byte < 0x20 || byte == 0x7f || byte == '\\'))
                 AppendEscaped(out, byte);
             else
                 out += static_cast<char>(byte);
@@ -70,6 +69,18 @@ std::string EscapeForTerminal(std::string_view text)
         i += length;
     }
     return out;
+}
+
+}  // namespace
+
+std::string EscapeForTerminal(std::string_view text)
+{
+    return Escape(text, false);
+}
+
+std::string EscapeReportForTerminal(std::string_view text)
+{
+    return Escape(text, true);
 }
 
 }  // namespace quilvern

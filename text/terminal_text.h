@@ -11,4 +11,9 @@ namespace quilvern {
 // else stays as it is.
 std::string EscapeForTerminal(std::string_view text);
 
+// The same for a report of many lines whose values are quoted with escapes
+// of their own (\r, \x1B): line breaks and backslashes stay; any control
+// character or invalid byte left from outside text becomes \xNN.
+std::string EscapeReportForTerminal(std::string_view text);
+
 }  // namespace quilvern

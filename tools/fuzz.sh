@@ -21,7 +21,7 @@ for target in $(cd "$build/fuzz" && ls *_fuzz 2>/dev/null); do
   # The tests' fixtures seed the targets that read the same files.
   case "$target" in
     file_version_fuzz) cp "$root/tests/fileversion/fixtures/"* "$corpus/" ;;
-    pad_fields_fuzz) cp "$root/tests/pad/fixtures/"* "$corpus/" ;;
+    pad_fields_fuzz | padcheck_report_fuzz) cp "$root/tests/pad/fixtures/"* "$corpus/" ;;
   esac
   # Seeds cut from system files are made here, not kept in the repository.
   [ -x "$root/fuzz/corpus/$target.seed.sh" ] && "$root/fuzz/corpus/$target.seed.sh" "$corpus"

@@ -55,14 +55,13 @@ struct Headers {
     }
 };
 
-ProbeResult Ask(const std::string& address, AddressUse use, bool head)
+ProbeResult Ask(const std::string& address, AddressUse use, bool head, long totalSeconds)
 {
     Headers headers;
     TransferSetup setup;
     setup.Address = address;
     setup.Use = use;
-    // No one can cancel a probe: the same bound as other downloads without progress.
-    setup.TotalTimeoutSeconds = DownloadWithoutProgressSeconds;
+    setup.TotalTimeoutSeconds = totalSeconds;
     setup.HeadOnly = head;
     setup.Range = head ? nullptr : "0-0";
     setup.OnHeader = [&headers](std::string_view line) { headers.Take(line); };
@@ -78,10 +77,10 @@ ProbeResult Ask(const std::string& address, AddressUse use, bool head)
 
 }  // namespace
 
-ProbeResult ProbeAddress(const std::string& address, AddressUse use)
+ProbeResult ProbeAddress(const std::string& address, AddressUse use, long totalSeconds)
 {
-    ProbeResult probe = Ask(address, use, true);
-    if (probe.Result.Why == Reason::HttpStatus) return Ask(address, use, false);
+    ProbeResult probe = Ask(address, use, true, totalSeconds);
+    if (probe.Result.Why == Reason::HttpStatus) return Ask(address, use, false, totalSeconds);
     return probe;
 }
 

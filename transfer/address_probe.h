@@ -2,6 +2,7 @@
 // Asks an address for its headers without fetching the body.
 #include "transfer/address_policy.h"
 #include "transfer/download_result.h"
+#include "transfer/transfer_limits.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,9 @@ struct ProbeResult {
 // status) a GET of the first byte instead. Size is the Content-Length of the
 // HEAD answer, or the total of the ranged answer's Content-Range (its
 // Content-Length when it ignored the range). Same limits and address rules
-// as a download; nothing is written.
-ProbeResult ProbeAddress(const std::string& address, AddressUse use);
+// as a download; nothing is written. No one can cancel a probe: each
+// request takes totalSeconds at most.
+ProbeResult ProbeAddress(const std::string& address, AddressUse use,
+                         long totalSeconds = DownloadWithoutProgressSeconds);
 
 }  // namespace quilvern

@@ -78,6 +78,20 @@ private:
     std::size_t used_ = 0;
 };
 
+// Collects the body in memory; the request's MaxBytes bounds it.
+class TextSink : public BodySink {
+public:
+    explicit TextSink(std::string& text) : text_(text) {}
+    bool Take(const char* data, std::size_t length) override
+    {
+        text_.append(data, length);
+        return true;
+    }
+
+private:
+    std::string& text_;
+};
+
 DownloadResult WriteFailure(const std::string& detail)
 {
     DownloadResult result;
@@ -188,14 +202,24 @@ DownloadResult DownloadToFile(const DownloadRequest& request)
         if (S_ISCHR(existing.st_mode)) return IntoDevice(request);
     }
 
-    const std::string part = destination + ".part";
-    RemoveOwnLeftover(part);
+    // A temporary of fixed short length beside it: any name the system
+    // allows for the file itself (up to 255 bytes) also works.
+    const auto slash = destination.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
     ReplacingFile file;
-    if (!file.Create(part)) return WriteFailure(std::strerror(file.Error()));
+    if (!file.CreateIn(folder)) return WriteFailure(std::strerror(file.Error()));
     DownloadResult result = Transfer(request, file.Fd());
     // The temporary folder needs no sync: a crash loses nothing of value.
     if (result && !file.Commit(destination, false)) return WriteFailure(std::strerror(file.Error()));
-    return result;  // a failure removes the .part with the ReplacingFile
+    return result;  // a failure removes the temporary with the ReplacingFile
+}
+
+DownloadResult DownloadToText(const DownloadRequest& request, std::string& text)
+{
+    text.clear();
+    if (DownloadResult checked = CheckAddress(request.Address, request.Use); !checked) return checked;
+    TextSink sink(text);
+    return RunTransfer(SetupFor(request), sink);
 }
 
 }  // namespace quilvern

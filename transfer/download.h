@@ -45,12 +45,16 @@ bool IsLocalPath(std::string_view address);
 // unwritable destination, a forbidden scheme (also after a redirect), an
 // exceeded size or time limit and a cancel each give their own reason.
 //
-// The body goes to Destination + ".part" (made new: a leftover of ours is
-// removed first, anything else there makes the download fail) and is renamed
-// onto Destination only when the transfer completed, so that a failure
-// leaves no file under either name and an existing file there, or a link, is
-// replaced and never written through. An existing character device (such as
-// /dev/null) is written in place.
+// The body goes to a fresh temporary beside Destination (see ReplacingFile)
+// and is renamed onto Destination only when the transfer completed, so that
+// a failure leaves no file under either name and an existing file there, or
+// a link, is replaced and never written through. An existing character
+// device (such as /dev/null) is written in place.
 DownloadResult DownloadToFile(const DownloadRequest& request);
+
+// The same transfer into memory, for a text that is read and never saved
+// (Destination is not used): nothing touches the disk. Set MaxBytes, which
+// bounds the text.
+DownloadResult DownloadToText(const DownloadRequest& request, std::string& text);
 
 }  // namespace quilvern

@@ -15,6 +15,12 @@ inline constexpr long LowSpeedSeconds = 60;
 // take in all: nobody can cancel it.
 inline constexpr long DownloadWithoutProgressSeconds = 120;
 
+// The bounds a caller may shorten (tests of a server that stalls do); the
+// defaults are the limits above.
+struct TransferBounds {
+    long WithoutProgressSeconds = DownloadWithoutProgressSeconds;
+};
+
 // Real PAD files are a few kilobytes; this keeps an endless answer off the
 // user's disk.
 inline constexpr std::uint64_t MaxPadFileBytes = 16ull * 1024 * 1024;

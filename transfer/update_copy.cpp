@@ -57,7 +57,9 @@ bool SameFile(const struct stat& a, const struct stat& b)
 
 bool IsSafeUpdateFileName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..") return false;
+    // A leading "." would make a hidden file, and the user's own dot files
+    // (.bashrc, .profile, .ssh) are where a replaced file runs code.
+    if (name.empty() || name.front() == '.') return false;
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
 }
 
@@ -74,11 +76,13 @@ bool CopyUpdateFile(const std::string& tempFolder, const std::string& saveFolder
         FileDescriptor source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
         struct stat sourceInfo {};
         if (!source.Valid() || ::fstat(source.Get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) return false;
-        // A folder under the name is not replaced; the file itself under it
-        // (the chosen folder is the temporary one) is not a copy.
+        // Only a file or a link under the name is replaced: a folder, a
+        // device (/dev/null in a chosen /dev), a pipe or a socket stays as it
+        // is. The file itself under it (the chosen folder is the temporary
+        // one) is not a copy.
         struct stat existing {};
         if (::lstat(destination.c_str(), &existing) == 0 &&
-            (S_ISDIR(existing.st_mode) || SameFile(existing, sourceInfo)))
+            (!(S_ISREG(existing.st_mode) || S_ISLNK(existing.st_mode)) || SameFile(existing, sourceInfo)))
             return false;
 
         ReplacingFile target;

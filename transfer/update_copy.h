@@ -4,11 +4,13 @@
 namespace quilvern {
 
 // A name from the PAD file may only be used as a file name when it is not
-// empty, ".", "..", and holds no path separator and no NUL.
+// empty, does not start with "." (no hidden file, no "." or ".."), and holds
+// no path separator and no NUL.
 bool IsSafeUpdateFileName(const std::string& name);
 
 // Copies tempFolder + fileName to saveFolder + "/" + fileName, replacing a
-// file already there; the temporary copy is kept. The copy is written under
+// file or a link already there (anything else under the name fails the copy
+// with nothing changed); the temporary copy is kept. The copy is written under
 // a temporary name in saveFolder, synced, and renamed over the final name:
 // a failure (a full disk) leaves an old file of that name whole, and a link
 // under the name is replaced, not written through. Streams, never loads the

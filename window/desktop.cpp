@@ -1,6 +1,7 @@
 #include "window/desktop.h"
 
 #include "files/download_folder.h"
+#include "files/process_environment.h"
 #include "text/display_text.h"
 #include "transfer/address_policy.h"
 
@@ -41,6 +42,9 @@ void RealOpenAddress(const std::string& address)
 {
     const QUrl url =
         !AddressScheme(address).empty() ? QUrl(ToQString(address)) : QUrl::fromLocalFile(ToQString(address));
+    // The browser gets the environment the wizard was started with, not
+    // the toolkit's runtime folder and bus setting.
+    const StartingProgramEnvironment asStarted;
     QDesktopServices::openUrl(url);  // the answer is ignored, as nothing is reported
 }
 

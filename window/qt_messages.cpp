@@ -14,7 +14,10 @@ namespace {
 
 void FilterQtMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
 {
-    const bool serious = type == QtCriticalMsg || type == QtFatalMsg;
+    // Qt reports a runtime folder it cannot make as critical; the wizard
+    // gives it none on purpose when it has no private folder.
+    const bool aboutTheEnvironment = message.startsWith(QStringLiteral("QStandardPaths: "));
+    const bool serious = type == QtFatalMsg || (type == QtCriticalMsg && !aboutTheEnvironment);
     if (!serious && !DiagnosticsEnabled()) return;
     if (serious) {
         const std::string shown = "quilvern: " + EscapeForTerminal(message.toStdString()) + "\n";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -55,6 +56,22 @@ TEST(DisplayAvailable, FollowsThePlatformAndTheDisplaysThatAnswer)
     ListeningSocket x11(runtime + "/x11:0");
     ASSERT_TRUE(x11.ok());
     const std::string x11Display = runtime + "/x11:0";
+    // An X server with only its socket file, no abstract socket, on a number
+    // no server here uses.
+    std::string pathOnly;
+    std::unique_ptr<ListeningSocket> pathOnlyServer;
+    for (int n = 30000 + getpid() % 20000; n < 59000 && pathOnly.empty(); n += 97) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (access(socket.c_str(), F_OK) == 0 || access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+            continue;
+        pathOnlyServer = std::make_unique<ListeningSocket>(socket);
+        if (pathOnlyServer->ok()) pathOnly = ":" + std::to_string(n);
+    }
+    ASSERT_FALSE(pathOnly.empty()) << "no socket could be made in /tmp/.X11-unix";
+    struct Remove {
+        std::string path;
+        ~Remove() { unlink(path.c_str()); }
+    } removeSocket{"/tmp/.X11-unix/X" + pathOnly.substr(1)};
 
     struct Case {
         DisplayEnvironment environment;
@@ -71,6 +88,9 @@ TEST(DisplayAvailable, FollowsThePlatformAndTheDisplaysThatAnswer)
         {{"wayland;xcb", x11Display, "", ""}, true},
         {{"wayland", x11Display, "", ""}, false},
         {{"wayland", "", "wayland-test", runtime}, true},
+        {{"wayland-egl", "", "wayland-test", runtime}, true},
+        {{"xcb", pathOnly, "", ""}, true},
+        {{"", pathOnly + ".0", "", ""}, true},
         {{"", "", "wayland-test", runtime}, true},
         {{"", "", "wayland-gone", runtime}, false},
         {{"", "", "wayland-test", ""}, false},

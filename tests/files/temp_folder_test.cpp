@@ -83,6 +83,14 @@ TEST_F(TempFolder, RefusesAFolderOthersCouldHaveTamperedWith)
     const std::string second = GetTempFolder({base});
     ExpectFreshPrivateFolder(second, Private());
     EXPECT_NE(second, Private() + "/");
+    // Each later run takes the folder of ours made before, instead of
+    // leaving a new one behind every time.
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(GetTempFolder({base}), first);
+    std::size_t fallbacks = 0;
+    for (const auto& entry : fs::directory_iterator(base))
+        fallbacks += entry.path().string().starts_with(Private() + "-");
+    EXPECT_EQ(fallbacks, 1u);
 }
 
 // Whoever may rename entries of the parent could swap the private folder

@@ -189,4 +189,56 @@ TEST(ElfVersion, TruncatedImagesNeverGiveAWrongVersion)
     }
 }
 
+// A note segment aligned to 8 lays its notes out in 8-byte steps: a build
+// id of 20 bytes before the package note is padded to 24, where 4-byte steps
+// would read the padding as the next note.
+TEST(ElfVersion, ReadsNotesInASegmentAlignedToEight)
+{
+    const auto put = [](ByteVector& bytes, std::size_t at, std::uint64_t value, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) bytes[at + i] = std::byte(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    const auto note = [&](ByteVector& notes, std::uint32_t type, std::string_view owner, std::string_view descriptor,
+                          std::size_t align) {
+        // The owner follows the header at 4; the descriptor starts, and the
+        // note ends, at the segment's alignment.
+        const auto padded = [](std::size_t size, std::size_t to) { return (size + to - 1) / to * to; };
+        const std::size_t at = notes.size();
+        const std::size_t descriptorAt = padded(at + 12 + padded(owner.size(), 4), align);
+        notes.resize(descriptorAt + padded(descriptor.size(), align));
+        put(notes, at, owner.size(), 4);
+        put(notes, at + 4, descriptor.size(), 4);
+        put(notes, at + 8, type, 4);
+        std::memcpy(notes.data() + at + 12, owner.data(), owner.size());
+        std::memcpy(notes.data() + descriptorAt, descriptor.data(), descriptor.size());
+    };
+    // An x86-64 ELF header, one PT_NOTE program header and the notes.
+    const auto image = [&](std::size_t align) {
+        ByteVector notes;
+        note(notes, 3, std::string_view("GNU\0", 4), std::string(20, '\x5a'), align);  // NT_GNU_BUILD_ID
+        const std::string json = R"({"type":"test","version":"4.3.2.1"})";
+        note(notes, 0xcafe1a7e, std::string_view("FDO\0", 4), std::string_view(json.c_str(), json.size() + 1), align);
+        ByteVector bytes(64 + 56);
+        const unsigned char ident[] = {0x7f, 'E', 'L', 'F', 2, 1, 1};
+        std::memcpy(bytes.data(), ident, sizeof ident);
+        put(bytes, 16, 2, 2);                  // e_type: ET_EXEC
+        put(bytes, 18, 62, 2);                 // e_machine: x86-64
+        put(bytes, 20, 1, 4);                  // e_version
+        put(bytes, 32, 64, 8);                 // e_phoff
+        put(bytes, 52, 64, 2);                 // e_ehsize
+        put(bytes, 54, 56, 2);                 // e_phentsize
+        put(bytes, 56, 1, 2);                  // e_phnum
+        put(bytes, 64, 4, 4);                  // p_type: PT_NOTE
+        put(bytes, 64 + 8, bytes.size(), 8);   // p_offset
+        put(bytes, 64 + 32, notes.size(), 8);  // p_filesz
+        put(bytes, 64 + 40, notes.size(), 8);  // p_memsz
+        put(bytes, 64 + 48, align, 8);         // p_align
+        bytes.insert(bytes.end(), notes.begin(), notes.end());
+        return bytes;
+    };
+    for (const std::size_t align : {std::size_t{4}, std::size_t{8}}) {
+        SCOPED_TRACE(align);
+        EXPECT_EQ(ReadElfFileVersion(View(image(align))), (FileVersion{4, 3, 2, 1}));
+    }
+}
+
 }  // namespace

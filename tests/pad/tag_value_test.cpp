@@ -33,6 +33,7 @@ TEST(TagValue, ExtractsByCaseInsensitiveTagSearch)
         {"closing tag only before opening", "</Program_Version>1.2<Program_Version>", "<Program_Version>",
          "</Program_Version>", ""},
         {"closing tag before and after", "</V>junk<V>2</V>", "<V>", "</V>", "2"},
+        {"the next candidate right after a miss", "<<V>x</V>", "<V>", "</V>", "x"},
         {"self-closing", "<Program_Version />", "<Program_Version>", "</Program_Version>", ""},
         {"self-closing, no space", "<Program_Version/></Program_Version>", "<Program_Version>",
          "</Program_Version>", ""},

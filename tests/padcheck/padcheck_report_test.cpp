@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,11 +111,15 @@ TEST(PadCheckReport, EachKindOfWarningWithItsLine)
          {{"address-not-opened", 4}}},
         {"support address with its own mailto:", WithLine(5, "<Support_Email>mailto:help@example.test</Support_Email>"),
          {{"address-not-opened", 5}}},
+        {"the same in capitals", WithLine(5, "<Support_Email>MAILTO:help@example.test</Support_Email>"),
+         {{"address-not-opened", 5}}},
         {"download address ending in a slash",
          WithLine(3, "<Primary_Download_URL>https://dl.example.test/latest/</Primary_Download_URL>"),
          {{"file-name", 3}}},
         {"file name that is no plain name",
          WithLine(3, "<Primary_Download_URL>https://dl.example.test/..</Primary_Download_URL>"), {{"file-name", 3}}},
+        {"hidden file name", WithLine(3, "<Primary_Download_URL>https://dl.example.test/.bashrc</Primary_Download_URL>"),
+         {{"file-name", 3}}},
         {"file name with a query",
          WithLine(3, "<Primary_Download_URL>https://dl.example.test/get.php?id=7</Primary_Download_URL>"),
          {{"file-name", 3}}},
@@ -314,6 +319,18 @@ TEST(PadCheckReport, JsonHoldsTheSameContent)
     EXPECT_EQ(json["warnings"][0]["element"], "Support_Email");
     EXPECT_EQ(json["warnings"][1]["kind"], "not-utf8");
 
+    // The web site from Company_WebSite_URL is no Application_Info_URL; with
+    // no version there is no comparison to give.
+    lines = Base();
+    lines[1] = "<Program_Name>Tool</Program_Name>";
+    lines[3] = "<Company_WebSite_URL>https://www.example.test/</Company_WebSite_URL>";
+    const auto company = nlohmann::json::parse(FormatJson(CheckPadText("pad.xml", Join(lines), std::string("1.9"))));
+    EXPECT_EQ(company["values"]["Application_Info_URL"], "");
+    EXPECT_EQ(company["InfoUrl"], "https://www.example.test/");
+    EXPECT_EQ(company["InfoUrlFrom"], "Company_WebSite_URL");
+    EXPECT_EQ(company["comparison"]["installed"], "1.9");
+    EXPECT_TRUE(company["comparison"]["newer"].is_null());
+
     const auto unreadable = nlohmann::json::parse(FormatJson(UnreadablePad("gone.xml", "gone.xml: No such file")));
     EXPECT_EQ(unreadable["status"], 2);
     EXPECT_EQ(unreadable["problem"], "gone.xml: No such file");
@@ -406,6 +423,70 @@ TEST(PadCheckReport, ProbedDownloadAddress)
     report = CheckPadText("pad.xml", text, std::nullopt);
     EXPECT_FALSE(report.Probe);
     EXPECT_TRUE(asked.empty());
+}
+
+// Texts of one fault repeated to 8 MiB: the check must stay proportional to
+// the text (repeated unterminated tags took 140 s at 16 MiB and 23 s at 8
+// in a Release build).
+TEST(PadCheckReport, HostileTextsTakeTimeInProportionToTheirLength)
+{
+    const auto repeated = [](const std::string& piece) {
+        std::string text;
+        text.reserve((8u << 20) + piece.size());
+        while (text.size() < (8u << 20)) text += piece;
+        return text;
+    };
+    const std::string cases[] = {
+        "<Program_Version ",  "<Program_Version/",           "<Program_Version>",   "</Program_Version>",
+        "<Program_Version\t", "<Primary_Download_URL lang=", "<Program_Version>1<",
+    };
+    for (const std::string& piece : cases) {
+        // Processor time, so that a busy machine does not fail the test.
+        const std::string text = repeated(piece);
+        const std::clock_t start = std::clock();
+        const PadReport report = CheckPadText("hostile.xml", text, std::string("1.0"));
+        const std::string shown = FormatText(report) + FormatJson(report);
+        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        EXPECT_LT(seconds, 10.0) << '"' << piece << "\" repeated";
+        EXPECT_LT(shown.size(), 64u * 1024) << '"' << piece << "\" repeated";
+    }
+}
+
+// Outside text reaches a terminal only escaped: C0 and C1 controls (some
+// terminals obey U+009B as CSI and U+009D as OSC), DEL and bytes that are
+// no UTF-8, in values, in the source's name and in reasons. The JSON reads
+// back to the same values.
+TEST(PadCheckReport, NoControlCharacterReachesTheTerminal)
+{
+    const std::string csi = "\xC2\x9B", osc = "\xC2\x9D";
+    auto lines = Base();
+    lines[1] = "<Program_Version>2.0" + csi + "2J</Program_Version>";
+    lines[4] = "<Support_Email>" + osc + "0;title\x07" + "\x1b[31m@x\x7f</Support_Email>";
+    lines[9] = "<Program_Change_Info>Caf\xE9 \x9D\x81 " + csi + "</Program_Change_Info>";
+    const PadReport report =
+        CheckPadText("pad\x1b]0;name\x07.xml", Join(lines), std::string("1\x1b[2J"), [&](const std::string&) {
+            return ProbeAnswer{false, "refused: \x1b[5m" + csi, std::nullopt};
+        });
+    const PadReport unreadable = UnreadablePad("gone\x1b[2J.xml", "gone\x1b[2J.xml: No such file" + osc);
+    for (const PadReport* r : {&report, &unreadable}) {
+        const std::string text = FormatText(*r);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            EXPECT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7F) << "byte " << int(byte) << " at " << i;
+            const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+            EXPECT_FALSE(c1) << "a C1 control at " << i << " in\n" << text;
+        }
+        const std::string json = FormatJson(*r);
+        EXPECT_EQ(json.find("\x7F"), std::string::npos);
+        EXPECT_EQ(json.find(csi), std::string::npos);
+        EXPECT_EQ(json.find(osc), std::string::npos);
+        EXPECT_NO_THROW(nlohmann::json::parse(json));
+    }
+    const auto json = nlohmann::json::parse(FormatJson(report));
+    EXPECT_EQ(json["values"]["Program_Version"], "2.0" + csi + "2J");
+    EXPECT_EQ(json["values"]["Support_Email"], osc + "0;title\x07\x1b[31m@x\x7f");
+    EXPECT_EQ(json["source"], "pad\x1b]0;name\x07.xml");
+    EXPECT_NE(FormatText(report).find("\"2.0\\xC2\\x9B2J\""), std::string::npos) << FormatText(report);
 }
 
 }  // namespace

@@ -43,13 +43,13 @@ protected:
     {
         const std::string out = scratch.File("stdout");
         const std::string err = scratch.File("stderr");
-        // QUILVERN_TEST_PADCHECK names another build of the tool.
-        std::string program = TestedProgram("QUILVERN_TEST_PADCHECK", QUILVERN_PADCHECK_BINARY);
+        // QUILVERN_TEST_PADCHECK_BINARY names another build of the tool.
+        std::string program = TestedProgram("QUILVERN_TEST_PADCHECK_BINARY", QUILVERN_PADCHECK_BINARY);
         const auto start = std::chrono::steady_clock::now();
         const pid_t child = fork();
         if (child == 0) {
-            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
             setenv("TMPDIR", scratch.Path().c_str(), 1);
+            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
@@ -515,6 +515,83 @@ TEST_F(PadCheckTool, WithoutKeyASignatureBesideThePadFileIsAWarning)
     const auto& last = json["warnings"].back();
     EXPECT_EQ(last["kind"], "signature-not-checked");
     EXPECT_NE(last["message"].get<std::string>().find(server.Url("/pad.xml.minisig")), std::string::npos);
+}
+
+// The fetched PAD file stays in memory: TMPDIR is never used, so that a
+// TMPDIR others can write to (its folder swapped for a link) cannot make the
+// check remove a file of the user's.
+TEST_F(PadCheckTool, AFetchWritesNoFile)
+{
+    LoopbackServer server;
+    server.Http().Get("/pad.xml", [&server](const httplib::Request&, httplib::Response& response) {
+        server.PauseUnlessStopping(1s);
+        response.set_content(GoodPad(), "text/xml");
+    });
+    ASSERT_TRUE(server.Start());
+    const std::string open = scratch.File("open");
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms::all);
+    std::optional<ToolRun> run;
+    std::thread check([&] { run = Tool({server.Url("/pad.xml")}, {{"TMPDIR", open}}); });
+    bool touched = false;
+    for (int i = 0; i < 1000 && !run; ++i) {
+        touched = touched || !std::filesystem::is_empty(open);
+        std::this_thread::sleep_for(10ms);
+    }
+    check.join();
+    EXPECT_EQ(run->Status, 0) << run->Err;
+    EXPECT_FALSE(touched) << "the fetch wrote into TMPDIR";
+
+    const ToolRun nowhere = Tool({server.Url("/pad.xml")}, {{"TMPDIR", "/nonexistent"}});
+    EXPECT_EQ(nowhere.Status, 0) << nowhere.Err;
+    EXPECT_NE(nowhere.Out.find("Program_Version         \"2.0\""), std::string::npos) << nowhere.Out;
+}
+
+// No one can cancel --probe either: it ends at the same bound as the fetch.
+TEST_F(PadCheckTool, StallingDownloadAddressEndsAtTheTimeLimit)
+{
+    LoopbackServer server;
+    server.Http().Get("/tool.zip", [&server](const httplib::Request&, httplib::Response& response) {
+        server.PauseUnlessStopping(60s);
+        response.set_content("zip", "application/zip");
+    });
+    ASSERT_TRUE(server.Start());
+    const std::string pad =
+        scratch.Write("probe.xml", "<XML_DIZ_INFO><Program_Version>2.0</Program_Version>"
+                                   "<Primary_Download_URL>" +
+                                       server.Url("/tool.zip") + "</Primary_Download_URL></XML_DIZ_INFO>");
+    const ToolRun run = Tool({pad, "--probe"}, {{"QUILVERN_PADCHECK_TIMEOUT_SECONDS", "2"}}, 40s);
+    EXPECT_EQ(run.Status, 1) << run.Out;
+    EXPECT_NE(run.Out.find("download-fails"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("timed out"), std::string::npos) << run.Out;
+    EXPECT_LT(run.Took, 15s);
+}
+
+// What the tool prints is escaped the way the wizard's diagnostics are: an
+// ESC in the file's name, C1 controls (U+009B is CSI to some terminals) in
+// a value.
+TEST_F(PadCheckTool, NoTerminalControlReachesTheOutput)
+{
+    const std::string name = scratch.Write("pad\x1b]0;x\x07.xml",
+                                           "<XML_DIZ_INFO><Program_Version>2.0\xC2\x9B"
+                                           "2J</Program_Version><Primary_Download_URL>https://dl.example.test/\xC2\x9D"
+                                           "a.zip</Primary_Download_URL></XML_DIZ_INFO>");
+    const ToolRun text = Tool({name, "--installed", "1\x1b[5m"});
+    EXPECT_EQ(text.Status, 0) << text.Err;
+    EXPECT_NE(text.Out.find("\\x1b]0;x\\x07.xml"), std::string::npos) << text.Out;
+    for (const ToolRun& run : {text, Tool({name, "--json"}), Tool({name + ".missing"})}) {
+        for (const std::string& out : {run.Out, run.Err}) {
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const auto byte = static_cast<unsigned char>(out[i]);
+                EXPECT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7F) << "byte " << int(byte) << " in\n" << out;
+                EXPECT_FALSE(byte == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) < 0xA0)
+                    << "a C1 control in\n"
+                    << out;
+            }
+        }
+    }
+    EXPECT_EQ(nlohmann::json::parse(Tool({name, "--json"}).Out)["values"]["Program_Version"], "2.0\xC2\x9B"
+                                                                                              "2J");
 }
 
 TEST_F(PadCheckTool, UsageErrors)

@@ -246,8 +246,9 @@ TEST_F(CommandLineProcessTest, DiagnosticsNameWhatWasFetchedAndDecided)
     EXPECT_NE(refused.Err.find("404"), std::string::npos) << refused.Err;
 }
 
-// The flow stays as it is (a download that cannot be written is a failed
-// download), but the diagnostics say that the fault was local.
+// A full temporary folder is no missing connection (it was reported as
+// one, -2): the run goes on in the next folder (/tmp here), and the
+// diagnostics say which write failed.
 TEST_F(CommandLineProcessTest, DiagnosticsNameALocalFaultAsSuch)
 {
     ServePad("1.0");
@@ -257,8 +258,11 @@ TEST_F(CommandLineProcessTest, DiagnosticsNameALocalFaultAsSuch)
     WriteWholeFile(full + "/filler", std::string(128 * 1024, 'f'));  // fills it, up to the last block
     const auto outcome = Run(Check({"-s"}), {{"QUILVERN_DEBUG", "1"}, {"TMPDIR", full}});
     umount(full.c_str());
-    EXPECT_EQ(outcome.Status, 254);
+    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_NE(outcome.Err.find("into \"" + full + "/quilvern-"), std::string::npos) << outcome.Err;
     EXPECT_NE(outcome.Err.find("write failed: No space left on device"), std::string::npos) << outcome.Err;
+    EXPECT_NE(outcome.Err.find("into \"/tmp/quilvern-"), std::string::npos) << outcome.Err;
+    EXPECT_EQ(server.Hits("/pad.xml"), 2);
 }
 
 // A settings file is read whole up to 16 MiB; a larger one is unreadable

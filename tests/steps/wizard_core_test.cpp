@@ -290,6 +290,43 @@ TEST_F(StepCore, MissingPadWithAnsweringProbeGoesOnToTheFinishPage)
     EXPECT_FALSE(page.WindowShown);
 }
 
+// The PAD file the wizard reads is at most 16 MiB: a longer answer is no PAD
+// file (silent: -3 with a probe answering), however well it starts.
+TEST_F(StepCore, APadAnswerBeyondSixteenMebibytesIsNotAvailable)
+{
+    ProbeAnswers probe;
+    ASSERT_TRUE(probe.Listening());
+    PadContent pad;
+    pad.Version = installed;  // up to date when read
+    const std::string text = PadText(pad, server.Url(pad.DownloadPath));
+    for (const auto& [size, outcome] :
+         {std::pair{std::size_t{16} << 20, 0}, std::pair{(std::size_t{16} << 20) + 1, -3}}) {
+        SCOPED_TRACE(size);
+        server.Put("/pad.xml", text + std::string(size - text.size(), ' '));
+        Restart({"-s"});
+        EXPECT_EQ(ended, (std::vector<int>{outcome}));
+    }
+}
+
+// Nobody can cancel the PAD fetch: a server that takes the request and
+// never answers ends it at the bound (shortened here), not at the transfer's
+// low-speed limit a minute later.
+TEST_F(StepCore, APadServerThatNeverAnswersEndsAtTheBound)
+{
+    LoopbackServer stalling;
+    stalling.Http().Get("/pad.xml", [&stalling](const httplib::Request&, httplib::Response& response) {
+        if (stalling.PauseUnlessStopping(std::chrono::seconds(90))) response.set_content("<XML_DIZ_INFO/>", "text/xml");
+    });
+    ASSERT_TRUE(stalling.Start());
+    core = std::make_unique<WizardCore>(
+        page, StartInfo{root + "/app/quilvern", {"-a:Sample App", "-v:1.0", "-p:" + stalling.Url("/pad.xml"), "-s"}});
+    core->SetTransferBounds(TransferBounds{2});
+    const auto started = std::chrono::steady_clock::now();
+    core->Start();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(ended, (std::vector<int>{-2}));
+}
+
 TEST_F(StepCore, SilentOutcomesOfTheCheck)
 {
     struct Row {
@@ -443,6 +480,9 @@ TEST_F(StepCore, FailedOrRefusedDownloadGoesOnToTheFinishPage)
     const Row rows[] = {
         {"missing on the server", "/files/missing.zip", 1},
         {"no file name after the last slash", "/files/", 0},
+        // From a home folder without ~/Desktop, Next, Next, Enter would
+        // have replaced the user's own.
+        {"a hidden name", "/files/.bashrc", 0},
     };
     // clang-format on
     for (const auto& row : rows) {

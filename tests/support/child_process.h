@@ -56,6 +56,12 @@ public:
 
         pid_ = fork();
         if (pid_ != 0) return;
+        // As from a shell: the loopback server ignores SIGPIPE, which a
+        // child would inherit.
+        signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         const int err = open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err >= 0) dup2(err, 2);
         const int out = open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -1,6 +1,9 @@
 #pragma once
-// The program a process test runs: this build's, or another build named in
-// the environment (an older one, to see a fault the tests catch).
+
+// The program a process test runs: the one just built, or, when
+// QUILVERN_TEST_BINARY (the wizard) or QUILVERN_TEST_PADCHECK_BINARY (the
+// check tool) names another build, that one: an older build, to see the
+// faults the tests catch.
 #include <cstdlib>
 #include <string>
 
@@ -13,7 +16,6 @@ inline std::string TestedProgram(const char* variable, const std::string& ownBui
 }
 
 #ifdef QUILVERN_BINARY
-// QUILVERN_TEST_BINARY names another build of the wizard.
 inline std::string TestedBinary()
 {
     return TestedProgram("QUILVERN_TEST_BINARY", QUILVERN_BINARY);

@@ -32,4 +32,13 @@ TEST(EscapeForTerminal, ControlsAndInvalidBytesBecomeEscapes)
     for (const auto& c : cases) EXPECT_EQ(EscapeForTerminal(c.in), c.out) << c.in;
 }
 
+// A report keeps its lines and its own escapes; whatever control is left
+// from outside text is escaped the same way.
+TEST(EscapeReportForTerminal, LinesAndBackslashesStayControlsDoNot)
+{
+    EXPECT_EQ(EscapeReportForTerminal("a: \"x\\r\\n\"\nb: C:\\dir\n"), "a: \"x\\r\\n\"\nb: C:\\dir\n");
+    EXPECT_EQ(EscapeReportForTerminal("pad\x1b]0;t\x07.xml\r\n\xc2\x9b\x7f\xe9\n"),
+              "pad\\x1b]0;t\\x07.xml\\x0d\n\\xc2\\x9b\\x7f\\xe9\n");
+}
+
 }  // namespace

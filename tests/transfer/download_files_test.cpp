@@ -60,34 +60,21 @@ TEST_F(DownloadFiles, LinkUnderTheDestinationIsReplacedNotWrittenThrough)
     EXPECT_FALSE(fs::exists(missing));
 }
 
-TEST_F(DownloadFiles, LinkUnderThePartNameStopsTheDownload)
+// The body goes to a temporary of fixed short length, so that names up to
+// the system's 255 bytes work (a name plus ".part" did not).
+TEST_F(DownloadFiles, AnyNameTheSystemAllowsCanBeDownloaded)
 {
-    WriteWholeFile(victim, "the user's own file");
-    const std::string missing = scratch.File("created-through-the-link");
-    for (const std::string& target : {victim, missing}) {
-        SCOPED_TRACE(target);
-        fs::remove(destination + ".part");
-        fs::create_symlink(target, destination + ".part");
-        const DownloadResult result = Download("/setup.exe");
-        EXPECT_EQ(result.Why, Reason::WriteFailed) << result.Describe();
-        EXPECT_TRUE(IsLink(destination + ".part"));  // not ours to remove
-        EXPECT_FALSE(fs::exists(destination));
+    for (const std::size_t length : {std::size_t{1}, std::size_t{250}, std::size_t{251}, std::size_t{255}}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 1, 'n') + "e";
+        DownloadRequest request = Request("/setup.exe");
+        request.Destination = scratch.File(name);
+        const DownloadResult result = DownloadToFile(request);
+        ASSERT_TRUE(result) << result.Describe();
+        EXPECT_EQ(ReadWholeFile(request.Destination), Body);
+        fs::remove(request.Destination);
+        EXPECT_TRUE(fs::is_empty(scratch.Path())) << "a temporary stayed";
     }
-    EXPECT_EQ(ReadWholeFile(victim), "the user's own file");
-    EXPECT_FALSE(fs::exists(missing));
-    EXPECT_TRUE(server.Paths().empty());
-}
-
-TEST_F(DownloadFiles, LeftoverPartOfOursIsReplacedAndAFolderIsNot)
-{
-    WriteWholeFile(destination + ".part", "half of an earlier download");
-    ASSERT_TRUE(Download("/setup.exe"));
-    EXPECT_EQ(ReadWholeFile(destination), Body);
-    EXPECT_FALSE(fs::exists(destination + ".part"));
-
-    fs::create_directory(destination + ".part");
-    EXPECT_EQ(Download("/setup.exe").Why, Reason::WriteFailed);
-    EXPECT_TRUE(fs::is_directory(destination + ".part"));
 }
 
 TEST_F(DownloadFiles, FailureKeepsAnOlderFileAndCreatesNothing)
@@ -95,7 +82,7 @@ TEST_F(DownloadFiles, FailureKeepsAnOlderFileAndCreatesNothing)
     WriteWholeFile(destination, "an older update");
     EXPECT_EQ(Download("/missing").Why, Reason::HttpStatus);
     EXPECT_EQ(ReadWholeFile(destination), "an older update");
-    EXPECT_FALSE(fs::exists(destination + ".part"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(DownloadFiles, NewFileHasTheModeOfAnyNewFile)
@@ -110,7 +97,7 @@ TEST_F(DownloadFiles, NewFileHasTheModeOfAnyNewFile)
 }
 
 // A download process ended by a signal part-way leaves no file under the
-// final name; the next download removes its leftover.
+// final name; the next download removes a leftover temporary.
 TEST_F(DownloadFiles, KilledDownloadLeavesNothingUnderTheFinalName)
 {
     for (const int signal : {SIGTERM, SIGKILL}) {
@@ -124,12 +111,12 @@ TEST_F(DownloadFiles, KilledDownloadLeavesNothingUnderTheFinalName)
             DownloadToFile(request);
             ::_exit(0);
         }
-        // The transfer is under way once its .part exists (its bytes may
-        // still sit in the output buffer).
+        // The transfer is under way once its temporary exists (its bytes
+        // may still sit in the output buffer).
         const auto until = std::chrono::steady_clock::now() + 10s;
-        while (!fs::exists(destination + ".part") && std::chrono::steady_clock::now() < until)
+        while (!TemporaryBeside(destination) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(10ms);
-        EXPECT_TRUE(fs::exists(destination + ".part"));
+        EXPECT_TRUE(TemporaryBeside(destination));
         std::this_thread::sleep_for(200ms);
         ::kill(child, signal);
         int status = 0;
@@ -139,7 +126,7 @@ TEST_F(DownloadFiles, KilledDownloadLeavesNothingUnderTheFinalName)
     }
     ASSERT_TRUE(Download("/setup.exe"));
     EXPECT_EQ(ReadWholeFile(destination), Body);
-    EXPECT_FALSE(fs::exists(destination + ".part"));
+    EXPECT_FALSE(TemporaryBeside(destination));
 }
 
 // A PAD address from the settings may be a path on this machine: read as a

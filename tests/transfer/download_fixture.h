@@ -9,9 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 using namespace quilvern;
+
+// Whether the folder of `destination` holds a temporary of a download.
+inline bool TemporaryBeside(const std::string& destination)
+{
+    const std::filesystem::path folder = std::filesystem::path(destination).parent_path();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename().string().starts_with(".quilvern-")) return true;
+    return false;
+}
 
 class LoopbackDownloadTest : public ::testing::Test {
 protected:

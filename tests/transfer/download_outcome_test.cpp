@@ -1,5 +1,5 @@
 // Each way a download can end, with the reason it reports and nothing left
-// behind under the destination's name or its ".part".
+// behind under the destination's name or as a temporary beside it.
 #include "download_fixture.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ TEST_F(DownloadOutcome, EachFailureNamesItsReasonAndLeavesNoFile)
         }
         if (c.why != Reason::Done) {
             EXPECT_FALSE(fs::exists(request.Destination) && !fs::is_directory(request.Destination));
-            EXPECT_FALSE(fs::exists(request.Destination + ".part"));
+            EXPECT_FALSE(TemporaryBeside(request.Destination));
         }
         fs::remove(destination);
     }
@@ -142,7 +142,7 @@ TEST_F(DownloadOutcome, StalledAndFullDisk)
     DownloadResult result = DownloadToFile(request);
     EXPECT_EQ(result.Why, Reason::Stalled) << result.Describe();
     EXPECT_FALSE(fs::exists(destination));
-    EXPECT_FALSE(fs::exists(destination + ".part"));
+    EXPECT_FALSE(TemporaryBeside(destination));
 
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     request.Address = server.Url("/payload");

@@ -295,7 +295,7 @@ TEST_F(DownloadTest, CancelDuringASlowTransferStopsIt)
     EXPECT_LT(ended - started, 5s);
     // Nothing of the cancelled transfer is left, under either name.
     EXPECT_FALSE(std::filesystem::exists(destination));
-    EXPECT_FALSE(std::filesystem::exists(destination + ".part"));
+    EXPECT_FALSE(TemporaryBeside(destination));
 }
 
 TEST_F(DownloadTest, SizeCapWithAndWithoutContentLength)

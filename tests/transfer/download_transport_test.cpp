@@ -137,7 +137,7 @@ TEST_F(DownloadTransport, CapCountsDecodedBytesSoABombIsRefused)
     // Inflating all of it in memory would add 256 MiB; streaming adds buffers.
     EXPECT_LT(PeakKilobytes() - before, 48 * 1024);
     EXPECT_FALSE(fs::exists(destination));
-    EXPECT_FALSE(fs::exists(destination + ".part"));
+    EXPECT_FALSE(TemporaryBeside(destination));
 }
 
 TEST_F(DownloadTransport, ReportsKeepComingWhileTheServerIsSilentAndCancelActsAtOnce)

@@ -6,6 +6,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,11 +17,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(IsSafeUpdateFileName, RejectsNamesThatLeaveTheFolder)
+// A name that leaves the folder, and a hidden one: from a download address
+// ending in "/.bashrc", Next, Next, Enter in a home without ~/Desktop would
+// replace the user's shell start-up file.
+TEST(IsSafeUpdateFileName, RejectsNamesThatLeaveTheFolderOrAreHidden)
 {
     const std::string unsafe[] = {"",
                                   ".",
                                   "..",
+                                  "...",
+                                  ".bashrc",
+                                  ".profile",
+                                  ".ssh",
+                                  ".hidden.zip",
                                   "../setup.exe",
                                   "sub/setup.exe",
                                   "/etc/passwd",
@@ -31,9 +40,8 @@ TEST(IsSafeUpdateFileName, RejectsNamesThatLeaveTheFolder)
     for (const auto& name : unsafe) EXPECT_FALSE(IsSafeUpdateFileName(name)) << '"' << name << '"';
 
     const std::string safe[] = {"setup.exe",
-                                "...",
-                                ".hidden",
                                 "a..b.zip",
+                                "setup.exe.",
                                 "name with spaces.zip",
                                 "\xc3\xbc"
                                 "pdate.exe",
@@ -73,7 +81,11 @@ TEST_F(CopyUpdateFileTest, FailuresReportFalse)
 {
     WriteWholeFile(scratch.File("plain-file"), "x");
     fs::create_directory(saveFolder + "/folder.exe");
-    WriteWholeFile(tempFolder + "folder.exe", "bytes");
+    // Anything but a file or a link stays as it is: choosing /dev as root
+    // must not turn /dev/null into a file.
+    ASSERT_EQ(::mkfifo((saveFolder + "/pipe.exe").c_str(), 0600), 0);
+    const bool device = ::mknod((saveFolder + "/device.exe").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    for (const std::string name : {"folder.exe", "device.exe", "pipe.exe"}) WriteWholeFile(tempFolder + name, "bytes");
     struct Case {
         const char* label;
         std::string save;
@@ -85,15 +97,34 @@ TEST_F(CopyUpdateFileTest, FailuresReportFalse)
         {"save folder is a file", scratch.File("plain-file"), "setup.exe"},
         {"source missing", saveFolder, "not-downloaded.exe"},
         {"destination is a folder", saveFolder, "folder.exe"},
+        {"destination is a device", saveFolder, "device.exe"},
+        {"destination is a pipe", saveFolder, "pipe.exe"},
         {"source and destination are one file", scratch.File("temp"), "setup.exe"},
     };
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        if (c.name == "device.exe" && !device) continue;  // mknod needs root
         EXPECT_FALSE(CopyUpdateFile(tempFolder, c.save, c.name));
     }
     EXPECT_FALSE(fs::exists(saveFolder + "/not-downloaded.exe"));
     EXPECT_EQ(ReadWholeFile(tempFolder + "setup.exe"), "new update bytes");
+    EXPECT_TRUE(fs::is_fifo(saveFolder + "/pipe.exe"));
+    if (device) {
+        EXPECT_TRUE(fs::is_character_file(saveFolder + "/device.exe"));
+    }
+    for (const auto& entry : fs::directory_iterator(saveFolder))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".quilvern-")) << "a temporary stayed";
+}
+
+// Names up to the system's 255 bytes are copied (the temporary's name does
+// not grow with the name).
+TEST_F(CopyUpdateFileTest, LongestNamesAreCopied)
+{
+    const std::string name = std::string(254, 'n') + "e";
+    WriteWholeFile(tempFolder + name, "long-named bytes");
+    ASSERT_TRUE(CopyUpdateFile(tempFolder, saveFolder, name));
+    EXPECT_EQ(ReadWholeFile(saveFolder + "/" + name), "long-named bytes");
 }
 
 TEST_F(CopyUpdateFileTest, ReadOnlyFolderFails)

@@ -26,6 +26,24 @@ std::string LastLine(std::string shown)
     return shown.substr(shown.rfind('\n') + 1);
 }
 
+// What a wrapped value label is given of a long value is bounded by all
+// the lines it can show: bounded by one line's worth, a cut value would
+// reach it whole-looking, with neither "…" nor the tooltip.
+TEST_F(DesktopTest, AWrappedValueLabelShowsTheCutOfALongValue)
+{
+    ServePad({});
+    StartAs(SampleName);
+    auto* notes = static_cast<ValueLabel*>(form->changeNotes);
+    ASSERT_TRUE(notes->wordWrap());
+    notes->resize(250, 50);
+    std::string narrow;
+    while (narrow.size() < 2000) narrow += "i ";  // narrow, and free to wrap
+    form->Core().ShowTextLine(TextLine::ChangeNotes, narrow);
+    ASSERT_TRUE(notes->IsCut()) << notes->text().size() << " characters given";
+    EXPECT_TRUE(notes->ShownLines().back().endsWith(QChar(0x2026)));
+    EXPECT_FALSE(notes->toolTip().isEmpty());
+}
+
 TEST_F(DesktopTest, TheBuiltInFontIsUsedInPixels)
 {
     ServePad({});
