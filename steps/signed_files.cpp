@@ -23,7 +23,9 @@ VerifyResult Check(const PlainDownload& download, const std::string& keyLine, co
         result.Detail = "the PublicKey setting is not a minisign public key";
         return result;
     }
-    const std::string signatureFile = file + ".minisig";
+    // A short name of its own beside the file: the file's name plus
+    // ".minisig" would pass 255 bytes for the longest names that work.
+    const std::string signatureFile = (std::filesystem::path(file).parent_path() / "quilvern.minisig").string();
     // A failed download leaves no file: the read then finds no signature.
     download(SignatureAddress(address), signatureFile);
     SignatureFileRead read = ReadSignatureFile(signatureFile);

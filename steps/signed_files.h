@@ -10,11 +10,11 @@
 namespace quilvern {
 
 // Fetches the signature of address (".minisig" appended to its path) with
-// download, into file + ".minisig", and checks file against it with keyLine
-// (the PublicKey setting); the signature file is removed again. fileName:
-// when not empty, the trusted comment must name it. A key line that is no
-// minisign key fails as Malformed, fetching nothing. Says the outcome on the
-// diagnostic line.
+// download, into "quilvern.minisig" beside file, and checks file against it
+// with keyLine (the PublicKey setting); the signature file is removed again.
+// fileName: when not empty, the trusted comment must name it. A key line
+// that is no minisign key fails as Malformed, fetching nothing. Says the
+// outcome on the diagnostic line.
 VerifyResult CheckSignatureOf(const PlainDownload& download, const std::string& keyLine, const std::string& address,
                               const std::string& file, std::string_view fileName);
 

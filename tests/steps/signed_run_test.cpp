@@ -48,8 +48,10 @@ protected:
         const std::string path = keys->Write("release/" + name, bytes);
         MinisignKey::Options options;
         options.TrustedComment = trustedComment;
+        // A name of its own: the longest file names leave no room for ".minisig".
+        options.SignatureFile = keys->File("release/signature");
         key.Sign(path, options);
-        return ReadWholeFile(path + ".minisig");
+        return ReadWholeFile(options.SignatureFile);
     }
 
     // The PAD file and the update, each with the author's signature beside it.
@@ -131,6 +133,28 @@ TEST_F(SignedRun, SignedPadAndUpdateGoTheNormalWay)
     Start({"-s"});
     EXPECT_TRUE(page.WindowShown);
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
+}
+
+// The longest names a folder takes (255 bytes) are signed like any other:
+// the signature is not saved under the update's name plus ".minisig".
+TEST_F(SignedRun, AnUpdateWithTheLongestNameVerifies)
+{
+    const std::string name = std::string(251, 'u') + ".zip";
+    PadContent pad;
+    pad.DownloadPath = "/files/" + name;
+    ServePad(pad);
+    server.Put("/pad.xml.minisig", Signature("pad.xml", PadText(pad, server.Url(pad.DownloadPath)), *author));
+    server.Put(pad.DownloadPath, update);
+    server.Put(pad.DownloadPath + ".minisig", Signature(name, update, *author));
+    Start();
+    Next();
+    ASSERT_EQ(Record().NextStep, Step::DownloadUpdate);
+    page.FolderAnswers = {root + "/saved"};
+    Next();
+    EXPECT_EQ(server.Hits(pad.DownloadPath + ".minisig"), 1);
+    EXPECT_TRUE(ReadWholeFile(root + "/saved/" + name) == update) << "the update was not saved whole";
+    EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(RunFolderFiles(), (std::vector<std::string>{name}));
 }
 
 // The PAD file counts as not available: nothing of it is shown, and a
