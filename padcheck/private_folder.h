@@ -1,6 +1,10 @@
 #pragma once
-// A private folder (mode 0700) under $TMPDIR or /tmp for the files one
-// check downloads, removed with them.
+// A folder for the files one check downloads (an update and its signature),
+// made by the wizard's own rules: a run folder inside the user's private
+// folder, whose parents nobody else can swap, removed on descriptors with
+// everything in it.
+#include "files/run_folder.h"
+
 #include <string>
 
 namespace quilvern {
@@ -8,16 +12,13 @@ namespace quilvern {
 class PrivateFolder {
 public:
     PrivateFolder();
-    ~PrivateFolder();
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    bool Made() const { return !path_.empty(); }
+    bool Made() const { return !run_.Path().empty(); }
     // A file of that name in the folder.
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    std::string File(const std::string& name) const { return run_.Path() + name; }
 
 private:
-    std::string path_;
+    RunFolder run_;
 };
 
 }  // namespace quilvern

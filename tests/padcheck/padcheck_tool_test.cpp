@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -545,6 +546,56 @@ TEST_F(PadCheckTool, AFetchWritesNoFile)
     const ToolRun nowhere = Tool({server.Url("/pad.xml")}, {{"TMPDIR", "/nonexistent"}});
     EXPECT_EQ(nowhere.Status, 0) << nowhere.Err;
     EXPECT_NE(nowhere.Out.find("Program_Version         \"2.0\""), std::string::npos) << nowhere.Out;
+}
+
+// The update that --key --probe downloads goes where the wizard's would: not
+// into a TMPDIR others can write to (its folder swapped for a link there
+// would send the download and its removal into a folder of the user's).
+TEST_F(PadCheckTool, ASignedUpdateIsNotDownloadedIntoAnOpenTmpdir)
+{
+    std::filesystem::create_directories(scratch.File("author"));
+    const MinisignKey author(scratch.File("author"));
+    std::map<std::string, std::string> files;
+    LoopbackServer server;
+    // The update comes slowly, so that its folder can be seen while it lives.
+    server.Http().Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        if (request.path == "/update.zip") server.PauseUnlessStopping(1s);
+        const auto file = files.find(request.path);
+        if (file == files.end()) {
+            response.status = 404;
+            return;
+        }
+        response.set_content(file->second, "application/octet-stream");
+    });
+    ASSERT_TRUE(server.Start());
+    files["/pad.xml"] = "<XML_DIZ_INFO><Program_Version>2.0</Program_Version><Primary_Download_URL>" +
+                        server.Url("/update.zip") + "</Primary_Download_URL></XML_DIZ_INFO>";
+    files["/update.zip"] = "the update";
+    for (const std::string name : {"pad.xml", "update.zip"}) {
+        // Signed under the name the wizard saves it as, for the trusted comment.
+        const std::string path = scratch.Write(name, files["/" + name]);
+        author.Sign(path);
+        files["/" + name + ".minisig"] = ReadWholeFile(path + ".minisig");
+    }
+
+    const std::string open = scratch.File("open");
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms::all);  // no sticky bit
+    std::optional<ToolRun> run;
+    std::thread check([&] {
+        run = Tool({server.Url("/pad.xml"), "--key", author.PublicKeyLine(), "--probe"}, {{"TMPDIR", open}});
+    });
+    bool touched = false;
+    for (int i = 0; i < 3000 && !run; ++i) {
+        touched = touched || !std::filesystem::is_empty(open);
+        std::this_thread::sleep_for(10ms);
+    }
+    check.join();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->Status, 0) << run->Out << run->Err;
+    EXPECT_NE(run->Out.find("update (" + server.Url("/update.zip.minisig") + "): verified"), std::string::npos)
+        << run->Out;
+    EXPECT_FALSE(touched) << "the update was downloaded into TMPDIR";
 }
 
 // No one can cancel --probe either: it ends at the same bound as the fetch.
