@@ -165,7 +165,9 @@ TEST_F(DownloadFiles, APathFromTheSettingsIsReadAsAFile)
         const DownloadResult result = DownloadToFile(request);
         EXPECT_EQ(result.Why, c.why) << c.address << ": " << result.Describe();
         EXPECT_EQ(fs::exists(destination), c.why == Reason::Done) << c.address;
-        if (c.why == Reason::Done) EXPECT_EQ(ReadWholeFile(destination), "<XML_DIZ_INFO/>") << c.address;
+        if (c.why == Reason::Done) {
+            EXPECT_EQ(ReadWholeFile(destination), "<XML_DIZ_INFO/>") << c.address;
+        }
         fs::remove(destination);
     }
 
