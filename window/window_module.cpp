@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QThread>
 
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,13 @@ public:
         const char* platform = std::getenv("QT_QPA_PLATFORM");
         const bool bridged =
             !platform || (std::strcmp(platform, "offscreen") != 0 && std::strcmp(platform, "minimal") != 0);
-        if (bridged) thread_ = std::thread([] { (void)QDBusConnection::sessionBus(); });
+        if (!bridged) return;
+        // Qt takes the first thread that asks it for its thread data as the
+        // main one: this one asks before the bus thread can, or, on a busy
+        // machine, the application would belong to the bus thread and the
+        // window take no input.
+        (void)QThread::currentThread();
+        thread_ = std::thread([] { (void)QDBusConnection::sessionBus(); });
     }
     SessionBusConnection(const SessionBusConnection&) = delete;
     SessionBusConnection& operator=(const SessionBusConnection&) = delete;
