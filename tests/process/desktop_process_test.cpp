@@ -171,7 +171,8 @@ protected:
         Keys("Return");
         for (int tries = 0; tries < 5 && !WaitFor([&] { return server.Hits("/pad.xml") > before; }, 2s); ++tries)
             Click(NextColumn, ButtonRow);
-        ASSERT_GT(server.Hits("/pad.xml"), before) << "neither Return nor Next started the check";
+        ASSERT_GT(server.Hits("/pad.xml"), before) << "neither Return nor Next started the check; the wizard said:\n"
+                                                   << ReadWholeFile(root + "/stderr.txt");
         ASSERT_TRUE(WaitFor([&] {
             return ReadWholeFile(root + "/stderr.txt").find("quilvern: versions: ") != std::string::npos;
         })) << "the versions were not compared";
