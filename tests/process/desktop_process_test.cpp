@@ -8,6 +8,7 @@
 #include "scratch_folder.h"
 #include "silent_server.h"
 #include "tested_binary.h"
+#include "xvfb_display.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,7 @@ class OnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::system("command -v Xvfb >/dev/null && command -v openbox >/dev/null && "
-                        "command -v xdotool >/dev/null") != 0)
+        if (!XvfbDisplay::Available() || std::system("command -v openbox >/dev/null") != 0)
             GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
         for (const char* folder : {"tmp", "home", "saved", "bin", "runtime"})
             fs::create_directories(root + "/" + folder);
@@ -73,16 +73,8 @@ protected:
         WriteWholeFile(root + "/bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + root + "/opened.txt'\n");
         fs::permissions(root + "/bin/xdg-open", fs::perms::owner_all);
 
-        for (int n = 150 + getpid() % 200; n < 400 && display.empty(); ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            ChildProcess::Options options;
-            options.argv = {"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-            xvfb = std::make_unique<ChildProcess>(options);
-            for (int wait = 0; wait < 300 && !fs::exists(socket) && !xvfb->Wait(0ms); ++wait)
-                std::this_thread::sleep_for(10ms);
-            if (fs::exists(socket)) display = ":" + std::to_string(n);
-        }
+        xvfb = std::make_unique<XvfbDisplay>();
+        display = xvfb->Name();
         if (display.empty()) GTEST_SKIP() << "Xvfb did not start";
         // A window mapped while openbox starts may never be managed: wait
         // until it runs what it is told to run once it has started.
@@ -133,18 +125,7 @@ protected:
     }
 
     // Runs xdotool on our display; its first output line.
-    std::string XDoTool(const std::string& arguments) const
-    {
-        const std::string command = "DISPLAY=" + display + " timeout 20 xdotool " + arguments + " 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return {};
-        char line[256] = {};
-        const bool got = fgets(line, sizeof line, pipe) != nullptr;
-        pclose(pipe);
-        std::string text = got ? line : "";
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        return text;
-    }
+    std::string XDoTool(const std::string& arguments) const { return xvfb->XDoTool(arguments); }
 
     // Keys to the active window, as typed.
     void Keys(const std::string& keys) const { XDoTool("key --delay 80 " + keys); }
@@ -206,7 +187,7 @@ protected:
     const std::string root = scratch.Path();
     std::string display;
     std::string window;
-    std::unique_ptr<ChildProcess> xvfb;
+    std::unique_ptr<XvfbDisplay> xvfb;
     std::unique_ptr<ChildProcess> windowManager;
     std::unique_ptr<ChildProcess> wizard;
 };
