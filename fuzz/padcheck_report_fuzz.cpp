@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The source's name is outside text too: a slice of the input.
     const std::string source(text.substr(size / 2, std::min<std::size_t>(size / 2, 24)));
 
-    const PadReport report = CheckPadText(source, text, installed);
+    const PadReport report = CheckPadText(source, std::string(text), installed);
     CheckTerminalSafe(FormatText(report));
     CheckJson(FormatJson(report), report);
 
