@@ -30,7 +30,13 @@ void PrepareToolkitEnvironment(const std::string& privateFolder)
             SetForThisProcess("TMPDIR", "/dev/null");
         }
     }
-    if (IsUnset("DBUS_SESSION_BUS_ADDRESS")) SetForThisProcess("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    if (IsUnset("DBUS_SESSION_BUS_ADDRESS")) {
+        SetForThisProcess("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        // The desktop's folder dialog keeps its settings through dconf,
+        // which writes through the bus and warns on stderr for each setting
+        // it cannot write: without a bus they stay in memory for the run.
+        if (IsUnset("GSETTINGS_BACKEND")) SetForThisProcess("GSETTINGS_BACKEND", "memory");
+    }
 }
 
 }  // namespace quilvern

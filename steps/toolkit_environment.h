@@ -5,7 +5,8 @@
 // warns about it; given the private folder, it makes nothing. Without
 // DBUS_SESSION_BUS_ADDRESS, the D-Bus library starts a session bus of its
 // own under an X display (dbus-launch), which outlives the run and writes
-// under the home folder; "disabled:" makes the toolkit do without a bus.
+// under the home folder; "disabled:" makes the toolkit do without a bus, and
+// GSETTINGS_BACKEND=memory keeps the desktop dialog's settings in memory.
 // Where the variables are set already (a desktop session) nothing changes.
 // A program the wizard starts (xdg-open and the browser) sees none of this
 // (StartingProgramEnvironment), nor do the wizard's own folder choices.

@@ -179,9 +179,35 @@ TEST_F(DesktopSessionProcessTest, ABareSessionKeepsNothingOfTheRun)
         EXPECT_NE(opened.find("opened http://127.0.0.1:9/info.html\n"), std::string::npos) << opened;
         EXPECT_EQ(Variable(opened, "XDG_RUNTIME_DIR"), c.runtime);
         EXPECT_EQ(Variable(opened, "DBUS_SESSION_BUS_ADDRESS"), c.bus);
+        EXPECT_EQ(Variable(opened, "GSETTINGS_BACKEND"), std::nullopt);
         EXPECT_EQ(Variable(opened, "TMPDIR"), root + "/tmp");
         EXPECT_EQ(ReadWholeFile(root + "/stderr.txt"), "");
     }
+}
+
+// The desktop's own folder dialog (GTK's, through Qt's platform theme)
+// keeps its settings through dconf, which has no bus to write through in a
+// bare session: it said so on stderr, once for each setting.
+TEST_F(DesktopSessionProcessTest, TheDesktopsFolderDialogStaysQuietWithoutABus)
+{
+    server.Put("/pad.xml", "<XML_DIZ_INFO><Program_Version>2.0</Program_Version><Primary_Download_URL>" +
+                               server.Url("/app.zip") + "</Primary_Download_URL></XML_DIZ_INFO>");
+    server.Put("/app.zip", "the update");
+    ChildProcess::Options options = Wizard();
+    options.env.push_back({"QT_QPA_PLATFORMTHEME", "gtk3"});
+    ChildProcess wizard(options);
+    const std::string window = xvfb->WizardWindow();
+    ASSERT_FALSE(window.empty()) << "no wizard window";
+    const int fetched = server.Hits("/pad.xml");
+    xvfb->Click(window, 365, 332);  // Next: an update is available
+    for (int i = 0; i < 600 && server.Hits("/pad.xml") == fetched; ++i) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(300ms);
+    xvfb->Click(window, 365, 332);  // Next: the download, then the folder dialog
+    ASSERT_FALSE(xvfb->XDoTool("search --sync --onlyvisible --name '^Select a folder'").empty()) << "no folder dialog";
+    std::this_thread::sleep_for(1s);
+    kill(wizard.Pid(), SIGTERM);
+    wizard.Wait(10s);
+    EXPECT_EQ(ReadWholeFile(root + "/stderr.txt"), "");
 }
 
 // With no private folder anywhere (/ and /tmp read-only, TMPDIR not
