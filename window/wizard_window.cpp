@@ -138,7 +138,6 @@ void MirrorChildren(QWidget* parent)
     }
 }
 
-
 // The letter of each button's mnemonic (Alt with it presses the button), as
 // the desktop's wizards have them; the caption itself is kept.
 QChar MnemonicOf(Button button)
