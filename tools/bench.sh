@@ -152,6 +152,9 @@ pair "--help in German (catalogue loaded)|--help, C locale" "" "env LANGUAGE=de 
   "env LANG=C $wizard --help"
 pair "silent check, 8 KB PAD, Arabic, offscreen|same, C locale" "$offscreen" \
   "env LANGUAGE=ar LANG=C.UTF-8 $(silent pad.xml)" "env LANG=C $(silent pad.xml)"
+map_wait="$bench/bench_map_wait $wizard -a:Bench -v:1.0 -p:$base/pad.xml"
+pair "start to welcome page mapped, German|same, C locale" "$xdisplay" \
+  "env LANGUAGE=de LANG=C.UTF-8 $map_wait" "env LANG=C $map_wait"
 
 peak() { /usr/bin/time -f %M -o "$work/rss" env "$@" >/dev/null 2>&1 || true; echo "$(( $(tail -n1 "$work/rss") / 1024 ))"; }
 idle_kib=$(DISPLAY=$display QT_QPA_PLATFORM=xcb "$bench/bench_map_wait" --settle 1000 $wizard -a:Bench -v:1.0 -p:$base/pad.xml)
