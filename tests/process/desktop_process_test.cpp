@@ -92,10 +92,12 @@ protected:
         xvfb.reset();
     }
 
-    void Start(const std::vector<std::string>& parameters)
+    // wrapper: a program that runs the wizard (its arguments before it).
+    void Start(const std::vector<std::string>& parameters, const std::vector<std::string>& wrapper = {})
     {
         ChildProcess::Options options;
-        options.argv = {TestedBinary()};
+        options.argv = wrapper;
+        options.argv.push_back(TestedBinary());
         options.argv.insert(options.argv.end(), parameters.begin(), parameters.end());
         const char* path = std::getenv("PATH");
         options.env = {{"QT_QPA_PLATFORM", "xcb"},
@@ -234,6 +236,31 @@ TEST_F(OnDesktop, EnterAndSpaceDuringTheDownloadDoNotCancelIt)
         EXPECT_TRUE(Running());
         wizard.reset();
     }
+}
+
+// Qt takes the first thread that touches it for its main thread. The
+// session bus was connected on a thread started before the application
+// object: where that thread got to Qt first (a busy machine), the window
+// came up and took no click, and Qt said "QApplication was not created in
+// the main() thread". Each thread's creator held back after the clone
+// (strace) lets every new thread run first.
+TEST_F(OnDesktop, TheWindowAnswersWhicheverThreadRunsFirst)
+{
+    if (std::system("strace -o /dev/null -e trace=none true 2>/dev/null") != 0) GTEST_SKIP() << "needs strace";
+    server.Put("/pad.xml", Pad("1.0", server.Url("/files/app.zip")));
+    Start(
+        {"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")},
+        {"strace", "-f", "-o", "/dev/null", "-e", "trace=clone,clone3", "-e", "inject=clone,clone3:delay_exit=300000"});
+    // strace leaves the wizard running when it is ended itself.
+    const std::string pid = XDoTool("getwindowpid " + window);
+    ASSERT_FALSE(pid.empty());
+    struct EndWizard {
+        pid_t pid;
+        ~EndWizard() { kill(pid, SIGTERM); }
+    } end{static_cast<pid_t>(std::stol(pid))};
+    StartTheCheck();
+    EXPECT_EQ(ReadWholeFile(root + "/stderr.txt").find("not created in the main() thread"), std::string::npos)
+        << ReadWholeFile(root + "/stderr.txt");
 }
 
 // Against a server that takes the connection and never answers, the window
