@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +128,21 @@ protected:
     }
 
     std::string XDoTool(const std::string& arguments) const { return xvfb->XDoTool(arguments); }
+
+    // Clicks Next until `done` holds: a click that arrives before the page
+    // takes input is lost on a loaded machine, and more so under strace.
+    // Next is disabled while the wizard works, so a repeated click does nothing.
+    bool ClickNextUntil(const std::string& window, const std::function<bool()>& done) const
+    {
+        for (int click = 0; click < 15; ++click) {
+            xvfb->Click(window, 365, 332);
+            for (int wait = 0; wait < 100; ++wait) {
+                if (done()) return true;
+                std::this_thread::sleep_for(20ms);
+            }
+        }
+        return done();
+    }
 
     std::string display;
     std::unique_ptr<XvfbDisplay> xvfb;
@@ -504,17 +520,12 @@ TEST_F(OnXvfb, NextNextEnterReplacesNothingTheUserDidNotChoose)
         ChildProcess wizard(options);
         const std::string window = xvfb->WizardWindow();
         ASSERT_FALSE(window.empty()) << "no wizard window";
-        xvfb->Click(window, 365, 332);  // Next: the check
         const auto logged = [&](const std::string& part) {
-            for (int i = 0; i < 600; ++i) {
-                if (ReadWholeFile(root + "/stderr.txt").find(part) != std::string::npos) return true;
-                std::this_thread::sleep_for(50ms);
-            }
-            return false;
+            return [&, part] { return ReadWholeFile(root + "/stderr.txt").find(part) != std::string::npos; };
         };
-        ASSERT_TRUE(logged("versions: ")) << ReadWholeFile(root + "/stderr.txt");
-        xvfb->Click(window, 365, 332);  // Next: the download
-        ASSERT_TRUE(logged("/files/")) << ReadWholeFile(root + "/stderr.txt");
+        ASSERT_TRUE(ClickNextUntil(window, logged("versions: "))) << ReadWholeFile(root + "/stderr.txt");
+        // The download.
+        ASSERT_TRUE(ClickNextUntil(window, logged("/files/"))) << ReadWholeFile(root + "/stderr.txt");
         EXPECT_EQ(server.Hits("/files/" + row.name), row.downloaded ? 1 : 0);
         // Enter in the folder dialog, which opens on the home folder.
         std::string dialog;
@@ -578,14 +589,17 @@ TEST_F(OnXvfb, ASignalDuringTheCopyLeavesNoTemporaryInTheChosenFolder)
         options.env.push_back({"DISPLAY", display});
         options.env.push_back({"WAYLAND_DISPLAY", std::nullopt});
         options.env.push_back({"HOME", home});
+        options.env.push_back({"QUILVERN_DEBUG", "1"});
+        options.stderrFile = root + "/stderr.txt";
         ChildProcess wizard(options);
         const std::string window = xvfb->WizardWindow();
         ASSERT_FALSE(window.empty()) << "no wizard window";
-        xvfb->Click(window, 365, 332);  // Next: the check
-        for (int i = 0; i < 600 && server.Hits("/pad.xml") == 0; ++i) std::this_thread::sleep_for(50ms);
-        std::this_thread::sleep_for(500ms);
+        const auto logged = [&] { return ReadWholeFile(root + "/stderr.txt").find("versions: ") != std::string::npos; };
+        ASSERT_TRUE(ClickNextUntil(window, logged)) << "the check did not run";
         const int downloads = server.Hits("/files/upd.zip");
-        xvfb->Click(window, 365, 332);  // Next: the download, then the dialog
+        // The download, then the dialog.
+        ASSERT_TRUE(ClickNextUntil(window, [&] { return server.Hits("/files/upd.zip") > downloads; }))
+            << "the download did not start";
         const std::string dialog = XDoTool("search --sync --onlyvisible --name 'Select|Folder|folder'");
         ASSERT_FALSE(dialog.empty()) << "no folder dialog";
         EXPECT_EQ(server.Hits("/files/upd.zip"), downloads + 1);
