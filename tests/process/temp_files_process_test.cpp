@@ -181,13 +181,7 @@ TEST_F(OnXvfb, APadChosenNameNeverReplacesTheWizardsOwnFiles)
         // Silent: the window appears only because an update is available.
         const std::string window = XDoTool("search --sync --onlyvisible --name '^Quilvern Update Wizard$'");
         ASSERT_FALSE(window.empty()) << "no wizard window";
-        // A click that arrives before the window takes input is lost (a slow
-        // machine, a sanitizer build): click Next again until the download starts.
-        for (int click = 0; click < 15 && server.Hits("/x") == downloadsBefore; ++click) {
-            XDoTool("mousemove --window " + window + " 365 332 click 1");  // Next
-            for (int wait = 0; wait < 100 && server.Hits("/x") == downloadsBefore; ++wait)
-                std::this_thread::sleep_for(20ms);
-        }
+        ClickNextUntil(window, [&] { return server.Hits("/x") > downloadsBefore; });
         EXPECT_EQ(server.Hits("/x"), downloadsBefore + 1) << "the update was not downloaded";
         // The folder dialog follows the download.
         EXPECT_FALSE(XDoTool("search --sync --onlyvisible --name 'Select|Folder|folder'").empty());
