@@ -129,6 +129,22 @@ protected:
 
     std::string XDoTool(const std::string& arguments) const { return xvfb->XDoTool(arguments); }
 
+    // The wizard on this test's display, its diagnostics in stderr.txt.
+    void OnThisDisplay(ChildProcess::Options& options, const std::string& home) const
+    {
+        options.env.push_back({"QT_QPA_PLATFORM", "xcb"});
+        options.env.push_back({"DISPLAY", display});
+        options.env.push_back({"WAYLAND_DISPLAY", std::nullopt});
+        options.env.push_back({"HOME", home});
+        options.env.push_back({"QUILVERN_DEBUG", "1"});
+        options.stderrFile = root + "/stderr.txt";
+    }
+    // Whether the wizard's diagnostics hold `part` yet.
+    std::function<bool()> Logged(const std::string& part) const
+    {
+        return [this, part] { return ReadWholeFile(root + "/stderr.txt").find(part) != std::string::npos; };
+    }
+
     // Clicks Next until `done` holds: a click that arrives before the page
     // takes input is lost on a loaded machine, and more so under strace.
     // Next is disabled while the wizard works, so a repeated click does nothing.
@@ -505,21 +521,13 @@ TEST_F(OnXvfb, NextNextEnterReplacesNothingTheUserDidNotChoose)
         server.Put("/files/" + row.name, bytes);
         server.Put("/pad.xml", Pad("2.0", server.Url("/files/" + row.name)));
         ChildProcess::Options options = Wizard({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")}, tmp);
-        options.env.push_back({"QT_QPA_PLATFORM", "xcb"});
-        options.env.push_back({"DISPLAY", display});
-        options.env.push_back({"WAYLAND_DISPLAY", std::nullopt});
-        options.env.push_back({"HOME", home});
-        options.env.push_back({"QUILVERN_DEBUG", "1"});
-        options.stderrFile = root + "/stderr.txt";
+        OnThisDisplay(options, home);
         ChildProcess wizard(options);
         const std::string window = xvfb->WizardWindow();
         ASSERT_FALSE(window.empty()) << "no wizard window";
-        const auto logged = [&](const std::string& part) {
-            return [&, part] { return ReadWholeFile(root + "/stderr.txt").find(part) != std::string::npos; };
-        };
-        ASSERT_TRUE(ClickNextUntil(window, logged("versions: "))) << ReadWholeFile(root + "/stderr.txt");
+        ASSERT_TRUE(ClickNextUntil(window, Logged("versions: "))) << ReadWholeFile(root + "/stderr.txt");
         // The download.
-        ASSERT_TRUE(ClickNextUntil(window, logged("/files/"))) << ReadWholeFile(root + "/stderr.txt");
+        ASSERT_TRUE(ClickNextUntil(window, Logged("/files/"))) << ReadWholeFile(root + "/stderr.txt");
         EXPECT_EQ(server.Hits("/files/" + row.name), row.downloaded ? 1 : 0);
         // Enter in the folder dialog, which opens on the home folder.
         std::string dialog;
@@ -579,17 +587,11 @@ TEST_F(OnXvfb, ASignalDuringTheCopyLeavesNoTemporaryInTheChosenFolder)
                         "-a:Sample App",
                         "-v:1.0",
                         "-p:" + server.Url("/pad.xml")};
-        options.env.push_back({"QT_QPA_PLATFORM", "xcb"});
-        options.env.push_back({"DISPLAY", display});
-        options.env.push_back({"WAYLAND_DISPLAY", std::nullopt});
-        options.env.push_back({"HOME", home});
-        options.env.push_back({"QUILVERN_DEBUG", "1"});
-        options.stderrFile = root + "/stderr.txt";
+        OnThisDisplay(options, home);
         ChildProcess wizard(options);
         const std::string window = xvfb->WizardWindow();
         ASSERT_FALSE(window.empty()) << "no wizard window";
-        const auto logged = [&] { return ReadWholeFile(root + "/stderr.txt").find("versions: ") != std::string::npos; };
-        ASSERT_TRUE(ClickNextUntil(window, logged)) << "the check did not run";
+        ASSERT_TRUE(ClickNextUntil(window, Logged("versions: "))) << "the check did not run";
         const int downloads = server.Hits("/files/upd.zip");
         // The download, then the dialog.
         ASSERT_TRUE(ClickNextUntil(window, [&] { return server.Hits("/files/upd.zip") > downloads; }))
