@@ -24,4 +24,10 @@ std::string TextAfterLast(std::string_view text, char character)
     return std::string(text.substr(at + 1));
 }
 
+std::string WithDetail(std::string text, std::string_view detail)
+{
+    if (!detail.empty()) text.append(": ").append(detail);
+    return text;
+}
+
 }  // namespace quilvern

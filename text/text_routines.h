@@ -22,4 +22,8 @@ std::string_view TrimControl(std::string_view text);
 // when it does not occur; empty when the text ends with it.
 std::string TextAfterLast(std::string_view text, char character);
 
+// text, then ": " and detail when there is a detail: a reason and what
+// caused it, for a diagnostic line.
+std::string WithDetail(std::string text, std::string_view detail);
+
 }  // namespace quilvern

@@ -1,16 +1,8 @@
 #include "transfer/download_result.h"
 
+#include "text/text_routines.h"
+
 namespace quilvern {
-
-namespace {
-
-std::string WithDetail(std::string text, const std::string& detail)
-{
-    if (!detail.empty()) text += ": " + detail;
-    return text;
-}
-
-}  // namespace
 
 std::string DownloadResult::Describe() const
 {

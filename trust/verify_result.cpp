@@ -1,18 +1,9 @@
 #include "trust/verify_result.h"
 
 #include "text/quoted_text.h"
+#include "text/text_routines.h"
 
 namespace quilvern {
-
-namespace {
-
-std::string WithDetail(std::string text, const std::string& detail)
-{
-    if (!detail.empty()) text += ": " + detail;
-    return text;
-}
-
-}  // namespace
 
 std::string VerifyResult::Describe() const
 {

@@ -43,4 +43,10 @@ TEST(TextRoutines, TextAfterLast)
     for (const auto& c : cases) EXPECT_EQ(TextAfterLast(c.text, '/'), c.expected) << c.text;
 }
 
+TEST(TextRoutines, WithDetailAddsOnlyADetailThereIs)
+{
+    EXPECT_EQ(WithDetail("timed out", "no byte for 60 s"), "timed out: no byte for 60 s");
+    EXPECT_EQ(WithDetail("timed out", ""), "timed out");
+}
+
 }  // namespace
