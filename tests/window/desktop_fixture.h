@@ -38,4 +38,16 @@ protected:
         ClickNext();
         ASSERT_EQ(Text(form->stepHeadline), "Update instructions");
     }
+
+    // Up to date, on the thank-you page, whose text names the support address.
+    void RunToThankYou(const std::string& appName, const std::string& supportEmail)
+    {
+        installed = "2.0";
+        PadContent pad;
+        pad.SupportEmail = supportEmail;
+        ServePad(pad);
+        StartAs(appName);
+        ClickNext();
+        ClickNext();
+    }
 };

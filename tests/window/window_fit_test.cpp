@@ -78,13 +78,7 @@ TEST_F(DesktopTest, WelcomeTextFitsItsLabel)
 
 TEST_F(DesktopTest, ThankYouTextWithSupportAddressFitsItsLabel)
 {
-    installed = "2.0";
-    PadContent pad;
-    pad.SupportEmail = "support@sample-notes.example";
-    ServePad(pad);
-    StartAs(SampleName);
-    ClickNext();
-    ClickNext();
+    RunToThankYou(SampleName, "support@sample-notes.example");
     const LinkLabel* label = form->pageText;
     ASSERT_EQ(label->height(), 153);
     EXPECT_LE(label->TextHeight(), label->height()) << "the thank-you text is cut:\n" << label->ShownText();
@@ -347,13 +341,8 @@ TEST_F(DesktopTest, ALongNameEndsInAnEllipsisBeforeTheEmblemAndTheEdge)
 
 TEST_F(DesktopTest, WithALongNameTheThankYouTextShowsWholeLinesAndTheSupportLinkStaysReachable)
 {
-    installed = "2.0";
-    PadContent pad;
-    pad.SupportEmail = "support@sample-notes-professional-edition.example";
-    ServePad(pad);
-    StartAs(LongName);
-    ClickNext();
-    ClickNext();
+    const std::string support = "support@sample-notes-professional-edition.example";
+    RunToThankYou(LongName, support);
     LinkLabel* text = form->pageText;
     ASSERT_EQ(text->height(), 153);
     // Only whole lines are drawn: the rows below the last whole line show
@@ -373,7 +362,7 @@ TEST_F(DesktopTest, WithALongNameTheThankYouTextShowsWholeLinesAndTheSupportLink
     EXPECT_GE(link.top(), 0);
     EXPECT_LE(link.bottom(), text->height() - 1);
     QTest::mouseClick(text, Qt::LeftButton, {}, link.center());
-    EXPECT_EQ(opened, (std::vector<std::string>{"mailto:" + pad.SupportEmail}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"mailto:" + support}));
 }
 
 // The message line holds three lines; a longer message shows its first

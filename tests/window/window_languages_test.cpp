@@ -205,13 +205,7 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
     ExpectButton("button", form->webSiteButton, Translate("Web site"));
 
     // The thank-you page with a support address.
-    installed = "2.0";
-    PadContent pad;
-    pad.SupportEmail = "support@sample-notes.example";
-    ServePad(pad);
-    StartAs(SampleName);
-    ClickNext();
-    ClickNext();
+    RunToThankYou(SampleName, "support@sample-notes.example");
     ASSERT_EQ(Text(form->stepHeadline), messages::UpToDateHeadline(SampleName));
     ExpectPageText("thank-you");
 
