@@ -23,19 +23,4 @@ char32_t CodePointAt(std::string_view text, std::size_t& at)
     return code;
 }
 
-bool HoldsNonEuropeanScripts(std::string_view text)
-{
-    for (std::size_t at = 0; at < text.size();) {
-        // Everything below U+0590 is one or two bytes led by at most 0xD5.
-        if (static_cast<unsigned char>(text[at]) < 0xD6) {
-            ++at;
-            continue;
-        }
-        const char32_t c = CodePointAt(text, at);
-        const bool punctuationOrSymbol = (c >= 0x2000 && c <= 0x2BFF) || (c >= 0xFB00 && c <= 0xFB06);
-        if (c >= 0x0590 && !punctuationOrSymbol) return true;
-    }
-    return false;
-}
-
 }  // namespace quilvern

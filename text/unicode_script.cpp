@@ -1,9 +1,11 @@
 #include "text/unicode_script.h"
 
+#include "text/code_points.h"
+#include "text/display_text.h"
+
 #include <algorithm>
 #include <bitset>
 #include <iterator>
-#include <optional>
 
 namespace quilvern {
 
@@ -46,25 +48,6 @@ constexpr ScriptRange Ranges[] = {
     {0xFF66, 0xFF9F, Script::Katakana},  {0xFFA0, 0xFFDC, Script::Hangul},    {0x20000, 0x3FFFF, Script::Han},
 };
 
-// The next code point of UTF-8 text from at (moved past it); nullopt for
-// a malformed, overlong or surrogate sequence.
-std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
-        if ((next >> 6) != 0x2) return std::nullopt;
-        code = (code << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
-    at += static_cast<std::size_t>(length);
-    return code;
-}
-
 }  // namespace
 
 Script ScriptOf(char32_t codePoint)
@@ -82,11 +65,10 @@ Script ScriptOf(char32_t codePoint)
 
 bool MixesScripts(std::string_view utf8Text)
 {
+    if (!IsValidUtf8(utf8Text)) return false;
     std::bitset<static_cast<std::size_t>(Script::Other) + 1> seen;
     for (std::size_t at = 0; at < utf8Text.size();) {
-        const auto code = NextCodePoint(utf8Text, at);
-        if (!code) return false;
-        const Script script = ScriptOf(*code);
+        const Script script = ScriptOf(CodePointAt(utf8Text, at));
         if (script != Script::Common && script != Script::Inherited) seen.set(static_cast<std::size_t>(script));
     }
     auto has = [&seen](Script script) { return seen.test(static_cast<std::size_t>(script)); };

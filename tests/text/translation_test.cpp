@@ -222,24 +222,8 @@ TEST(TextDirection, TheFirstLetterTellsTheDirection)
                                "abc\u202C");
 }
 
-TEST(CodePoints, ScriptsBeyondTheEuropeanOnes)
+TEST(CodePoints, ReadOneCharacterOrOneByte)
 {
-    struct Case {
-        std::string text;
-        bool other;
-    };
-    const Case cases[] = {
-        {"Sample Notes", false},
-        {"\xC3\x84nderungen \xCE\xB1\xCE\xB2 \xD0\x96", false},                      // German, Greek, Cyrillic
-        {"\xE2\x80\x9E\xE2\x80\x9C \xE2\x80\xA6 \xE2\x82\xAC \xE2\x80\xAA", false},  // „“ … € and a control
-        {"\xD7\xA9", true},                                                          // Hebrew
-        {"a \xD9\x86", true},                                                        // Arabic
-        {"\xE6\x97\xA5", true},                                                      // Han
-        {"\xE0\xB8\x81", true},                                                      // Thai
-        {"caf\xE9 \xFF", false},                                                     // Windows-1252 bytes
-        {"", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(HoldsNonEuropeanScripts(c.text), c.other) << c.text;
     std::size_t at = 0;
     EXPECT_EQ(CodePointAt("\xE6\x97\xA5x", at), U'\u65E5');
     EXPECT_EQ(at, 3u);
