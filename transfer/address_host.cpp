@@ -1,5 +1,7 @@
 #include "transfer/address_host.h"
 
+#include "transfer/address_policy.h"
+
 #include <idn2.h>
 
 #include <algorithm>
@@ -8,21 +10,11 @@ namespace quilvern {
 
 namespace {
 
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The end of "scheme://", or 0 when the address does not start with one.
 std::size_t AuthorityStart(std::string_view address)
 {
-    const auto separator = address.find("://");
-    if (separator == std::string_view::npos || separator == 0 || !IsAsciiLetter(address[0])) return 0;
-    const bool scheme =
-        std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(separator), [](char c) {
-            return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-        });
-    return scheme ? separator + 3 : 0;
+    const std::size_t scheme = AddressScheme(address).size();
+    return scheme > 0 && address.substr(scheme, 3) == "://" ? scheme + 3 : 0;
 }
 
 struct IdnaText {

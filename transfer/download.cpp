@@ -217,7 +217,6 @@ DownloadResult DownloadToFile(const DownloadRequest& request)
 DownloadResult DownloadToText(const DownloadRequest& request, std::string& text)
 {
     text.clear();
-    if (DownloadResult checked = CheckAddress(request.Address, request.Use); !checked) return checked;
     TextSink sink(text);
     return RunTransfer(SetupFor(request), sink);
 }
