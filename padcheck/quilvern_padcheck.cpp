@@ -127,7 +127,7 @@ int main(int argc, char** argv)
                                ? CheckPadText(options->Source, std::move(source.Text), options->Installed, probe)
                                : UnreadablePad(options->Source, source.Reason);
         if (source.Read && key)
-            CheckSignatures(report, *key, report.Text.View(), options->Probe, seconds);
+            CheckSignatures(report, *key, options->Probe, seconds);
         else if (source.Read)
             WarnAboutUncheckedSignature(report, seconds);
         Print(options->Json ? FormatJson(report) : FormatText(report));

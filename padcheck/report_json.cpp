@@ -26,7 +26,7 @@ nlohmann::ordered_json SignatureJson(const SignatureCheck& check)
     out["detail"] = Shown(result.Detail);
     out["signatureKeyId"] = result.KeyId;
     // Vouched for once the global signature held; null otherwise.
-    const bool vouched = result || result.Why == VerifyResult::Reason::WrongFile;
+    const bool vouched = result.CommentVouched();
     out["trustedComment"] = vouched ? nlohmann::ordered_json(Shown(result.TrustedComment)) : nullptr;
     return out;
 }

@@ -40,7 +40,7 @@ std::string SignatureLines(const char* what, const SignatureCheck& check)
     out += result ? std::string("verified") : "fails: " + result.Describe();
     out += "\n";
     // The trusted comment is vouched for once the global signature held.
-    if (result || result.Why == VerifyResult::Reason::WrongFile)
+    if (result.CommentVouched())
         out += "    trusted comment " + Quoted(result.TrustedComment, LongestShownValue) + "\n";
     return out;
 }

@@ -17,14 +17,6 @@ namespace {
 // A .pub file is two short lines.
 constexpr std::size_t MaxKeyFileBytes = 4096;
 
-VerifyResult Failure(VerifyResult::Reason why, std::string detail)
-{
-    VerifyResult result;
-    result.Why = why;
-    result.Detail = std::move(detail);
-    return result;
-}
-
 struct SignatureSource {
     std::string Where;  // the signature's file or address
     SignatureFileRead Read;
@@ -38,25 +30,23 @@ SignatureSource SignatureBeside(const std::string& fileOrAddress, AddressUse use
         return {path, ReadSignatureFile(path)};
     }
     SignatureSource source{SignatureAddress(fileOrAddress), {}};
-    PrivateFolder folder;
-    if (!folder.Made()) {
-        source.Read.Failure = Failure(VerifyResult::Reason::NoSignature, "cannot make a private temporary folder");
-        return source;
-    }
+    // A few short lines, capped: read in memory, as the PAD file is.
     DownloadRequest request;
     request.Address = source.Where;
-    request.Destination = folder.File("signature.minisig");
     request.Use = use;
     request.MaxBytes = MaxSignatureFileBytes;
     request.TotalTimeoutSeconds = totalSeconds;
     request.AcceptCompressed = use == AddressUse::DownloadFromSettings;
-    const DownloadResult result = DownloadToFile(request);
+    std::string text;
+    const DownloadResult result = DownloadToText(request, text);
     if (result.Why == DownloadResult::Reason::TooLarge) {
-        source.Read.Failure = Failure(VerifyResult::Reason::Malformed, "the signature file is larger than 64 KiB");
+        source.Read.Failure =
+            VerifyResult::Failure(VerifyResult::Reason::Malformed, "the signature file is larger than 64 KiB");
     } else if (!result) {
-        source.Read.Failure = Failure(VerifyResult::Reason::NoSignature, "its download failed: " + result.Describe());
+        source.Read.Failure =
+            VerifyResult::Failure(VerifyResult::Reason::NoSignature, "its download failed: " + result.Describe());
     } else {
-        source.Read = ReadSignatureFile(request.Destination);
+        source.Read.Text = std::move(text);
     }
     return source;
 }
@@ -79,7 +69,8 @@ SignatureCheck CheckUpdate(const PublicKey& key, const PadFieldValues& fields, l
     if (!signature.Read.Text) return check;
     PrivateFolder folder;
     if (!folder.Made()) {
-        check.Result = Failure(VerifyResult::Reason::BadSignature, "cannot make a private temporary folder");
+        check.Result =
+            VerifyResult::Failure(VerifyResult::Reason::BadSignature, "cannot make a private temporary folder");
         return check;
     }
     DownloadRequest request;
@@ -87,8 +78,8 @@ SignatureCheck CheckUpdate(const PublicKey& key, const PadFieldValues& fields, l
     request.Destination = folder.File("update");
     request.Use = AddressUse::DownloadFromPad;
     if (const DownloadResult download = DownloadToFile(request); !download) {
-        check.Result =
-            Failure(VerifyResult::Reason::BadSignature, "the update cannot be downloaded: " + download.Describe());
+        check.Result = VerifyResult::Failure(VerifyResult::Reason::BadSignature,
+                                             "the update cannot be downloaded: " + download.Describe());
         return check;
     }
     check.Result = VerifyFile(key, *signature.Read.Text, request.Destination, fields.UpdateFileName);
@@ -106,11 +97,11 @@ std::optional<PublicKey> ReadKeyOption(const std::string& keyOrFile)
     return ParsePublicKey(*text);
 }
 
-void CheckSignatures(PadReport& report, const PublicKey& key, std::string_view padText, bool probe, long totalSeconds)
+void CheckSignatures(PadReport& report, const PublicKey& key, bool probe, long totalSeconds)
 {
     SignatureReport signatures;
     signatures.KeyId = KeyIdText(key.Id);
-    signatures.Pad = CheckPad(key, report.Source, padText, totalSeconds);
+    signatures.Pad = CheckPad(key, report.Source, report.Text.View(), totalSeconds);
     if (probe && !report.Fields.DownloadUrl.empty()) signatures.Update = CheckUpdate(key, report.Fields, totalSeconds);
 
     if (report.Status != PadUnreadable) {

@@ -7,7 +7,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace quilvern {
 
@@ -28,11 +27,11 @@ struct SignatureReport {
 // holding only the key line); nullopt when it is neither.
 std::optional<PublicKey> ReadKeyOption(const std::string& keyOrFile);
 
-// Checks the signature of padText, which came from source (a file: the
-// signature is source + ".minisig"; an address: fetched from beside it like
-// the wizard's), and with probe the update's. A failure makes the status 1
+// Checks the signature of the report's PAD text, which came from its source
+// (a file: the signature is source + ".minisig"; an address: fetched from
+// beside it like the wizard's), and with probe the update's. A failure makes the status 1
 // where it was not 2, with what the wizard would say.
-void CheckSignatures(PadReport& report, const PublicKey& key, std::string_view padText, bool probe, long totalSeconds);
+void CheckSignatures(PadReport& report, const PublicKey& key, bool probe, long totalSeconds);
 
 // Without a key: a warning when a signature lies beside the source, which
 // the wizard of an author who ships a key would check.

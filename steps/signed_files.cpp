@@ -17,12 +17,9 @@ VerifyResult Check(const PlainDownload& download, const std::string& keyLine, co
                    const std::string& file, std::string_view fileName)
 {
     const auto key = ParsePublicKey(keyLine);
-    if (!key) {
-        VerifyResult result;
-        result.Why = VerifyResult::Reason::Malformed;
-        result.Detail = "the PublicKey setting is not a minisign public key";
-        return result;
-    }
+    if (!key)
+        return VerifyResult::Failure(VerifyResult::Reason::Malformed,
+                                     "the PublicKey setting is not a minisign public key");
     // A short name of its own beside the file: the file's name plus
     // ".minisig" would pass 255 bytes for the longest names that work.
     const std::string signatureFile = (std::filesystem::path(file).parent_path() / "quilvern.minisig").string();

@@ -15,14 +15,6 @@ namespace {
 
 using Reason = VerifyResult::Reason;
 
-VerifyResult Failed(Reason why, std::string detail)
-{
-    VerifyResult result;
-    result.Why = why;
-    result.Detail = std::move(detail);
-    return result;
-}
-
 bool SignsBytes(const PublicKey& key, const Ed25519Signature& signature, const unsigned char* bytes, std::size_t size)
 {
     // libsodium reads no byte of an empty message, but wants an address.
@@ -37,9 +29,9 @@ using ContentCheck = std::function<bool(const Signature& signature, std::string&
 VerifyResult Verify(const PublicKey& key, std::string_view signatureText, std::string_view fileName,
                     const ContentCheck& contentSigned)
 {
-    if (!SodiumReady()) return Failed(Reason::BadSignature, "libsodium cannot be initialised");
+    if (!SodiumReady()) return VerifyResult::Failure(Reason::BadSignature, "libsodium cannot be initialised");
     const SignatureParse parse = ParseSignature(signatureText);
-    if (!parse.Parsed) return Failed(Reason::Malformed, parse.Problem);
+    if (!parse.Parsed) return VerifyResult::Failure(Reason::Malformed, parse.Problem);
     const Signature& signature = *parse.Parsed;
 
     VerifyResult result;
@@ -125,10 +117,18 @@ SignatureFileRead ReadSignatureFile(const std::string& path)
     SignatureFileRead result;
     switch (read.Error) {
     case FileReadError::None: result.Text = std::move(read.Text); break;
-    case FileReadError::CannotOpen: result.Failure = Failed(Reason::NoSignature, "no signature file " + path); break;
-    case FileReadError::NotRegular: result.Failure = Failed(Reason::Malformed, path + " is not a regular file"); break;
-    case FileReadError::TooLarge: result.Failure = Failed(Reason::Malformed, path + " is larger than 64 KiB"); break;
-    case FileReadError::Failed: result.Failure = Failed(Reason::NoSignature, path + " cannot be read"); break;
+    case FileReadError::CannotOpen:
+        result.Failure = VerifyResult::Failure(Reason::NoSignature, "no signature file " + path);
+        break;
+    case FileReadError::NotRegular:
+        result.Failure = VerifyResult::Failure(Reason::Malformed, path + " is not a regular file");
+        break;
+    case FileReadError::TooLarge:
+        result.Failure = VerifyResult::Failure(Reason::Malformed, path + " is larger than 64 KiB");
+        break;
+    case FileReadError::Failed:
+        result.Failure = VerifyResult::Failure(Reason::NoSignature, path + " cannot be read");
+        break;
     }
     return result;
 }

@@ -5,6 +5,14 @@
 
 namespace quilvern {
 
+VerifyResult VerifyResult::Failure(Reason why, std::string detail)
+{
+    VerifyResult result;
+    result.Why = why;
+    result.Detail = std::move(detail);
+    return result;
+}
+
 std::string VerifyResult::Describe() const
 {
     switch (Why) {

@@ -21,7 +21,12 @@ struct VerifyResult {
     std::string TrustedComment;  // once read; vouched for only when Verified or WrongFile
     std::string Detail;
 
+    // A check that failed for why.
+    static VerifyResult Failure(Reason why, std::string detail);
+
     explicit operator bool() const { return Why == Reason::Verified; }
+    // Whether TrustedComment is the author's: the global signature holds.
+    bool CommentVouched() const { return Why == Reason::Verified || Why == Reason::WrongFile; }
 
     // One line, e.g. "verified with key id 11A7BAEB960585F6, trusted comment
     // \"timestamp:1700000000\tfile:pad.xml\thashed\"" or "bad signature: ...".

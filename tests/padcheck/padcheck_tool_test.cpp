@@ -419,6 +419,8 @@ TEST_F(PadCheckTool, KeyChecksTheSignaturesBesideThePadFileAndTheUpdate)
         {"good, update too", serveAll, {"--key", line, "--probe"}, 0, "Verified", "Verified"},
         {"PAD signature missing", [&] { serveAll(); server.Remove("/pad.xml.minisig"); }, {"--key", line}, 1,
          "NoSignature", ""},
+        {"PAD signature endless", [&] { serveAll(); server.Put("/pad.xml.minisig", std::string(70 * 1024, 'x')); },
+         {"--key", line}, 1, "Malformed", ""},
         {"PAD signed with another key", [&] { serveAll(); server.Put("/pad.xml.minisig", signature("pad.xml", pad, other)); },
          {"--key", line}, 1, "WrongKey", ""},
         {"PAD changed", [&] { serveAll(); server.Put("/pad.xml", pad + " "); }, {"--key", line}, 1, "BadSignature", ""},
