@@ -1,8 +1,8 @@
 #include "files/download_folder.h"
 
+#include "files/regular_file.h"
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace quilvern {
@@ -16,18 +16,6 @@ bool IsFolder(const std::string& path)
 {
     std::error_code ignored;
     return !path.empty() && std::filesystem::is_directory(path, ignored);
-}
-
-std::string ReadSmallFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string text(MaxUserDirsBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (got > MaxUserDirsBytes) return {};
-    text.resize(got);
-    return text;
 }
 
 std::string_view Trimmed(std::string_view text)
@@ -78,7 +66,9 @@ std::string DownloadStartFolder(const std::string& home, const std::string& conf
 {
     const std::string config = !configHome.empty() && configHome.front() == '/' ? configHome : home + "/.config";
     const std::string dirs =
-        home.empty() && configHome.empty() ? std::string() : ReadSmallFile(config + "/user-dirs.dirs");
+        home.empty() && configHome.empty()
+            ? std::string()
+            : ReadRegularFile(config + "/user-dirs.dirs", MaxUserDirsBytes).value_or(std::string());
     for (const std::string& candidate :
          {UserDirsValue(dirs, "XDG_DOWNLOAD_DIR", home), home.empty() ? std::string() : home + "/Downloads",
           UserDirsValue(dirs, "XDG_DESKTOP_DIR", home), home.empty() ? std::string() : home + "/Desktop"})

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 using namespace quilvern;
 
@@ -67,6 +68,10 @@ TEST(DownloadFolder, StartsInTheFirstFolderThatExists)
     // A record that names a file is passed over.
     fs::remove(home + "/Other");
     WriteWholeFile(home + "/Other", "x");
+    EXPECT_EQ(DownloadStartFolder(home, scratch.Path() + "/config"), home + "/Downloads");
+    // A pipe in the record's place: opening it waited for a writer forever.
+    fs::remove(scratch.Path() + "/config/user-dirs.dirs");
+    ASSERT_EQ(mkfifo((scratch.Path() + "/config/user-dirs.dirs").c_str(), 0600), 0);
     EXPECT_EQ(DownloadStartFolder(home, scratch.Path() + "/config"), home + "/Downloads");
 }
 
