@@ -167,11 +167,11 @@ bool WizardCore::ReadPadFields()
 
 bool WizardCore::DownloadFile(const std::string& address, const std::string& destination, bool withProgress)
 {
-    return DownloadFile(address, destination, withProgress, AddressUse::DownloadFromPad, 0);
+    return static_cast<bool>(Fetch(address, destination, withProgress, AddressUse::DownloadFromPad, 0));
 }
 
-bool WizardCore::DownloadFile(const std::string& address, const std::string& destination, bool withProgress,
-                              AddressUse use, std::uint64_t maxBytes)
+DownloadResult WizardCore::Fetch(const std::string& address, const std::string& destination, bool withProgress,
+                                 AddressUse use, std::uint64_t maxBytes)
 {
     if (NamesExistingFile(destination)) RemoveFile(destination);
     page_->ProcessMessages();
@@ -204,8 +204,7 @@ bool WizardCore::DownloadFile(const std::string& address, const std::string& des
     if (DiagnosticsEnabled())
         Diagnose("fetched " + QuotedValue(address) + " into " + QuotedValue(request.Destination) + ": " +
                  result.Describe());
-    lastWriteFailed_ = result.Why == DownloadResult::Reason::WriteFailed;
-    return static_cast<bool>(result);
+    return result;
 }
 
 bool WizardCore::DownloadProgress(std::uint64_t progress, std::uint64_t progressMax)
@@ -236,9 +235,10 @@ bool WizardCore::VerifyConnection(bool& writeFailed)
         // A file that cannot be written says nothing about the connection:
         // no probe is asked then.
         if (writeFailed) return false;
-        const bool done = DownloadFile(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
-        writeFailed = lastWriteFailed_;
-        return done;
+        const DownloadResult result =
+            Fetch(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
+        writeFailed = result.Why == DownloadResult::Reason::WriteFailed;
+        return static_cast<bool>(result);
     };
     return CheckConnection(download, record_.PadFile, record_.TempFolder, build::ProbeUrl1, build::ProbeUrl2);
 }
@@ -249,7 +249,7 @@ bool WizardCore::SignatureHolds(const std::string& address, const std::string& f
     if (record_.PublicKey.empty()) return true;
     // The signature comes the way the file it signs came.
     auto download = [this, use](const std::string& from, const std::string& to) {
-        return DownloadFile(from, to, false, use, MaxSignatureFileBytes);
+        return static_cast<bool>(Fetch(from, to, false, use, MaxSignatureFileBytes));
     };
     const bool holds = static_cast<bool>(CheckSignatureOf(download, record_.PublicKey, address, file, fileName));
     // Cancel pressed meanwhile: nothing more happens with the file.

@@ -65,8 +65,8 @@ private:
     // withProgress: the bar follows the download. Without it, a transfer the
     // page can cancel still lets the window process messages and stops on
     // Cancel; one nobody can cancel has a bound on its whole time.
-    bool DownloadFile(const std::string& address, const std::string& destination, bool withProgress, AddressUse use,
-                      std::uint64_t maxBytes);
+    DownloadResult Fetch(const std::string& address, const std::string& destination, bool withProgress, AddressUse use,
+                         std::uint64_t maxBytes);
     // Shows that a transfer runs for as long as it lives.
     class RunningTransfer;
     // writeFailed: a file of the check could not be written here.
@@ -103,8 +103,6 @@ private:
     bool skipMessagesAfterStep_ = false;
     // True while the driver runs its steps.
     bool driving_ = false;
-    // The last download failed because its file could not be written.
-    bool lastWriteFailed_ = false;
 };
 
 }  // namespace quilvern
