@@ -1,6 +1,7 @@
 #include "files/regular_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,6 +102,18 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
     FileRead read = ReadWholeRegularFile(path, maxBytes);
     if (read.Error != FileReadError::None) return std::nullopt;
     return std::move(read.Text);
+}
+
+std::string WhyNotRead(const FileRead& read)
+{
+    switch (read.Error) {
+    case FileReadError::None: break;
+    case FileReadError::CannotOpen:
+    case FileReadError::Failed: return std::strerror(read.SystemError);
+    case FileReadError::NotRegular: return read.IsFolder ? "a folder" : "not a regular file";
+    case FileReadError::TooLarge: return "too large";
+    }
+    return {};
 }
 
 }  // namespace quilvern

@@ -44,6 +44,9 @@ struct FileRead {
 FileRead ReadWholeRegularFile(const std::string& path, std::size_t maxBytes);
 // The same for a file already open (position at its start).
 FileRead ReadOpenedFile(OpenedFile& opened, std::size_t maxBytes);
+// Why a read failed, for a message or a diagnostic line: the system's
+// words, "a folder", "not a regular file" or "too large"; "" when it did not.
+std::string WhyNotRead(const FileRead& read);
 
 // The whole text of the regular file at path, when it holds at most
 // maxBytes; nullopt otherwise.

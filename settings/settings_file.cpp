@@ -4,7 +4,7 @@
 #include "settings/ini_reader.h"
 #include "text/integer_text.h"
 
-#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace quilvern {
@@ -15,14 +15,9 @@ constexpr std::string_view SettingsSection = "Quilvern";
 
 std::string WhyUnread(const FileRead& read)
 {
-    switch (read.Error) {
-    case FileReadError::None: break;
-    case FileReadError::CannotOpen:
-    case FileReadError::Failed: return std::strerror(read.SystemError);
-    case FileReadError::NotRegular: return read.IsFolder ? "a folder" : "not a regular file";
-    case FileReadError::TooLarge: return "larger than 16 MiB";
-    }
-    return {};
+    if (read.Error == FileReadError::TooLarge)
+        return "larger than " + std::to_string(MaxSettingsFileBytes >> 20) + " MiB";
+    return WhyNotRead(read);
 }
 
 }  // namespace

@@ -145,13 +145,11 @@ DownloadResult CopyLocalFile(const DownloadRequest& request, int fd)
     const auto limit =
         static_cast<std::size_t>(request.MaxBytes > 0 ? std::min(request.MaxBytes, unlimited) : unlimited);
     const FileRead read = ReadWholeRegularFile(request.Address, limit);
-    switch (read.Error) {
-    case FileReadError::None: break;
-    case FileReadError::CannotOpen:
-    case FileReadError::Failed: return Unreadable(std::strerror(read.SystemError));
-    case FileReadError::NotRegular: return Unreadable(read.IsFolder ? "a folder" : "not a regular file");
-    case FileReadError::TooLarge: result.Why = Reason::TooLarge; return result;
+    if (read.Error == FileReadError::TooLarge) {
+        result.Why = Reason::TooLarge;
+        return result;
     }
+    if (read.Error != FileReadError::None) return Unreadable(WhyNotRead(read));
     if (!WriteAll(fd, read.Text.data(), read.Text.size())) return WriteFailure(std::strerror(errno));
     result.Bytes = read.Text.size();
     if (WantsCancel(progress, result.Bytes, result.Bytes)) {
