@@ -42,16 +42,6 @@ bool StillThere(int folder, const std::string& name, int fd)
            SameFile(named, open);
 }
 
-// The rename is only durable once the folder's entry is on disk too; a
-// folder that cannot be synced does not undo a finished copy.
-void SyncFolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Valid()) ::fsync(fd.Get());
-}
-
 }  // namespace
 
 bool IsReplacingFileName(const char* name)
@@ -158,7 +148,9 @@ bool ReplacingFile::Commit(const std::string& finalPath, bool syncToDisk)
     committed_ = true;
     ReleaseFile(guard_);
     lock_.Close();
-    if (syncToDisk) SyncFolderOf(finalPath);
+    // The rename is only durable once the folder's entry is on disk too; a
+    // folder that cannot be synced does not undo a finished copy.
+    if (syncToDisk) ::fsync(folder_.Get());
     return true;
 }
 

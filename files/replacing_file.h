@@ -36,8 +36,9 @@ public:
     // Writes all of data, retrying short writes.
     bool Write(const char* data, std::size_t length);
 
-    // Optionally flushes the data to the disk, closes and renames the file
-    // onto finalPath.
+    // Optionally flushes the data (and then the folder's entry) to the disk,
+    // closes and renames the file onto finalPath, a name in the folder the
+    // file was created in.
     bool Commit(const std::string& finalPath, bool syncToDisk);
 
     // errno of the last failure, 0 when none.
