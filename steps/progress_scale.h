@@ -9,7 +9,6 @@ namespace quilvern {
 struct ProgressScale {
     int Maximum = 0;  // 0: the size is not known
     int Position = 0;
-    bool SizeKnown() const { return Maximum > 0; }
     bool operator==(const ProgressScale&) const = default;
 };
 

@@ -28,7 +28,6 @@ inline constexpr const char* VerifyingConnection = MessageId("Verifying Internet
 inline constexpr TwoLines NotConnectedLines{
     MessageId("You are not connected to the Internet."), MessageId("Please make an Internet connection and try again."),
     "You are not connected to the Internet.\r\nPlease make an Internet connection and try again."};
-inline constexpr const char* NotConnected = NotConnectedLines.Text;
 inline constexpr const char* CloseWithCancel = MessageId("To close this Wizard, click Cancel.");
 inline constexpr const char* RetrievingPad = MessageId("Retrieving PAD file information");
 inline constexpr const char* PadNotAvailable = MessageId("The PAD file with update information is not available.");
