@@ -49,7 +49,7 @@ void CheckEntities(std::string_view address, const std::string& element, std::si
 void CheckUpdateFileName(const PadFieldValues& fields, std::size_t at, WarningSink& sink)
 {
     if (fields.DownloadUrl.empty()) return;
-    const std::string name(fields.UpdateFileName);
+    const std::string& name = fields.UpdateFileName;
     if (name.empty()) {
         sink.Add("file-name", "Primary_Download_URL", at,
                  "the download address ends in \"/\": the file name is empty and the download fails");
