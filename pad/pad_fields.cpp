@@ -3,9 +3,7 @@
 #include "pad/tag_value.h"
 #include "pad/update_file_name.h"
 #include "text/integer_text.h"
-#include "text/text_routines.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <iterator>
@@ -21,13 +19,6 @@ std::string Tag(const char* opening, const char* name)
     tag += name;
     tag += '>';
     return tag;
-}
-
-bool TagAt(std::string_view text, std::size_t at, std::string_view tag)
-{
-    if (text.size() - at < tag.size()) return false;
-    return std::equal(tag.begin(), tag.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
-                      [](char x, char y) { return LowerCaseAscii(x) == LowerCaseAscii(y); });
 }
 
 }  // namespace
@@ -59,9 +50,8 @@ PadFieldValues ExtractPadFields(std::string_view padText)
     PadFieldValues fields;
     for (std::size_t i = 0; i < count; ++i) {
         if (opens[i] == std::string_view::npos) continue;
-        const std::string_view rest = padText.substr(opens[i] + openTags[i].size());
-        const std::size_t close = FindIgnoringAsciiCase(rest, Tag("</", PadElements[i].Name));
-        if (close != std::string_view::npos) fields.*PadElements[i].Field = TrimControl(rest.substr(0, close));
+        fields.*PadElements[i].Field =
+            ValueUntil(padText.substr(opens[i] + openTags[i].size()), Tag("</", PadElements[i].Name));
     }
 
     if (fields.InfoUrl.empty()) fields.InfoUrl = fields.CompanyUrl;

@@ -63,10 +63,20 @@ std::string_view ExtractTagValue(std::string_view text, std::string_view openTag
     const std::size_t open = FindIgnoringAsciiCase(text, openTag);
     if (open == std::string_view::npos) return {};
     // The closing tag counts only after the opening tag.
-    const std::string_view rest = text.substr(open + openTag.size());
-    const std::size_t close = FindIgnoringAsciiCase(rest, closeTag);
+    return ValueUntil(text.substr(open + openTag.size()), closeTag);
+}
+
+std::string_view ValueUntil(std::string_view afterOpenTag, std::string_view closeTag)
+{
+    const std::size_t close = FindIgnoringAsciiCase(afterOpenTag, closeTag);
     if (close == std::string_view::npos) return {};
-    return TrimControl(rest.substr(0, close));
+    return TrimControl(afterOpenTag.substr(0, close));
+}
+
+bool TagAt(std::string_view text, std::size_t at, std::string_view tag)
+{
+    if (at > text.size() || text.size() - at < tag.size()) return false;
+    return std::equal(tag.begin(), tag.end(), text.begin() + static_cast<std::ptrdiff_t>(at), SameIgnoringAsciiCase);
 }
 
 }  // namespace quilvern
