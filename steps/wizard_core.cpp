@@ -200,7 +200,7 @@ DownloadResult WizardCore::Fetch(const std::string& address, const std::string& 
         request.TotalTimeoutSeconds = bounds_.WithoutProgressSeconds;
     }
     // A failed download leaves no file under either name.
-    const DownloadResult result = DownloadToFile(request);
+    DownloadResult result = DownloadToFile(request);
     if (DiagnosticsEnabled())
         Diagnose("fetched " + QuotedValue(address) + " into " + QuotedValue(request.Destination) + ": " +
                  result.Describe());
