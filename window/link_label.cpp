@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace quilvern {
@@ -154,14 +155,14 @@ const LinkMarkupDocument& LinkLabel::Display() const
     return displayDocument_ ? *displayDocument_ : *document_;
 }
 
-void LinkLabel::SetCaption(const std::string& markup)
+void LinkLabel::SetCaption(std::string markup)
 {
-    caption_ = markup;
-    document_->SetMarkup(markup);
-    if (IsValidUtf8(markup))
+    caption_ = std::move(markup);
+    document_->SetMarkup(caption_);
+    if (IsValidUtf8(caption_))
         displayDocument_.reset();
     else
-        displayDocument_ = std::make_unique<LinkMarkupDocument>(DisplayUtf8(markup));
+        displayDocument_ = std::make_unique<LinkMarkupDocument>(DisplayUtf8(caption_));
     pressedLink_ = -1;
     focusedLink_ = -1;
     Relayout();

@@ -24,8 +24,9 @@ public:
     explicit LinkLabel(QWidget* parent = nullptr);
     ~LinkLabel() override;
 
-    // Replaces the markup; place holders are numbered again from 0.
-    void SetCaption(const std::string& markup);
+    // Replaces the markup; place holders are numbered again from 0. The
+    // markup is kept as given (moved in: it may be megabytes).
+    void SetCaption(std::string markup);
     const std::string& Caption() const { return caption_; }
 
     // Shows markup in place of the place holder with that number and repaints
