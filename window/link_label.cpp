@@ -322,15 +322,27 @@ int LinkLabel::WholeLines() const
 
 QColor LinkLabel::LinkColour() const
 {
-    const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
-    return ReadableOn(palette().color(QPalette::Active, QPalette::Link), BackgroundBehind(backgroundSource),
-                      TextContrast);
+    return LinkColourOn(BackgroundBehind(BackgroundSource()));
 }
 
 QColor LinkLabel::PressedLinkColour() const
 {
-    const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
-    return ReadableOn(PressedRed, BackgroundBehind(backgroundSource), TextContrast);
+    return PressedLinkColourOn(BackgroundBehind(BackgroundSource()));
+}
+
+const QWidget* LinkLabel::BackgroundSource() const
+{
+    return parentWidget() ? parentWidget() : this;
+}
+
+QColor LinkLabel::LinkColourOn(const QColor& behind) const
+{
+    return ReadableOn(palette().color(QPalette::Active, QPalette::Link), behind, TextContrast);
+}
+
+QColor LinkLabel::PressedLinkColourOn(const QColor& behind)
+{
+    return ReadableOn(PressedRed, behind, TextContrast);
 }
 
 void LinkLabel::Relayout()
@@ -470,13 +482,16 @@ int LinkLabel::LinkAt(const QPoint& point) const
 void LinkLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
+    const QWidget* backgroundSource = BackgroundSource();
     const QColor background = backgroundSource->palette().color(backgroundSource->backgroundRole());
     painter.fillRect(rect(), background);
 
     const QColor textColor = palette().color(foregroundRole());
-    const QColor linkColour = LinkColour();
-    const QColor pressedColour = PressedLinkColour();
+    // The colours' background is looked up once; the pressed colour, a
+    // search, only while a link is pressed.
+    const QColor behind = BackgroundBehind(backgroundSource);
+    const QColor linkColour = LinkColourOn(behind);
+    const QColor pressedColour = pressedLink_ >= 0 ? PressedLinkColourOn(behind) : linkColour;
     const int lineHeight = std::max(1, layout_->lines.lineHeight);
     const auto& lines = layout_->lines.lines;
     // Whole lines only: a line that would show cut through its letters is

@@ -112,6 +112,11 @@ private:
     int ScrollOffset() const;
     // Lines that show whole.
     int WholeLines() const;
+    // The widget whose background the label is drawn on, and the link
+    // colours against the background behind it.
+    const QWidget* BackgroundSource() const;
+    QColor LinkColourOn(const QColor& behind) const;
+    static QColor PressedLinkColourOn(const QColor& behind);
 
     std::string caption_;
     // The text as given, for link texts, and as converted for display, for
