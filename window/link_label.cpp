@@ -3,6 +3,7 @@
 #include "richtext/link_layout.h"
 #include "richtext/link_markup.h"
 #include "richtext/text_contrast.h"
+#include "text/code_points.h"
 #include "text/display_text.h"
 #include "text/text_direction.h"
 #include "window/link_label_accessible.h"
@@ -38,13 +39,6 @@ namespace {
 // A tooltip shows at most a screenful of the text.
 constexpr std::size_t ToolTipBytes = 4096;
 const QColor PressedRed(255, 0, 0);
-
-bool IsAscii(std::string_view text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
 
 int StyleIndex(TextStyle style)
 {
@@ -414,7 +408,7 @@ void LinkLabel::Relayout()
                 texts.push_back(ToQString(piece.text));
                 // The window's font covers ASCII; other text may take a
                 // fallback font, or marks above its ascent.
-                if (IsAscii(piece.text)) continue;
+                if (AsciiRunLength(piece.text) == piece.text.size()) continue;
                 rightToLeft = rightToLeft || HoldsRightToLeft(piece.text);
                 const TextExtent extent = ExtentOf(texts.back(), StyledFont(font(), piece.style));
                 ascent = std::max(ascent, extent.LineAscent);
