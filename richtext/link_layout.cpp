@@ -2,10 +2,10 @@
 
 #include "richtext/line_breaks.h"
 #include "text/code_points.h"
+#include "text/text_routines.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace quilvern {
 
@@ -165,8 +165,7 @@ private:
     {
         // The next space is looked for once, not again for each ideograph.
         if (spaceElement_ != element_ || spaceAt_ < offset_) {
-            const void* space = std::memchr(text.data() + offset_, ' ', text.size() - offset_);
-            spaceAt_ = space ? static_cast<std::size_t>(static_cast<const char*>(space) - text.data()) : text.size();
+            spaceAt_ = NextByte(text, offset_, ' ');
             spaceElement_ = element_;
         }
         std::size_t at = offset_;
