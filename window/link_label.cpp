@@ -122,6 +122,10 @@ struct LinkLabel::Layout {
     // right-to-left text); null where the pieces are drawn one by one where
     // `lines` has them.
     std::vector<std::unique_ptr<VisualLine>> visual;
+    // Which lines take the visual order, and the width they are laid out
+    // to: known before `visual` and `links` are made.
+    std::vector<bool> inVisualOrder;
+    int width = 0;
     // Where the pieces of links are drawn, line by line (before scrolling).
     struct PlacedLink {
         std::size_t line = 0;
@@ -392,8 +396,10 @@ void LinkLabel::Relayout()
     };
     auto layOut = [&](int width) {
         auto layout = std::make_unique<Layout>();
+        layout->width = width;
         layout->lines = LayOutElements(Display().Elements(), width, measure, lineHeight, lines);
         layout->texts.reserve(layout->lines.lines.size());
+        layout->inVisualOrder.reserve(layout->lines.lines.size());
         // Lines as high as the fonts of what they show (a CJK name in the
         // welcome text takes a taller fallback font), all alike.
         qreal ascent = QFontMetricsF(font()).ascent();
@@ -415,8 +421,7 @@ void LinkLabel::Relayout()
                 descent = std::max(descent, extent.LineDescent);
                 inkAscent = std::max(inkAscent, extent.Ascent);
             }
-            placeLinks(*layout, i,
-                       rightToLeft ? LayOutVisually(line, texts, font(), layoutDirection(), width) : nullptr);
+            layout->inVisualOrder.push_back(rightToLeft);
         }
         // Taller only where the fonts the text takes reach past the window's
         // font; marks that reach above a font's ascent (the hamza, say) move
@@ -444,6 +449,14 @@ void LinkLabel::Relayout()
         scrollBar_->setPageStep(std::max(1, WholeLines()));
         scrollBar_->setSingleStep(1);
     }
+    // Visual orders and link places only for the layout kept: a text that
+    // scrolls was laid out at the full width first.
+    Layout& kept = *layout_;
+    for (std::size_t i = 0; i < kept.lines.lines.size(); ++i)
+        placeLinks(kept, i,
+                   kept.inVisualOrder[i]
+                       ? LayOutVisually(kept.lines.lines[i], kept.texts[i], font(), layoutDirection(), kept.width)
+                       : nullptr);
     const int textHeight = layout_->lines.Height();
     if (autoHeight_) {
         const int shownHeight =
