@@ -66,10 +66,13 @@ struct PieceRange {
     int length = 0;
 };
 
-// A line in visual order: Qt's layout of it and the pieces' places in it.
+// A line in visual order: Qt's layout of it, the pieces' places in it and
+// each piece's glyph runs (several where a wrap breaks a link in the other
+// direction), fetched once, not on each paint.
 struct VisualLine {
     QTextLayout text;
     std::vector<PieceRange> pieces;
+    std::vector<QList<QGlyphRun>> runs;
 };
 
 std::unique_ptr<VisualLine> LayOutVisually(const LaidOutLine& line, const std::vector<QString>& texts,
@@ -110,6 +113,9 @@ std::unique_ptr<VisualLine> LayOutVisually(const LaidOutLine& line, const std::v
         laidOut.setPosition(QPointF(0, 0));
     }
     visual->text.endLayout();
+    visual->runs.reserve(visual->pieces.size());
+    for (const PieceRange& piece : visual->pieces)
+        visual->runs.push_back(visual->text.glyphRuns(piece.start, piece.length));
     return visual;
 }
 
@@ -378,7 +384,7 @@ void LinkLabel::Relayout()
             }
             // A piece may show in several runs (a link in the other direction
             // broken by a wrap).
-            for (const QGlyphRun& run : visual->text.glyphRuns(visual->pieces[j].start, visual->pieces[j].length)) {
+            for (const QGlyphRun& run : visual->runs[j]) {
                 const QRectF box = run.boundingRect();
                 if (box.width() <= 0) continue;
                 // Runs that touch (Qt splits a run where the script changes)
@@ -518,7 +524,7 @@ void LinkLabel::paintEvent(QPaintEvent*)
                 const QTextLine line = visual->text.lineAt(0);
                 const QPointF origin(0, baseline - line.ascent());
                 const bool underlined = piece.style.underline || piece.link >= 0;
-                for (const QGlyphRun& run : visual->text.glyphRuns(visual->pieces[j].start, visual->pieces[j].length)) {
+                for (const QGlyphRun& run : visual->runs[j]) {
                     painter.drawGlyphRun(origin, run);
                     if (!underlined) continue;
                     const QFontMetricsF metrics(StyledFont(font(), piece.style));
