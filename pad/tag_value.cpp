@@ -3,7 +3,6 @@
 #include "text/text_routines.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quilvern {
 
@@ -17,14 +16,6 @@ char UpperAscii(char c)
 bool SameIgnoringAsciiCase(char x, char y)
 {
     return LowerCaseAscii(x) == LowerCaseAscii(y);
-}
-
-// Position of the first byte at or after `from` that is `c`, or the end.
-std::size_t Next(std::string_view text, std::size_t from, char c)
-{
-    if (from >= text.size()) return text.size();
-    const void* hit = std::memchr(text.data() + from, static_cast<unsigned char>(c), text.size() - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
 }
 
 }  // namespace
@@ -41,8 +32,8 @@ std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view tag)
     const char lower = LowerCaseAscii(tag.front());
     const char upper = UpperAscii(lower);
     const std::size_t lastStart = text.size() - tag.size();
-    std::size_t nextLower = Next(text, 0, lower);
-    std::size_t nextUpper = lower == upper ? nextLower : Next(text, 0, upper);
+    std::size_t nextLower = NextByte(text, 0, lower);
+    std::size_t nextUpper = lower == upper ? nextLower : NextByte(text, 0, upper);
     for (;;) {
         const std::size_t at = std::min(nextLower, nextUpper);
         if (at > lastStart) return std::string_view::npos;
@@ -50,11 +41,11 @@ std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view tag)
                        SameIgnoringAsciiCase)) {
             return at;
         }
-        if (nextLower == at) nextLower = Next(text, at + 1, lower);
+        if (nextLower == at) nextLower = NextByte(text, at + 1, lower);
         if (lower == upper)
             nextUpper = nextLower;
         else if (nextUpper == at)
-            nextUpper = Next(text, at + 1, upper);
+            nextUpper = NextByte(text, at + 1, upper);
     }
 }
 

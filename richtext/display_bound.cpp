@@ -1,8 +1,7 @@
 #include "richtext/display_bound.h"
 
 #include "text/display_text.h"
-
-#include <cstring>
+#include "text/text_routines.h"
 
 namespace quilvern {
 
@@ -47,14 +46,6 @@ bool TakesNoWidth(char32_t c)
     return false;
 }
 
-std::size_t NextLineBreak(std::string_view text, std::size_t from)
-{
-    // An empty view may have no data at all, which memchr must not see.
-    if (from >= text.size()) return text.size();
-    const void* hit = std::memchr(text.data() + from, '\n', text.size() - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
-}
-
 }  // namespace
 
 std::string DisplayUtf8Within(std::string_view bytes, DisplayBound bound)
@@ -72,7 +63,7 @@ std::string DisplayUtf8Within(std::string_view bytes, DisplayBound bound)
     std::size_t at = 0;
     for (std::size_t line = 0; line < bound.Lines; ++line) {
         if (line > 0) kept += '\n';
-        const std::size_t end = NextLineBreak(bytes, at);
+        const std::size_t end = NextByte(bytes, at, '\n');
         std::size_t counted = 0;
         while (at < end && counted < bound.CharactersPerLine) {
             const std::string_view character = bytes.substr(at, length(at));

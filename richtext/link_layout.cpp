@@ -2,28 +2,14 @@
 
 #include "richtext/line_breaks.h"
 #include "text/code_points.h"
+#include "text/text_routines.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace quilvern {
 
 namespace {
-
-// How many bytes at the start of text are ASCII.
-std::size_t AsciiRunLength(std::string_view text)
-{
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t bytes = 0;
-        std::memcpy(&bytes, text.data() + at, sizeof bytes);
-        if (bytes & 0x8080808080808080ull) break;
-    }
-    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
-    return at;
-}
 
 // A run without spaces puts at most this many bytes on one line: text of no
 // width (controls, marks) could otherwise fill a line without end. Far more
@@ -179,8 +165,7 @@ private:
     {
         // The next space is looked for once, not again for each ideograph.
         if (spaceElement_ != element_ || spaceAt_ < offset_) {
-            const void* space = std::memchr(text.data() + offset_, ' ', text.size() - offset_);
-            spaceAt_ = space ? static_cast<std::size_t>(static_cast<const char*>(space) - text.data()) : text.size();
+            spaceAt_ = NextByte(text, offset_, ' ');
             spaceElement_ = element_;
         }
         std::size_t at = offset_;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -254,11 +253,7 @@ std::string EscapeMarkup(std::string_view text)
     // memchr) and kept until it is passed: a 16 MiB address takes about as
     // long as a copy of it.
     static constexpr std::array<char, 4> special = {'<', '>', '&', '\r'};
-    const char* const data = text.data();
-    auto nextOf = [&](char c, std::size_t from) {
-        const void* at = from < text.size() ? std::memchr(data + from, c, text.size() - from) : nullptr;
-        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : text.size();
-    };
+    auto nextOf = [text](char c, std::size_t from) { return NextByte(text, from, c); };
     std::array<std::size_t, special.size()> next{};
     for (std::size_t k = 0; k < special.size(); ++k) next[k] = nextOf(special[k], 0);
     for (std::size_t from = 0; from < text.size();) {

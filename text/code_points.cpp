@@ -1,5 +1,8 @@
 #include "text/code_points.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace quilvern {
 
 char32_t CodePointAt(std::string_view text, std::size_t& at)
@@ -21,6 +24,18 @@ char32_t CodePointAt(std::string_view text, std::size_t& at)
     }
     at += length;
     return code;
+}
+
+std::size_t AsciiRunLength(std::string_view text)
+{
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, text.data() + at, sizeof bytes);
+        if (bytes & 0x8080808080808080ull) break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
 }
 
 }  // namespace quilvern

@@ -9,4 +9,8 @@ namespace quilvern {
 // valid sequence counts as itself (a Windows-1252 letter, say).
 char32_t CodePointAt(std::string_view text, std::size_t& at);
 
+// How many bytes at the start of `text` are ASCII (read 8 at a time: page
+// texts run to megabytes).
+std::size_t AsciiRunLength(std::string_view text);
+
 }  // namespace quilvern

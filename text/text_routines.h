@@ -1,6 +1,8 @@
 #pragma once
 // Small byte-wise text routines. Texts are 8-bit strings taken as they are:
 // lower-casing touches only A to Z, trimming removes codes 0 to 32.
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,17 @@ constexpr char LowerCaseAscii(char c)
 }
 
 std::string LowerCaseAscii(std::string_view text);
+
+// Where the first byte `c` at or after `from` is, or the text's size when
+// there is none. Found with memchr, and inline: PAD tags and markup are
+// searched for this way in texts of megabytes.
+inline std::size_t NextByte(std::string_view text, std::size_t from, char c)
+{
+    // An empty view may have no data at all, which memchr must not see.
+    if (from >= text.size()) return text.size();
+    const void* hit = std::memchr(text.data() + from, static_cast<unsigned char>(c), text.size() - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
+}
 
 // Removes every character of code 0 to 32 from both ends.
 std::string_view TrimControl(std::string_view text);

@@ -3,6 +3,7 @@
 #include "richtext/link_layout.h"
 #include "richtext/link_markup.h"
 #include "richtext/text_contrast.h"
+#include "text/code_points.h"
 #include "text/display_text.h"
 #include "text/text_direction.h"
 #include "window/link_label_accessible.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace quilvern {
@@ -37,13 +39,6 @@ namespace {
 // A tooltip shows at most a screenful of the text.
 constexpr std::size_t ToolTipBytes = 4096;
 const QColor PressedRed(255, 0, 0);
-
-bool IsAscii(std::string_view text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
 
 int StyleIndex(TextStyle style)
 {
@@ -71,10 +66,13 @@ struct PieceRange {
     int length = 0;
 };
 
-// A line in visual order: Qt's layout of it and the pieces' places in it.
+// A line in visual order: Qt's layout of it, the pieces' places in it and
+// each piece's glyph runs (several where a wrap breaks a link in the other
+// direction), fetched once, not on each paint.
 struct VisualLine {
     QTextLayout text;
     std::vector<PieceRange> pieces;
+    std::vector<QList<QGlyphRun>> runs;
 };
 
 std::unique_ptr<VisualLine> LayOutVisually(const LaidOutLine& line, const std::vector<QString>& texts,
@@ -115,6 +113,9 @@ std::unique_ptr<VisualLine> LayOutVisually(const LaidOutLine& line, const std::v
         laidOut.setPosition(QPointF(0, 0));
     }
     visual->text.endLayout();
+    visual->runs.reserve(visual->pieces.size());
+    for (const PieceRange& piece : visual->pieces)
+        visual->runs.push_back(visual->text.glyphRuns(piece.start, piece.length));
     return visual;
 }
 
@@ -127,6 +128,10 @@ struct LinkLabel::Layout {
     // right-to-left text); null where the pieces are drawn one by one where
     // `lines` has them.
     std::vector<std::unique_ptr<VisualLine>> visual;
+    // Which lines take the visual order, and the width they are laid out
+    // to: known before `visual` and `links` are made.
+    std::vector<bool> inVisualOrder;
+    int width = 0;
     // Where the pieces of links are drawn, line by line (before scrolling).
     struct PlacedLink {
         std::size_t line = 0;
@@ -154,14 +159,14 @@ const LinkMarkupDocument& LinkLabel::Display() const
     return displayDocument_ ? *displayDocument_ : *document_;
 }
 
-void LinkLabel::SetCaption(const std::string& markup)
+void LinkLabel::SetCaption(std::string markup)
 {
-    caption_ = markup;
-    document_->SetMarkup(markup);
-    if (IsValidUtf8(markup))
+    caption_ = std::move(markup);
+    document_->SetMarkup(caption_);
+    if (IsValidUtf8(caption_))
         displayDocument_.reset();
     else
-        displayDocument_ = std::make_unique<LinkMarkupDocument>(DisplayUtf8(markup));
+        displayDocument_ = std::make_unique<LinkMarkupDocument>(DisplayUtf8(caption_));
     pressedLink_ = -1;
     focusedLink_ = -1;
     Relayout();
@@ -321,15 +326,27 @@ int LinkLabel::WholeLines() const
 
 QColor LinkLabel::LinkColour() const
 {
-    const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
-    return ReadableOn(palette().color(QPalette::Active, QPalette::Link), BackgroundBehind(backgroundSource),
-                      TextContrast);
+    return LinkColourOn(BackgroundBehind(BackgroundSource()));
 }
 
 QColor LinkLabel::PressedLinkColour() const
 {
-    const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
-    return ReadableOn(PressedRed, BackgroundBehind(backgroundSource), TextContrast);
+    return PressedLinkColourOn(BackgroundBehind(BackgroundSource()));
+}
+
+const QWidget* LinkLabel::BackgroundSource() const
+{
+    return parentWidget() ? parentWidget() : this;
+}
+
+QColor LinkLabel::LinkColourOn(const QColor& behind) const
+{
+    return ReadableOn(palette().color(QPalette::Active, QPalette::Link), behind, TextContrast);
+}
+
+QColor LinkLabel::PressedLinkColourOn(const QColor& behind)
+{
+    return ReadableOn(PressedRed, behind, TextContrast);
 }
 
 void LinkLabel::Relayout()
@@ -367,7 +384,7 @@ void LinkLabel::Relayout()
             }
             // A piece may show in several runs (a link in the other direction
             // broken by a wrap).
-            for (const QGlyphRun& run : visual->text.glyphRuns(visual->pieces[j].start, visual->pieces[j].length)) {
+            for (const QGlyphRun& run : visual->runs[j]) {
                 const QRectF box = run.boundingRect();
                 if (box.width() <= 0) continue;
                 // Runs that touch (Qt splits a run where the script changes)
@@ -385,8 +402,10 @@ void LinkLabel::Relayout()
     };
     auto layOut = [&](int width) {
         auto layout = std::make_unique<Layout>();
+        layout->width = width;
         layout->lines = LayOutElements(Display().Elements(), width, measure, lineHeight, lines);
         layout->texts.reserve(layout->lines.lines.size());
+        layout->inVisualOrder.reserve(layout->lines.lines.size());
         // Lines as high as the fonts of what they show (a CJK name in the
         // welcome text takes a taller fallback font), all alike.
         qreal ascent = QFontMetricsF(font()).ascent();
@@ -401,15 +420,14 @@ void LinkLabel::Relayout()
                 texts.push_back(ToQString(piece.text));
                 // The window's font covers ASCII; other text may take a
                 // fallback font, or marks above its ascent.
-                if (IsAscii(piece.text)) continue;
+                if (AsciiRunLength(piece.text) == piece.text.size()) continue;
                 rightToLeft = rightToLeft || HoldsRightToLeft(piece.text);
                 const TextExtent extent = ExtentOf(texts.back(), StyledFont(font(), piece.style));
                 ascent = std::max(ascent, extent.LineAscent);
                 descent = std::max(descent, extent.LineDescent);
                 inkAscent = std::max(inkAscent, extent.Ascent);
             }
-            placeLinks(*layout, i,
-                       rightToLeft ? LayOutVisually(line, texts, font(), layoutDirection(), width) : nullptr);
+            layout->inVisualOrder.push_back(rightToLeft);
         }
         // Taller only where the fonts the text takes reach past the window's
         // font; marks that reach above a font's ascent (the hamza, say) move
@@ -437,6 +455,14 @@ void LinkLabel::Relayout()
         scrollBar_->setPageStep(std::max(1, WholeLines()));
         scrollBar_->setSingleStep(1);
     }
+    // Visual orders and link places only for the layout kept: a text that
+    // scrolls was laid out at the full width first.
+    Layout& kept = *layout_;
+    for (std::size_t i = 0; i < kept.lines.lines.size(); ++i)
+        placeLinks(kept, i,
+                   kept.inVisualOrder[i]
+                       ? LayOutVisually(kept.lines.lines[i], kept.texts[i], font(), layoutDirection(), kept.width)
+                       : nullptr);
     const int textHeight = layout_->lines.Height();
     if (autoHeight_) {
         const int shownHeight =
@@ -469,13 +495,16 @@ int LinkLabel::LinkAt(const QPoint& point) const
 void LinkLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QWidget* backgroundSource = parentWidget() ? parentWidget() : this;
+    const QWidget* backgroundSource = BackgroundSource();
     const QColor background = backgroundSource->palette().color(backgroundSource->backgroundRole());
     painter.fillRect(rect(), background);
 
     const QColor textColor = palette().color(foregroundRole());
-    const QColor linkColour = LinkColour();
-    const QColor pressedColour = PressedLinkColour();
+    // The colours' background is looked up once; the pressed colour, a
+    // search, only while a link is pressed.
+    const QColor behind = BackgroundBehind(backgroundSource);
+    const QColor linkColour = LinkColourOn(behind);
+    const QColor pressedColour = pressedLink_ >= 0 ? PressedLinkColourOn(behind) : linkColour;
     const int lineHeight = std::max(1, layout_->lines.lineHeight);
     const auto& lines = layout_->lines.lines;
     // Whole lines only: a line that would show cut through its letters is
@@ -495,7 +524,7 @@ void LinkLabel::paintEvent(QPaintEvent*)
                 const QTextLine line = visual->text.lineAt(0);
                 const QPointF origin(0, baseline - line.ascent());
                 const bool underlined = piece.style.underline || piece.link >= 0;
-                for (const QGlyphRun& run : visual->text.glyphRuns(visual->pieces[j].start, visual->pieces[j].length)) {
+                for (const QGlyphRun& run : visual->runs[j]) {
                     painter.drawGlyphRun(origin, run);
                     if (!underlined) continue;
                     const QFontMetricsF metrics(StyledFont(font(), piece.style));

@@ -24,8 +24,9 @@ public:
     explicit LinkLabel(QWidget* parent = nullptr);
     ~LinkLabel() override;
 
-    // Replaces the markup; place holders are numbered again from 0.
-    void SetCaption(const std::string& markup);
+    // Replaces the markup; place holders are numbered again from 0. The
+    // markup is kept as given (moved in: it may be megabytes).
+    void SetCaption(std::string markup);
     const std::string& Caption() const { return caption_; }
 
     // Shows markup in place of the place holder with that number and repaints
@@ -111,6 +112,11 @@ private:
     int ScrollOffset() const;
     // Lines that show whole.
     int WholeLines() const;
+    // The widget whose background the label is drawn on, and the link
+    // colours against the background behind it.
+    const QWidget* BackgroundSource() const;
+    QColor LinkColourOn(const QColor& behind) const;
+    static QColor PressedLinkColourOn(const QColor& behind);
 
     std::string caption_;
     // The text as given, for link texts, and as converted for display, for

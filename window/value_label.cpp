@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace quilvern {
 
@@ -154,17 +155,25 @@ void ValueLabel::LayOut(const QString& value, int pitch)
         }
         layout.endLayout();
     }
+    // Fixed until the next layout: each line's directions, for paintEvent.
+    directions_.clear();
+    directions_.reserve(static_cast<std::size_t>(lines_.size()));
+    for (const QString& line : lines_) {
+        const std::string utf8 = line.toStdString();
+        directions_.push_back({HoldsRightToLeft(utf8), StartsRightToLeft(utf8)});
+    }
 }
 
 namespace {
 
 // A value runs in its own direction (a version in an Arabic window, an
 // Arabic name in an English one), on the side the window starts from.
-void DrawInItsDirection(QPainter& painter, const QString& text, const QRect& area, int baseline, bool rightToLeft)
+void DrawInItsDirection(QPainter& painter, const QString& text, bool startsRightToLeft, const QRect& area, int baseline,
+                        bool rightToLeft)
 {
     QTextLayout layout(text, painter.font());
     QTextOption option;
-    option.setTextDirection(StartsRightToLeft(text.toStdString()) ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setTextDirection(startsRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -195,9 +204,11 @@ void ValueLabel::paintEvent(QPaintEvent*)
         const int block = (static_cast<int>(lines_.size()) - 1) * pitch_ + QFontMetrics(font()).height();
         baseline += std::max(0, available - block);
     }
-    for (const QString& line : lines_) {
-        if (isRightToLeft() || HoldsRightToLeft(line.toStdString()))
-            DrawInItsDirection(painter, line, area, baseline, isRightToLeft());
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const QString& line = lines_[i];
+        const LineDirections& directions = directions_[static_cast<std::size_t>(i)];
+        if (isRightToLeft() || directions.holdsRightToLeft)
+            DrawInItsDirection(painter, line, directions.startsRightToLeft, area, baseline, isRightToLeft());
         else
             painter.drawText(QPointF(area.left(), baseline), line);
         baseline += pitch_;

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QStringList>
 
+#include <vector>
+
 namespace quilvern {
 
 class ValueLabel : public QLabel {
@@ -56,6 +58,13 @@ private:
     int pitch_ = 0;  // between baselines
     bool placing_ = false;
     QStringList lines_;
+    // Per line of lines_: whether it holds right-to-left text, and whether
+    // it starts in that direction.
+    struct LineDirections {
+        bool holdsRightToLeft = false;
+        bool startsRightToLeft = false;
+    };
+    std::vector<LineDirections> directions_;
     bool cut_ = false;
 };
 

@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 
 namespace quilvern {
 
@@ -64,8 +63,7 @@ bool IsCovered(const QWidget* widget)
     for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(widget)) + 1; i < siblings.size(); ++i) {
         const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
         if (!sibling || sibling->isHidden() || sibling->isWindow()) continue;
-        const bool opaque =
-            sibling->testAttribute(Qt::WA_OpaquePaintEvent) || qobject_cast<const QProgressBar*>(sibling);
+        const bool opaque = sibling->testAttribute(Qt::WA_OpaquePaintEvent);
         // All but an edge: a value row reaches a pixel past the page text.
         const QRect covered = sibling->geometry().intersected(widget->geometry());
         const auto area = [](const QRect& rect) { return static_cast<long long>(rect.width()) * rect.height(); };

@@ -12,8 +12,9 @@ class VectorPicture;
 // What assistive technology reads of the wizard window: the window is a
 // dialog named by its title; each step mark says whether its step is done,
 // failed or not done; separators are separators; a label that a shown
-// control covers (the page text over the information rows, the progress
-// bar over the hint) is not showing.
+// control covers (the page text over the information rows) is not
+// showing. The progress bar needs no such rule: the window hides the hint
+// beneath it.
 
 // Makes `mark` report the step of `entry` (its list caption).
 void DescribeStepMark(VectorPicture* mark, QLabel* entry);

@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace quilvern {
 
@@ -571,7 +572,7 @@ void WizardWindow::MarkStepSkipped(StepEntry entry)
 
 void WizardWindow::SetLinkText(LinkText text, std::string markup)
 {
-    Links(text)->SetCaption(markup);
+    Links(text)->SetCaption(std::move(markup));
 }
 
 void WizardWindow::FillPlaceHolder(LinkText text, int number, std::string markup)

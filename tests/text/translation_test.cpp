@@ -232,4 +232,22 @@ TEST(CodePoints, ReadOneCharacterOrOneByte)
     EXPECT_EQ(at, 1u);
 }
 
+// Read a word at a time: a byte above 0x7F is found wherever it falls in a
+// word or in the bytes after the last whole word.
+TEST(CodePoints, AsciiRunEndsAtTheFirstOtherByte)
+{
+    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 16u, 17u}) {
+        const std::string ascii(length, 'a');
+        EXPECT_EQ(AsciiRunLength(ascii), length);
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string text = ascii;
+            text[at] = '\x80';
+            EXPECT_EQ(AsciiRunLength(text), at) << "length " << length << ", 0x80 at " << at;
+            text[at] = '\xFF';
+            EXPECT_EQ(AsciiRunLength(text), at) << "length " << length << ", 0xFF at " << at;
+        }
+    }
+    EXPECT_EQ(AsciiRunLength(std::string_view("ab\0c\xC3\xA9", 6)), 4u) << "a NUL byte is ASCII";
+}
+
 }  // namespace
