@@ -56,6 +56,18 @@ using UrlToRead = FirstParameter<decltype(&curl_url_get)>::Type;
     return real ? real() : nullptr;
 }
 
+// curl.h declares these with an enumeration before the "...", and libcurl's
+// own definitions start their lists after it in the same way: the
+// enumeration takes an int's place, so what follows is found as after an
+// int. Clang warns all the same.
+#if defined(__clang__)
+#define VA_START_AFTER_ENUM(list, last)                                                                                \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"") va_start(list, last);           \
+    _Pragma("clang diagnostic pop")
+#else
+#define VA_START_AFTER_ENUM(list, last) va_start(list, last)
+#endif
+
 // The one argument after the option is of the type the option's number
 // range says (curl.h: CURLOPTTYPE_...), and is passed on as that type.
 [[gnu::visibility("hidden")]] CURLcode curl_easy_setopt(CURL* easy, CURLoption option, ...)
@@ -63,7 +75,7 @@ using UrlToRead = FirstParameter<decltype(&curl_url_get)>::Type;
     static const auto real = Find<decltype(&curl_easy_setopt)>("curl_easy_setopt");
     if (!real) return CURLE_FAILED_INIT;
     va_list arguments;
-    va_start(arguments, option);
+    VA_START_AFTER_ENUM(arguments, option);
     CURLcode code = CURLE_OK;
     // curl_off_t is long on some platforms only.
     if (option < CURLOPTTYPE_OBJECTPOINT) {  // NOLINT(bugprone-branch-clone)
@@ -86,7 +98,7 @@ using UrlToRead = FirstParameter<decltype(&curl_url_get)>::Type;
     static const auto real = Find<decltype(&curl_easy_getinfo)>("curl_easy_getinfo");
     if (!real) return CURLE_FAILED_INIT;
     va_list arguments;
-    va_start(arguments, info);
+    VA_START_AFTER_ENUM(arguments, info);
     const CURLcode code = real(easy, info, va_arg(arguments, void*));
     va_end(arguments);
     return code;
