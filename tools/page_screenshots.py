@@ -12,7 +12,6 @@ import hashlib
 import http.server
 import os
 import re
-import shutil
 import signal
 import socket
 import socketserver
@@ -116,18 +115,26 @@ def wait_for(condition, seconds, what):
 
 
 def probe_ports(build):
-    """The probe addresses the build was configured with (host, port, address)."""
-    cache = os.path.join(build, "CMakeCache.txt")
+    """The probe addresses the build was compiled with (host, port, address):
+    from its generated build_settings.h, else from its CMakeCache.txt."""
     values = {}
-    with open(cache, encoding="utf-8", errors="replace") as text:
+    settings = os.path.join(build, "generated", "build_settings.h")
+    cache = os.path.join(build, "CMakeCache.txt")
+    if os.path.exists(settings):
+        source = settings
+        pattern = r'ProbeUrl([12]) = "(.*)";'
+    else:
+        source = cache
+        pattern = r"QUILVERN_PROBE_URL_([12]):[A-Z]+=(.*)$"
+    with open(source, encoding="utf-8", errors="replace") as text:
         for line in text:
-            match = re.match(r"QUILVERN_PROBE_URL_([12]):[A-Z]+=(.*)$", line.strip())
+            match = re.search(pattern, line.strip())
             if match:
                 values[match.group(1)] = match.group(2)
     probes = []
     for key in ("1", "2"):
         if key not in values:
-            raise Failure("no QUILVERN_PROBE_URL_" + key + " in " + cache)
+            raise Failure("no probe address " + key + " in " + source)
         url = urllib.parse.urlsplit(values[key])
         if url.hostname not in ("127.0.0.1", "localhost", "::1"):
             raise Failure("probe address " + values[key] + " is not on loopback: not served")
@@ -457,7 +464,8 @@ class Wizard:
         target = window or self.window
         self.display.activate(target)
         self.display.shoot(target, self.variant.path(page))
-        log("  " + os.path.basename(self.variant.path(page)))
+        if os.environ.get("PAGE_SHOTS_VERBOSE") == "1":
+            log("  " + os.path.basename(self.variant.path(page)))
 
     def choose(self, folder):
         dialog = wait_for(self.dialog, 30, "the folder dialog")
@@ -515,16 +523,14 @@ class Variant:
     def run(self, name, steps):
         """One wizard run; a failure costs its pages, not the others."""
         wizard = None
+
+        def started(arguments):
+            nonlocal wizard
+            wizard = Wizard(self, name, arguments)
+            return wizard
+
         try:
-            steps_wizard = steps
-            wizard = None
-
-            def started(arguments):
-                nonlocal wizard
-                wizard = Wizard(self, name, arguments)
-                return wizard
-
-            steps_wizard(started)
+            steps(started)
         except Failure as error:
             message = "%s, %s: %s" % (self.name, name, error)
             self.failures.append(message)
@@ -657,7 +663,11 @@ def main():
         for language in LANGUAGES
     ]
     if options.only:
-        variants = [v for v in variants if v.name in options.only.split(",")]
+        wanted = options.only.split(",")
+        unknown = set(wanted) - {v.name for v in variants}
+        if unknown:
+            raise Failure("no such variant: " + ", ".join(sorted(unknown)))
+        variants = [v for v in variants if v.name in wanted]
     runs = [
         "flow",
         "downloading",
@@ -698,7 +708,8 @@ def main():
             if variant.display:
                 variant.display.close()
 
-    threads = [threading.Thread(target=work, args=(v,)) for v in variants]
+    began = time.monotonic()
+    threads = [threading.Thread(target=work, args=(v,), daemon=True) for v in variants]
     for thread in threads:
         thread.start()
     for thread in threads:
@@ -706,7 +717,15 @@ def main():
     failures = [f for v in variants for f in v.failures]
     for failure in failures:
         log("failed: " + failure)
-    return 1 if failures else 0
+    shots = [v.path(page) for v in variants for page in PAGES]
+    taken = sum(os.path.exists(path) for path in shots)
+    if not options.runs:
+        for path in shots:
+            if not os.path.exists(path):
+                log("missing: " + path)
+    log("%d pages shot into %s in %.0f s%s" % (
+        taken, options.out, time.monotonic() - began, "" if not failures else ", %d run(s) failed" % len(failures)))
+    return 1 if failures or (not options.runs and taken != len(shots)) else 0
 
 
 if __name__ == "__main__":
