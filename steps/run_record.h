@@ -11,7 +11,7 @@
 namespace quilvern {
 
 // The wizard's steps, in the order of a run that finds an update. A step
-// names the one to run after it; 9 was never used.
+// names the one to run after it.
 enum class Step {
     SettingsIntake = 0,
     Welcome = 1,
