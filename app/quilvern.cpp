@@ -67,8 +67,8 @@ int main(int argc, char** argv)
     char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("quilvern"), nullptr};
 
     switch (StartRequestOf(start.Parameters)) {
-    case StartRequest::ShowUsage: Print(stdout, UsageText()); return 0;
-    case StartRequest::ShowVersion: Print(stdout, VersionText()); return 0;
+    case StartRequest::ShowUsage: Print(stdout, UsageText()); return ProcessStatus(ExitCode::Done);
+    case StartRequest::ShowVersion: Print(stdout, VersionText()); return ProcessStatus(ExitCode::Done);
     case StartRequest::RunWizard: break;
     }
 
@@ -87,6 +87,6 @@ int main(int argc, char** argv)
     window.Open();
     if (!window.Session()) return window.EndWithoutWindow();
     window.Session()->Run();
-    Diagnose("exit code " + std::to_string(core.Record().ExitCode));
-    return core.Record().ExitCode;
+    Diagnose("exit code " + std::to_string(static_cast<int>(core.Record().ExitCode)));
+    return ProcessStatus(core.Record().ExitCode);
 }

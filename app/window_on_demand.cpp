@@ -11,15 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace quilvern {
 
 namespace {
-
-// An error box that no display could show: a status of its own, so that a
-// script never reads it as "an update is available" (1).
-constexpr int ErrorBoxNotShownExitCode = 4;
 
 // The private folder holds this run's folder, so it was found already.
 std::string PrivateFolderOf(const std::string& runFolder)
@@ -66,7 +63,9 @@ void WindowOnDemand::ErrorBoxDue(const std::string& text)
 {
     if (!cannotShow_) return;
     Report(text);
-    record_.ExitCode = ErrorBoxNotShownExitCode;
+    // A status of its own, so that a script never reads it as "an update is
+    // available".
+    record_.ExitCode = ExitCode::ErrorNotShown;
     EndProcessNow(record_.ExitCode);
 }
 
@@ -79,9 +78,9 @@ int WindowOnDemand::EndWithoutWindow()
                       {record_.AppName, record_.PadVersion, record_.Version, record_.DownloadUrl}));
     else if (!moduleMissing_)
         Report(Translate("the wizard's window is due, but there is no display to show it on"));
-    record_.ExitCode = 1;
-    Diagnose("exit code 1");
-    return record_.ExitCode;
+    record_.ExitCode = ExitCode::UpdateAvailable;
+    Diagnose("exit code " + std::to_string(static_cast<int>(record_.ExitCode)));
+    return ProcessStatus(record_.ExitCode);
 }
 
 void WindowOnDemand::CannotShow(const std::string& why, bool say)
@@ -89,7 +88,7 @@ void WindowOnDemand::CannotShow(const std::string& why, bool say)
     cannotShow_ = true;
     if (say) Report(why);
     if (record_.Silent) return;
-    record_.ExitCode = 2;
+    record_.ExitCode = ExitCode::NoDisplay;
     EndProcessNow(record_.ExitCode);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Makes the window when the steps first ask for it. Where it cannot be
 // shown (no display, or the window module will not load), a silent check
-// tells the script on stderr instead; an interactive run ends with 2.
+// tells the script on stderr instead; an interactive run ends with
+// NoDisplay.
 #include "steps/recording_page.h"
 #include "steps/run_record.h"
 #include "steps/wizard_core.h"
@@ -25,7 +26,7 @@ public:
     WindowSession* Session() const { return session_.get(); }
 
     // The steps left a window due that cannot be shown: what a script is
-    // told; returns the exit code.
+    // told; returns the process status.
     int EndWithoutWindow();
 
 private:

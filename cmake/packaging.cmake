@@ -31,6 +31,9 @@ add_custom_target(quilvern_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/quilvern.1.gz ${CMAKE_BINARY_DIR}/packaging/quilvern-padcheck.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${doc_dir})
+# The author's guide stays uncompressed: the manual page names it by this
+# path, and it is read as it is.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/authors.md DESTINATION ${doc_dir})
 
 # The desktop file names the window for docks and Wayland compositors (the
 # window sets the same name); NoDisplay keeps it out of menus, since the

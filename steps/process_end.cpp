@@ -16,15 +16,15 @@ EndProcessHandler& Handler()
 bool endRequested = false;
 }  // namespace
 
-void EndProcessNow(int exitCode)
+void EndProcessNow(ExitCode exitCode)
 {
     endRequested = true;
-    Diagnose("exit code " + std::to_string(exitCode));
+    Diagnose("exit code " + std::to_string(static_cast<int>(exitCode)));
     if (Handler()) {
         Handler()(exitCode);
         return;
     }
-    std::exit(exitCode);
+    std::exit(ProcessStatus(exitCode));
 }
 
 void SetEndProcessHandler(EndProcessHandler handler)

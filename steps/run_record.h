@@ -3,6 +3,7 @@
 // PAD file said, the folders in use, the step to run next and the exit code.
 // The steps own one record for the run; nothing is saved between runs.
 #include "settings/settings.h"
+#include "steps/exit_code.h"
 #include "text/shared_text.h"
 
 #include <string>
@@ -10,7 +11,7 @@
 namespace quilvern {
 
 // The wizard's steps, in the order of a run that finds an update. A step
-// names the one to run after it; 9 was never used.
+// names the one to run after it.
 enum class Step {
     SettingsIntake = 0,
     Welcome = 1,
@@ -39,8 +40,8 @@ struct RunRecord : Settings {
     // Remarks (of the settings) becomes the composed closing text of the
     // instructions or thank-you page.
     Step NextStep = Step::SettingsIntake;
-    // The process exit code: 0 unless a step in silent mode sets -2, -3 or -4.
-    int ExitCode = 0;
+    // The process exit code; the step or the check that ends the run sets it.
+    quilvern::ExitCode ExitCode = quilvern::ExitCode::Done;
 };
 
 }  // namespace quilvern

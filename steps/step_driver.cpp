@@ -13,7 +13,7 @@ void AdvanceWizard(WizardSteps& steps, RunRecord& record)
         if (!steps.RunStep(record.NextStep)) break;
     }
     if (ProcessEndRequested()) return;
-    if (record.ExitCode < 0) {
+    if (EndsRun(record.ExitCode)) {
         EndProcessNow(record.ExitCode);
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The step driver: runs wizard steps one after another until a step waits
-// for the user, then ends the process on a negative exit code, closes the
-// window after the finish click, or marks the finish page as reached.
+// for the user, then ends the process on an exit code that ends the run,
+// closes the window after the finish click, or marks the finish page as
+// reached.
 #include "steps/run_record.h"
 
 namespace quilvern {

@@ -35,7 +35,7 @@ bool UseOrStop(RunRecord& record, const std::string& folder, const std::string& 
     if (!record.TempFolder.empty()) return true;
     if (!record.Silent) throw std::runtime_error(NoTempFolderText());
     std::fprintf(stderr, "quilvern: %s.\n", NoTempFolderText().c_str());
-    record.ExitCode = NoTempFolderExitCode;
+    record.ExitCode = ExitCode::NoTempFolder;
     EndProcessNow(record.ExitCode);
     return false;
 }

@@ -7,7 +7,7 @@
 namespace quilvern {
 
 // True when record.TempFolder is set, or can be made now (after space was
-// freed, say). Otherwise, in silent mode: one line on stderr, exit code 3,
+// freed, say). Otherwise, in silent mode: one line on stderr, NoTempFolder,
 // the process ends (false when the end handler returns); interactive: raises
 // an error for the standard error box, so Next tries again.
 bool EnsureTempFolder(RunRecord& record);
@@ -16,8 +16,5 @@ bool EnsureTempFolder(RunRecord& record);
 // run moves to a new one under the next parent folder. When none serves,
 // the same as EnsureTempFolder without a folder.
 bool MoveTempFolder(RunRecord& record);
-
-// The silent-mode exit code for "no temporary folder".
-inline constexpr int NoTempFolderExitCode = 3;
 
 }  // namespace quilvern

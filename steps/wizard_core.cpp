@@ -315,7 +315,7 @@ bool WizardCore::SettingsIntakeStep()
                  (complete ? "" : ": incomplete, nothing to check"));
     }
     if (!complete) {
-        record_.ExitCode = 0;
+        record_.ExitCode = ExitCode::Done;
         EndProcessNow(record_.ExitCode);
         return false;
     }
@@ -360,7 +360,7 @@ bool WizardCore::VerifyConnectionStep()
     page_->MarkStepFailed(StepEntry::VerifyConnection);
     ShowTextLine(TextLine::Message, messages::Translated(messages::NotConnectedLines));
     ShowTextLine(TextLine::Hint, Translate(messages::CloseWithCancel));
-    if (record_.Silent) record_.ExitCode = -2;
+    if (record_.Silent) record_.ExitCode = ExitCode::NoInternet;
     return false;
 }
 
@@ -381,7 +381,7 @@ bool WizardCore::RetrievePadStep()
         page_->MarkStepSkipped(StepEntry::CompareVersions);
         page_->MarkStepSkipped(StepEntry::DownloadUpdate);
         page_->MarkStepSkipped(StepEntry::ViewInstructions);
-        if (record_.Silent) record_.ExitCode = -3;
+        if (record_.Silent) record_.ExitCode = ExitCode::PadNotAvailable;
     }
     return true;
 }
@@ -394,7 +394,7 @@ bool WizardCore::CompareVersionsStep()
         ShowTextLine(TextLine::Message, Translate(messages::PadLacksInformation));
         ShowTextLine(TextLine::Hint, Translate(messages::CloseWithFinish));
         record_.NextStep = Step::FinishPage;
-        if (record_.Silent) record_.ExitCode = -4;
+        if (record_.Silent) record_.ExitCode = ExitCode::PadIncomplete;
         return false;
     }
     page_->MarkStepDone(StepEntry::CompareVersions);
@@ -414,7 +414,7 @@ bool WizardCore::CompareVersionsStep()
     page_->MarkStepSkipped(StepEntry::DownloadUpdate);
     page_->MarkStepSkipped(StepEntry::ViewInstructions);
     if (record_.Silent) {
-        record_.ExitCode = 0;
+        record_.ExitCode = ExitCode::Done;
         EndProcessNow(record_.ExitCode);
     }
     return false;

@@ -31,6 +31,7 @@ prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/quilvern bin/quilvern-padcheck share/man/man1/quilvern.1.gz share/man/man1/quilvern-padcheck.1.gz \
             share/doc/quilvern/LICENSE share/doc/quilvern/LICENSE.font share/doc/quilvern/copyright \
+            share/doc/quilvern/authors.md \
             share/locale/de/LC_MESSAGES/quilvern.mo share/locale/ar/LC_MESSAGES/quilvern.mo \
             share/applications/quilvern.desktop share/icons/hicolor/scalable/apps/quilvern.svg; do
   [ -e "$prefix/$file" ] || fail "cmake --install did not install $file"
@@ -65,6 +66,9 @@ echo "package test: the unpacked programs"
 unpacked="$scratch/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 wizard="$unpacked/usr/bin/quilvern"
+# The manual page names the author's guide by its place in the package.
+grep -qF /usr/share/doc/quilvern/authors.md "$root/man/quilvern.1" || fail "the manual page does not name the guide"
+[ -s "$unpacked/usr/share/doc/quilvern/authors.md" ] || fail "the package lacks /usr/share/doc/quilvern/authors.md"
 padcheck="$unpacked/usr/bin/quilvern-padcheck"
 # The project's version, as CPack wrote it into the package (no epoch, no
 # Debian revision is set); the binary must carry and print the same.

@@ -8,11 +8,11 @@ namespace quilvern {
 struct VerifyResult {
     enum class Reason {
         Verified,
-        NoSignature,        // no signature file (not there, or not fetched)
-        Malformed,          // not a minisign signature (or the key is none); Detail says what
-        WrongKey,           // made with another key: its key id is not the key's
-        BadSignature,       // the file is not the one signed (or cannot be read)
-        BadTrustedComment,  // the trusted comment or the signature line was changed
+        NoSignature,  // also when it was not fetched
+        Malformed,    // also when the key is none; Detail says what
+        WrongKey,
+        BadSignature,       // also when the file cannot be read
+        BadTrustedComment,  // or the signature line was changed
         WrongFile,          // genuine, but the trusted comment names another file
     };
 
@@ -21,7 +21,6 @@ struct VerifyResult {
     std::string TrustedComment;  // once read; vouched for only when Verified or WrongFile
     std::string Detail;
 
-    // A check that failed for why.
     static VerifyResult Failure(Reason why, std::string detail);
 
     explicit operator bool() const { return Why == Reason::Verified; }

@@ -28,8 +28,8 @@ bool IsVersionDelimiter(char c)
     }
 }
 
-// -1 is what an unreadable number used to stand for, so it never counts as
-// a number here.
+// The version rule counts a token whose value is -1 as text, not as a
+// number: "1.-1" against "1.0" is decided by the characters.
 std::optional<std::int32_t> VersionNumber(std::string_view token)
 {
     const auto value = ReadIntegerText(token);

@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "steps/exit_code.h"
 #include "tested_binary.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST_F(CommandLineProcessTest, QtLookingParametersAloneMeanNoDefaults)
                                                        {"--display", ":9"},
                                                        {""}}) {
         const auto outcome = Run(parameters, {}, 10s);
-        EXPECT_EQ(outcome.Status, 0) << parameters.front();
+        EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::Done)) << parameters.front();
         EXPECT_EQ(outcome.Out + outcome.Err, "") << parameters.front();
     }
 }
@@ -106,30 +107,32 @@ TEST_F(CommandLineProcessTest, QtLookingParametersReachTheWizardAsWritten)
 {
     ServePad("1.0");
     // "-style=fusion" is a silent flag here, so the up-to-date check ends with 0.
-    EXPECT_EQ(Run(Check({"-style=fusion"})).Status, 0);
+    EXPECT_EQ(Run(Check({"-style=fusion"})).Status, ProcessStatus(ExitCode::Done));
     EXPECT_EQ(Run(Check({"-s", "-reverse", "-platform", "nonsense", "--display", ":9", "-qwindowtitle", "T"})).Status,
-              0);
+              ProcessStatus(ExitCode::Done));
     EXPECT_EQ(server.Hits("/pad.xml"), 2);
 }
 
 TEST_F(CommandLineProcessTest, SilentChecksWithoutADisplayGiveTheSameStatuses)
 {
     ServePad("1.0");
-    EXPECT_EQ(Run(Check({"-s"}), NoDisplay()).Status, 0) << "up to date";
-    EXPECT_EQ(Run(Check({"-s"}), {{"QT_QPA_PLATFORM", "nonsense"}}).Status, 0)
+    EXPECT_EQ(Run(Check({"-s"}), NoDisplay()).Status, ProcessStatus(ExitCode::Done)) << "up to date";
+    EXPECT_EQ(Run(Check({"-s"}), {{"QT_QPA_PLATFORM", "nonsense"}}).Status, ProcessStatus(ExitCode::Done))
         << "an unusable platform is never started";
     ServePad("");
-    EXPECT_EQ(Run(Check({"-s"}), NoDisplay()).Status, 252) << "no version";
-    EXPECT_EQ(Run({"-a:A", "-v:1", "-p:" + server.Url("/missing.xml"), "-s"}, NoDisplay()).Status, 254)
+    EXPECT_EQ(Run(Check({"-s"}), NoDisplay()).Status, ProcessStatus(ExitCode::PadIncomplete)) << "no version";
+    EXPECT_EQ(Run({"-a:A", "-v:1", "-p:" + server.Url("/missing.xml"), "-s"}, NoDisplay()).Status,
+              ProcessStatus(ExitCode::NoInternet))
         << "no PAD file and no probe answering";
-    EXPECT_EQ(Run({"-a:A", "-v:1", "-p:http://127.0.0.1:9/pad.xml", "-s"}, NoDisplay()).Status, 254);
+    EXPECT_EQ(Run({"-a:A", "-v:1", "-p:http://127.0.0.1:9/pad.xml", "-s"}, NoDisplay()).Status,
+              ProcessStatus(ExitCode::NoInternet));
 }
 
 TEST_F(CommandLineProcessTest, AnUpdateWithoutADisplayIsOneLineAndStatusOne)
 {
     ServePad("2.0");
     const auto outcome = Run(Check({"-s"}), NoDisplay());
-    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::UpdateAvailable));
     EXPECT_EQ(outcome.Out, "");
     for (const std::string& part :
          {std::string("Sample App"), std::string("1.0"), std::string("2.0"), server.Url("/files/app-2.0.zip")})
@@ -147,7 +150,7 @@ TEST_F(CommandLineProcessTest, AnErrorBoxWithoutADisplayIsPrintedWithStatusFour)
                           "<Program_Release_Month>1</Program_Release_Month>"
                           "<Program_Release_Day>9th</Program_Release_Day>");
         const auto outcome = Run(Check({"-s"}), NoDisplay());
-        EXPECT_EQ(outcome.Status, 4) << "PAD version " << version;
+        EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::ErrorNotShown)) << "PAD version " << version;
         EXPECT_NE(outcome.Err.find("'9th' is not a valid integer value."), std::string::npos) << outcome.Err;
     }
 }
@@ -156,7 +159,7 @@ TEST_F(CommandLineProcessTest, TheWindowWithoutADisplayIsStatusTwo)
 {
     ServePad("1.0");
     const auto outcome = Run(Check(), NoDisplay(), 10s);
-    EXPECT_EQ(outcome.Status, 2);
+    EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::NoDisplay));
     EXPECT_NE(outcome.Err.find("display"), std::string::npos) << outcome.Err;
     EXPECT_EQ(server.Hits("/pad.xml"), 0) << "nothing is fetched for a window that cannot open";
 }
@@ -164,14 +167,16 @@ TEST_F(CommandLineProcessTest, TheWindowWithoutADisplayIsStatusTwo)
 TEST_F(CommandLineProcessTest, HelpAndVersion)
 {
     const auto help = Run({"--help"}, NoDisplay());
-    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Status, ProcessStatus(ExitCode::Done));
     EXPECT_NE(help.Out.find("-p:"), std::string::npos);
-    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  252 ", "\n  253 ", "\n  254 "})
+    for (const auto& entry : ExitCodeMeanings) {
+        const std::string status = "\n  " + std::to_string(ProcessStatus(entry.Code)) + " ";
         EXPECT_NE(help.Out.find(status), std::string::npos) << "status" << status << " is listed in:\n" << help.Out;
+    }
     EXPECT_EQ(help.Err, "");
 
     const auto version = Run({"--version"}, NoDisplay());
-    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Status, ProcessStatus(ExitCode::Done));
     EXPECT_EQ(version.Out, std::string("quilvern ") + quilvern::build::OwnVersion + "\n");
 
     // Only the exact words: these are ordinary (ignored) parameters.
@@ -198,7 +203,7 @@ TEST_F(CommandLineProcessTest, ScriptsReadTheUsersLanguageAndTheCLocaleAsBefore)
     EXPECT_TRUE(english.Out.starts_with("Usage: quilvern [-f:settings.ini] [-a:name]")) << english.Out;
     EXPECT_EQ(Run({"--help"}, without(with(c, "de"))).Out, english.Out);
     const auto help = Run({"--help"}, without(german));
-    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Status, ProcessStatus(ExitCode::Done));
     EXPECT_TRUE(help.Out.starts_with("Aufruf: quilvern [-f:einstellungen.ini]")) << help.Out;
     EXPECT_NE(help.Out.find("  254  stiller Modus: keine Internetverbindung\n"), std::string::npos) << help.Out;
 
@@ -207,7 +212,7 @@ TEST_F(CommandLineProcessTest, ScriptsReadTheUsersLanguageAndTheCLocaleAsBefore)
     EXPECT_EQ(Run(Check({"-s"}), without(with(c, "fr"))).Err,
               "quilvern: Sample App: version 2.0 is available (installed: 1.0), download: " + url + "\n");
     const auto update = Run(Check({"-s"}), without(french));
-    EXPECT_EQ(update.Status, 1);
+    EXPECT_EQ(update.Status, ProcessStatus(ExitCode::UpdateAvailable));
     EXPECT_EQ(update.Err, "quilvern: Sample App\u00a0: la version 2.0 est disponible (install\u00e9e\u00a0: 1.0), "
                           "t\u00e9l\u00e9chargement\u00a0: " +
                               url + "\n");
@@ -235,14 +240,14 @@ TEST_F(CommandLineProcessTest, DiagnosticsNameWhatWasFetchedAndDecided)
 {
     ServePad("0.9\x1b[31m");
     const auto outcome = Run(Check({"-s"}), {{"QUILVERN_DEBUG", "1"}});
-    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::Done));
     EXPECT_EQ(outcome.Out, "");
     for (const std::string& part : {std::string("/pad.xml"), std::string("0.9\\x1b[31m"), std::string("exit code 0")})
         EXPECT_NE(outcome.Err.find(part), std::string::npos) << part << " in:\n" << outcome.Err;
     EXPECT_EQ(outcome.Err.find('\x1b'), std::string::npos) << "control characters are escaped";
 
     const auto refused = Run({"-a:A", "-v:1", "-p:" + server.Url("/missing.xml"), "-s"}, {{"QUILVERN_DEBUG", "1"}});
-    EXPECT_EQ(refused.Status, 254);
+    EXPECT_EQ(refused.Status, ProcessStatus(ExitCode::NoInternet));
     EXPECT_NE(refused.Err.find("404"), std::string::npos) << refused.Err;
 }
 
@@ -258,7 +263,7 @@ TEST_F(CommandLineProcessTest, DiagnosticsNameALocalFaultAsSuch)
     WriteWholeFile(full + "/filler", std::string(128 * 1024, 'f'));  // fills it, up to the last block
     const auto outcome = Run(Check({"-s"}), {{"QUILVERN_DEBUG", "1"}, {"TMPDIR", full}});
     umount(full.c_str());
-    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::Done)) << outcome.Err;
     EXPECT_NE(outcome.Err.find("into \"" + full + "/quilvern-"), std::string::npos) << outcome.Err;
     EXPECT_NE(outcome.Err.find("write failed: No space left on device"), std::string::npos) << outcome.Err;
     EXPECT_NE(outcome.Err.find("into \"/tmp/quilvern-"), std::string::npos) << outcome.Err;
@@ -273,12 +278,13 @@ TEST_F(CommandLineProcessTest, SettingsFilesAreReadUpToSixteenMebibytes)
     const std::string settings = "[Quilvern]\nAppName=Sample App\nVersion=1.0\nPadFile=" + server.Url("/pad.xml") +
                                  "\nSilent=1\n; " + std::string(2 << 20, 'c') + "\n";
     WriteWholeFile(root + "/big.ini", settings);
-    EXPECT_EQ(Run({"-f:big.ini"}, NoDisplay()).Status, 252) << "a 2 MiB settings file";
+    EXPECT_EQ(Run({"-f:big.ini"}, NoDisplay()).Status, ProcessStatus(ExitCode::PadIncomplete))
+        << "a 2 MiB settings file";
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
 
     fs::resize_file(root + "/big.ini", (std::uintmax_t{16} << 20) + 1);  // the rest a hole
     const auto unread = Run({"-f:big.ini"}, {{"QUILVERN_DEBUG", "1"}, {"DISPLAY", std::nullopt}});
-    EXPECT_EQ(unread.Status, 0) << "unreadable: the settings are incomplete";
+    EXPECT_EQ(unread.Status, ProcessStatus(ExitCode::Done)) << "unreadable: the settings are incomplete";
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
     EXPECT_NE(unread.Err.find("big.ini\" cannot be read (larger than 16 MiB)"), std::string::npos) << unread.Err;
 }
@@ -300,7 +306,7 @@ TEST_F(CommandLineProcessTest, UpperCaseHttpProxyIsIgnored)
         environment.emplace_back(name, std::nullopt);
     const std::string pad = "http://[::ffff:127.0.0.1]:" + std::to_string(server.Port()) + "/pad.xml";
     const auto outcome = Run({"-a:Sample App", "-v:1.0", "-p:" + pad, "-s"}, environment);
-    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::Done)) << outcome.Err;
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
     EXPECT_EQ(proxy.Paths().size(), 0u) << "the request went through HTTP_PROXY";
 }
@@ -318,17 +324,19 @@ TEST_F(CommandLineProcessTest, APadFileOnThisMachineIsRead)
 
     const struct {
         std::string path;
-        int status;
+        ExitCode code;
     } cases[] = {
-        {root + "/www/pad.xml", 252},
-        {"./www/pad.xml", 252},
-        {"../" + fs::path(root).filename().string() + "/www/pad.xml", 252},
-        {root + "/www/fifo.xml", 254},
-        {root + "/www/huge.xml", 254},
-        {root + "/www/missing.xml", 254},
+        {root + "/www/pad.xml", ExitCode::PadIncomplete},
+        {"./www/pad.xml", ExitCode::PadIncomplete},
+        {"../" + fs::path(root).filename().string() + "/www/pad.xml", ExitCode::PadIncomplete},
+        {root + "/www/fifo.xml", ExitCode::NoInternet},
+        {root + "/www/huge.xml", ExitCode::NoInternet},
+        {root + "/www/missing.xml", ExitCode::NoInternet},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Run({"-a:Sample App", "-v:1.0", "-p:" + c.path, "-s"}, NoDisplay(), 10s).Status, c.status) << c.path;
+        EXPECT_EQ(Run({"-a:Sample App", "-v:1.0", "-p:" + c.path, "-s"}, NoDisplay(), 10s).Status,
+                  ProcessStatus(c.code))
+            << c.path;
 }
 
 // A host name in another script is sent in its IDNA form. No name is
@@ -353,7 +361,7 @@ TEST_F(CommandLineProcessTest, HostNamesInOtherScriptsAreFetched)
              "\u043f\u0430\u0434.xml",
              "-s"},
             environment);
-    EXPECT_EQ(outcome.Status, 252);
+    EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::PadIncomplete));
     const std::lock_guard lock(mutex);
     ASSERT_FALSE(targets.empty());
     EXPECT_EQ(targets.front(), "http://xn--e1afmkfd.xn--80akhbyknj4f/%D0%BF%D0%B0%D0%B4.xml");
@@ -364,12 +372,14 @@ TEST_F(CommandLineProcessTest, OddParametersNeitherCrashNorHang)
     ServePad("1.0");
     // Linux passes a single parameter of at most 128 KiB; a 1 MiB value can
     // only arrive through a settings file, which cuts it to 2047 bytes.
-    EXPECT_EQ(Run({"-a:" + std::string(128 * 1024 - 8, 'x')}, NoDisplay()).Status, 0) << "128 KiB, incomplete";
+    EXPECT_EQ(Run({"-a:" + std::string(128 * 1024 - 8, 'x')}, NoDisplay()).Status, ProcessStatus(ExitCode::Done))
+        << "128 KiB, incomplete";
     WriteWholeFile(root + "/long.ini", "[Quilvern]\nAppName=" + std::string((1 << 20) - 200, 'y') +
                                            "\nVersion=1.0\nPadFile=" + server.Url("/pad.xml") + "\nSilent=1\n");
-    EXPECT_EQ(Run({"-f:long.ini"}, NoDisplay()).Status, 0) << "1 MiB name from a settings file";
-    EXPECT_EQ(Run(Check({"-s", "-a:\xff\xfe\xc3"}), NoDisplay()).Status, 0) << "not UTF-8";
-    EXPECT_EQ(Run(Check({"-s", ""}), NoDisplay()).Status, 0) << "empty parameter";
+    EXPECT_EQ(Run({"-f:long.ini"}, NoDisplay()).Status, ProcessStatus(ExitCode::Done))
+        << "1 MiB name from a settings file";
+    EXPECT_EQ(Run(Check({"-s", "-a:\xff\xfe\xc3"}), NoDisplay()).Status, ProcessStatus(ExitCode::Done)) << "not UTF-8";
+    EXPECT_EQ(Run(Check({"-s", ""}), NoDisplay()).Status, ProcessStatus(ExitCode::Done)) << "empty parameter";
 }
 
 }  // namespace

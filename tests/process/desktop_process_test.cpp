@@ -7,6 +7,7 @@
 #include "loopback_server.h"
 #include "scratch_folder.h"
 #include "silent_server.h"
+#include "steps/exit_code.h"
 #include "tested_binary.h"
 #include "xvfb_display.h"
 
@@ -27,6 +28,8 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using quilvern::ExitCode;
+using quilvern::ProcessStatus;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -223,7 +226,7 @@ TEST_F(OnDesktop, EnterAndSpaceDuringTheDownloadDoNotCancelIt)
         if (escape) {
             const auto pressed = Clock::now();
             Keys("Escape");
-            EXPECT_EQ(wizard->Wait(3s), 0) << "Escape cancels at once";
+            EXPECT_EQ(wizard->Wait(3s), ProcessStatus(ExitCode::Done)) << "Escape cancels at once";
             EXPECT_LT(Clock::now() - pressed, 3s);
             continue;
         }
@@ -276,7 +279,7 @@ TEST_F(OnDesktop, CancelDuringThePadFetchActsAtOnce)
     ASSERT_TRUE(Running());
     const auto clicked = Clock::now();
     Click(CancelColumn, ButtonRow);
-    EXPECT_EQ(wizard->Wait(5s), 0) << "Cancel did not end the wizard within 5 s";
+    EXPECT_EQ(wizard->Wait(5s), ProcessStatus(ExitCode::Done)) << "Cancel did not end the wizard within 5 s";
     EXPECT_LT(Clock::now() - clicked, 5s);
 }
 
@@ -302,7 +305,7 @@ TEST_F(OnDesktop, WebSiteAddressesOpenFromTheRowAndTheButton)
         Click(CancelColumn, ButtonRow);  // Web site
         EXPECT_TRUE(WaitFor([&] { return Opened().size() == 2; }, 5s)) << "the Web site button opened nothing";
         EXPECT_EQ(Opened(), (std::vector<std::string>{opens, opens}));
-        EXPECT_EQ(wizard->Wait(5s), 0);
+        EXPECT_EQ(wizard->Wait(5s), ProcessStatus(ExitCode::Done));
     }
 }
 

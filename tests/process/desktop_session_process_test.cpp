@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "steps/exit_code.h"
 #include "tested_binary.h"
 #include "xvfb_display.h"
 
@@ -26,6 +27,8 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using quilvern::ExitCode;
+using quilvern::ProcessStatus;
 namespace fs = std::filesystem;
 
 namespace {
@@ -159,7 +162,7 @@ TEST_F(DesktopSessionProcessTest, ABareSessionKeepsNothingOfTheRun)
             xvfb->Click(window, 365, 332);  // Next: the finish page
             std::this_thread::sleep_for(300ms);
             xvfb->Click(window, 449, 342);  // Web site
-            EXPECT_EQ(wizard.Wait(30s), 0) << ReadWholeFile(root + "/stderr.txt");
+            EXPECT_EQ(wizard.Wait(30s), ProcessStatus(ExitCode::Done)) << ReadWholeFile(root + "/stderr.txt");
         }
         for (int i = 0; i < 100 && !fs::exists(root + "/opened.txt"); ++i) std::this_thread::sleep_for(50ms);
         std::this_thread::sleep_for(500ms);  // what the wizard started has ended

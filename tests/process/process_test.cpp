@@ -3,6 +3,7 @@
 #include "fileversion/file_version.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "steps/exit_code.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST_F(ProcessTest, IncompleteSettingsExitAtOnceWithoutNetwork)
 {
     ServePad("2.0", server.Url("/update.zip"));
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run({"-a:Sample App", "-p:" + server.Url("/pad.xml")}).status, 0);
+    EXPECT_EQ(Run({"-a:Sample App", "-p:" + server.Url("/pad.xml")}).status, ProcessStatus(ExitCode::Done));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
 }
@@ -105,16 +106,18 @@ TEST_F(ProcessTest, IncompleteSettingsExitAtOnceWithoutNetwork)
 TEST_F(ProcessTest, SilentExitStatuses)
 {
     ServePad("1.0", server.Url("/update.zip"));
-    EXPECT_EQ(Run(Silent(server.Url("/pad.xml"))).status, 0) << "up to date";
+    EXPECT_EQ(Run(Silent(server.Url("/pad.xml"))).status, ProcessStatus(ExitCode::Done)) << "up to date";
 
     ServePad("", server.Url("/update.zip"));
-    EXPECT_EQ(Run(Silent(server.Url("/pad.xml"))).status, 252) << "no version in the PAD file";
+    EXPECT_EQ(Run(Silent(server.Url("/pad.xml"))).status, ProcessStatus(ExitCode::PadIncomplete))
+        << "no version in the PAD file";
 
     ServePad("2.0", "");
-    EXPECT_EQ(Run(Silent(server.Url("/pad.xml"))).status, 252) << "no download address";
+    EXPECT_EQ(Run(Silent(server.Url("/pad.xml"))).status, ProcessStatus(ExitCode::PadIncomplete))
+        << "no download address";
 
     // Nothing listens on port 9 of loopback, nor on the probe ports here.
-    EXPECT_EQ(Run(Silent("http://127.0.0.1:9/pad.xml")).status, 254) << "no connection";
+    EXPECT_EQ(Run(Silent("http://127.0.0.1:9/pad.xml")).status, ProcessStatus(ExitCode::NoInternet)) << "no connection";
     EXPECT_EQ(server.Hits("/update.zip"), 0);
 }
 
@@ -123,7 +126,7 @@ TEST_F(ProcessTest, SilentMissingPadWithAnsweringProbeIsMinusThree)
     FileServer probe(PortOf(quilvern::build::ProbeUrl1));
     ASSERT_TRUE(probe.Listening());
     probe.Put("/robots.txt", "User-agent: *\n");
-    EXPECT_EQ(Run(Silent(server.Url("/missing.xml"))).status, 253);
+    EXPECT_EQ(Run(Silent(server.Url("/missing.xml"))).status, ProcessStatus(ExitCode::PadNotAvailable));
     EXPECT_EQ(server.Hits("/missing.xml"), 1);
     EXPECT_EQ(probe.Hits("/robots.txt"), 1);
 }
@@ -149,11 +152,16 @@ TEST_F(ProcessTest, SilentCheckWithoutWindowNeedsNoDisplay)
     for (const Environment* environment : {&noDisplay, &badPlatform}) {
         SCOPED_TRACE(environment == &noDisplay ? "no display" : "platform plugin that does not exist");
         ServePad("1.0", server.Url("/update.zip"));
-        EXPECT_EQ(Run(Silent(server.Url("/pad.xml")), 20s, *environment).status, 0) << "up to date";
+        EXPECT_EQ(Run(Silent(server.Url("/pad.xml")), 20s, *environment).status, ProcessStatus(ExitCode::Done))
+            << "up to date";
         ServePad("", server.Url("/update.zip"));
-        EXPECT_EQ(Run(Silent(server.Url("/pad.xml")), 20s, *environment).status, 252) << "no version";
-        EXPECT_EQ(Run(Silent("http://127.0.0.1:9/pad.xml"), 20s, *environment).status, 254) << "no connection";
-        EXPECT_EQ(Run({"-a:Sample App", "-s"}, 20s, *environment).status, 0) << "incomplete settings";
+        EXPECT_EQ(Run(Silent(server.Url("/pad.xml")), 20s, *environment).status, ProcessStatus(ExitCode::PadIncomplete))
+            << "no version";
+        EXPECT_EQ(Run(Silent("http://127.0.0.1:9/pad.xml"), 20s, *environment).status,
+                  ProcessStatus(ExitCode::NoInternet))
+            << "no connection";
+        EXPECT_EQ(Run({"-a:Sample App", "-s"}, 20s, *environment).status, ProcessStatus(ExitCode::Done))
+            << "incomplete settings";
     }
 }
 
@@ -164,7 +172,7 @@ TEST_F(ProcessTest, SilentCheckThatFindsAnUpdateStartsTheToolkit)
     ServePad("2.0", server.Url("/update.zip"));
     const Outcome outcome = Run(Silent(server.Url("/pad.xml")), 20s, {{"QT_QPA_PLATFORM", "nonsense"}});
     ASSERT_TRUE(outcome.status.has_value());
-    EXPECT_NE(*outcome.status, 0);
+    EXPECT_NE(*outcome.status, ProcessStatus(ExitCode::Done));
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
 }
 
@@ -190,14 +198,14 @@ TEST_F(ProcessTest, SettingsFileBesideTheProgramIsRead)
     std::ofstream(root + "/quilvern.ini")
         << "[Quilvern]\r\nAppName=Sample App\r\nVersion=1.0\r\nPadFile=" << server.Url("/pad.xml")
         << "\r\nSilent=1\r\n";
-    EXPECT_EQ(Run(binary, {}).status, 0);
+    EXPECT_EQ(Run(binary, {}).status, ProcessStatus(ExitCode::Done));
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
 
     // A named settings file overrides the one beside the program.
     ServePad("", "");
     std::ofstream(root + "/other.ini") << "[quilvern]\nappname=Other\nversion=1.0\npadfile=" << server.Url("/pad.xml")
                                        << "\nsilent=0x1\n";
-    EXPECT_EQ(Run(binary, {"-f:other.ini"}).status, 252);
+    EXPECT_EQ(Run(binary, {"-f:other.ini"}).status, ProcessStatus(ExitCode::PadIncomplete));
 }
 
 TEST(OwnVersion, TheWizardCarriesTheProjectVersion)

@@ -3,6 +3,7 @@
 #include "child_process.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "steps/exit_code.h"
 #include "tested_binary.h"
 #include "xvfb_display.h"
 
@@ -27,6 +28,8 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using quilvern::ExitCode;
+using quilvern::ProcessStatus;
 
 namespace {
 
@@ -97,7 +100,8 @@ TEST_F(TempFilesProcessTest, WizardsRunningAtOnceEachGetTheirOwnResult)
         }
     });
     ASSERT_TRUE(pads.Start());
-    const int expected[3] = {0, 252, 254};
+    const int expected[3] = {ProcessStatus(ExitCode::Done), ProcessStatus(ExitCode::PadIncomplete),
+                             ProcessStatus(ExitCode::NoInternet)};
 
     for (const int count : {2, 8}) {
         std::vector<std::unique_ptr<ChildProcess>> wizards;
@@ -224,7 +228,7 @@ TEST_F(TempFilesProcessTest, ATmpdirOwnedByAnotherUserIsNotUsed)
     ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
     server.Put("/pad.xml", Pad("1.0", server.Url("/update.zip")));
     ChildProcess wizard(Wizard({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml"), "-s"}, foreign));
-    EXPECT_EQ(wizard.Wait(60s), 0);
+    EXPECT_EQ(wizard.Wait(60s), ProcessStatus(ExitCode::Done));
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
     EXPECT_TRUE(fs::is_empty(foreign)) << "the wizard worked in the foreign folder";
 }
@@ -257,7 +261,7 @@ TEST_F(TempFilesProcessTest, WithoutAnyTemporaryFolderASilentRunStopsWithStatusT
     options.env.push_back({"HOME", "/nonexistent"});
     options.stderrFile = root + "/stderr.txt";
     ChildProcess wizard(options);
-    EXPECT_EQ(wizard.Wait(60s), 3);
+    EXPECT_EQ(wizard.Wait(60s), ProcessStatus(ExitCode::NoTempFolder));
     const std::string err = ReadWholeFile(root + "/stderr.txt");
     EXPECT_NE(err.find("quilvern: No private temporary folder could be made (tried: /nonexistent, /tmp, " + runtime +
                        ", /nonexistent/cache)."),
@@ -338,7 +342,7 @@ TEST_F(TempFilesProcessTest, RunFolderRemovalNeverEmptiesAMount)
     if (!staleRun) GTEST_SKIP() << "needs a mount namespace (root)";
     ChildProcess::Options options = *staleRun;
     options.stdoutFile = root + "/stale-out.txt";
-    EXPECT_EQ(ChildProcess(options).Wait(60s), 0);
+    EXPECT_EQ(ChildProcess(options).Wait(60s), ProcessStatus(ExitCode::Done));
     EXPECT_EQ(ReadWholeFile(root + "/stale-out.txt"), "kept\n") << "the tmpfs in a stale run folder was emptied";
     EXPECT_EQ(ReadWholeFile(outside + "/precious"), "the user's data") << "the bind mount was emptied";
 
@@ -382,7 +386,7 @@ TEST_F(TempFilesProcessTest, ABrokenPipeOrAnEndingSignalLeavesNothing)
                   "-p:" + server.Url("/pad.xml"),
                   "-s"};
     piped.env.push_back({"QUILVERN_DEBUG", "1"});  // lines to write into the closed pipe
-    EXPECT_EQ(ChildProcess(piped).Wait(60s), 0) << "141: ended by SIGPIPE";
+    EXPECT_EQ(ChildProcess(piped).Wait(60s), ProcessStatus(ExitCode::Done)) << "141: ended by SIGPIPE";
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
     for (const auto& entry : fs::directory_iterator(PrivateFolder())) ADD_FAILURE() << "left behind " << entry.path();
 
@@ -432,7 +436,8 @@ TEST_F(TempFilesProcessTest, ASquattedPrivateFolderLeavesOneFallbackForGood)
             MakeStale(fallbacks()[0] + "/run-0ld000");
         }
         EXPECT_EQ(
-            ChildProcess(Wizard({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml"), "-s"}, tmp)).Wait(60s), 0);
+            ChildProcess(Wizard({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml"), "-s"}, tmp)).Wait(60s),
+            ProcessStatus(ExitCode::Done));
     }
     EXPECT_EQ(server.Hits("/pad.xml"), 3);
     ASSERT_EQ(fallbacks().size(), 1u) << "a folder per run";
@@ -461,7 +466,7 @@ TEST_F(TempFilesProcessTest, AFolderThatCannotTakeTheRunPassesItOn)
     ChildProcess::Options options = Wizard({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml"), "-s"}, full);
     options.env.push_back({"QUILVERN_DEBUG", "1"});
     options.stderrFile = root + "/stderr.txt";
-    EXPECT_EQ(ChildProcess(options).Wait(60s), 0) << ReadWholeFile(root + "/stderr.txt");
+    EXPECT_EQ(ChildProcess(options).Wait(60s), ProcessStatus(ExitCode::Done)) << ReadWholeFile(root + "/stderr.txt");
     EXPECT_NE(ReadWholeFile(root + "/stderr.txt").find("cannot make a run folder in " + ownFolder + "/"),
               std::string::npos)
         << ReadWholeFile(root + "/stderr.txt");
@@ -480,7 +485,8 @@ TEST_F(TempFilesProcessTest, AFolderThatCannotTakeTheRunPassesItOn)
     umount2(full.c_str(), MNT_DETACH);
     ASSERT_EQ(mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k"), 0);
     WriteWholeFile(full + "/filler", std::string(128 * 1024, 'f'));  // fills it, up to the last block
-    EXPECT_EQ(ChildProcess(noSpace).Wait(60s), 3) << ReadWholeFile(root + "/stderr.txt");
+    EXPECT_EQ(ChildProcess(noSpace).Wait(60s), ProcessStatus(ExitCode::NoTempFolder))
+        << ReadWholeFile(root + "/stderr.txt");
     EXPECT_NE(ReadWholeFile(root + "/stderr.txt").find("quilvern: No private temporary folder could be made"),
               std::string::npos)
         << ReadWholeFile(root + "/stderr.txt");

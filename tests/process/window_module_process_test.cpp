@@ -5,6 +5,7 @@
 #include "files/file_descriptor.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "steps/exit_code.h"
 
 #include <fcntl.h>
 #include <gelf.h>
@@ -20,6 +21,8 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using quilvern::ExitCode;
+using quilvern::ProcessStatus;
 namespace fs = std::filesystem;
 
 namespace {
@@ -108,7 +111,7 @@ TEST_F(WindowModuleProcessTest, OnlyAWindowThatAppearsLoadsTheToolkit)
     std::string log;
     {
         ChildProcess child(options);
-        EXPECT_EQ(child.Wait(20s), 0);
+        EXPECT_EQ(child.Wait(20s), ProcessStatus(ExitCode::Done));
         log = ReadWholeFile(root + "/silent." + std::to_string(child.Pid()));
     }
     EXPECT_EQ(server.Hits("/pad.xml"), 1);

@@ -72,7 +72,7 @@ protected:
         parameters.insert(parameters.end(), started.Parameters.begin(), started.Parameters.end());
         page = RecordingPage();
         // A fresh run: an earlier one's end is forgotten.
-        SetEndProcessHandler([this](int code) { ended.push_back(code); });
+        SetEndProcessHandler([this](ExitCode code) { ended.push_back(code); });
         ended.clear();
         core = std::make_unique<WizardCore>(page, StartInfo{started.OwnExecutable, parameters});
         core->Start();
@@ -158,7 +158,7 @@ TEST_F(SignedRun, AnUpdateWithTheLongestNameVerifies)
 }
 
 // The PAD file counts as not available: nothing of it is shown, and a
-// silent run ends with -3.
+// silent run ends with PadNotAvailable.
 TEST_F(SignedRun, APadFileWhoseSignatureFailsIsNotAvailable)
 {
     struct Row {
@@ -193,7 +193,7 @@ TEST_F(SignedRun, APadFileWhoseSignatureFailsIsNotAvailable)
         EXPECT_TRUE(RunFolderFiles().empty());
 
         Start({"-s"}, row.keyLine);
-        EXPECT_EQ(ended, (std::vector<int>{-3}));
+        EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::PadNotAvailable}));
         EXPECT_FALSE(page.WindowShown);
     }
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);

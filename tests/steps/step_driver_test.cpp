@@ -1,4 +1,5 @@
 #include "scratch_folder.h"
+#include "exit_code_printer.h"
 #include "step_printer.h"
 #include "steps/process_end.h"
 #include "steps/step_driver.h"
@@ -37,7 +38,7 @@ class StepDriver : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetEndProcessHandler([this](int code) { ended.push_back(code); });
+        SetEndProcessHandler([this](ExitCode code) { ended.push_back(code); });
         setenv("TMPDIR", temp.Path().c_str(), 1);  // where a step that needs one gets its run folder
     }
     void TearDown() override
@@ -55,7 +56,7 @@ protected:
     }
 
     RunRecord record;
-    std::vector<int> ended;
+    std::vector<ExitCode> ended;
     ScratchFolder temp{"quilvern-driver"};
 };
 
@@ -114,12 +115,12 @@ TEST_F(StepDriver, ReachingFinishedLeavesTheWindowOpenAndTheNextClickCloses)
     EXPECT_EQ(steps.closed, 1);
 }
 
-TEST_F(StepDriver, NegativeExitCodeEndsTheProcessOnceTheLoopStops)
+TEST_F(StepDriver, AnExitCodeSetByAStepEndsTheProcessOnceTheLoopStops)
 {
     ScriptedSteps steps;
     steps.script = {{Step::RetrievePad,
                      [this] {
-                         record.ExitCode = -3;
+                         record.ExitCode = ExitCode::PadNotAvailable;
                          record.NextStep = Step::FinishPage;
                          return true;
                      }},
@@ -127,20 +128,48 @@ TEST_F(StepDriver, NegativeExitCodeEndsTheProcessOnceTheLoopStops)
     record.NextStep = Step::RetrievePad;
     AdvanceWizard(steps, record);
     EXPECT_EQ(steps.ran, (std::vector<Step>{Step::RetrievePad, Step::FinishPage}));
-    EXPECT_EQ(ended, (std::vector<int>{-3}));
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::PadNotAvailable}));
     EXPECT_EQ(steps.closed, 0);
     EXPECT_EQ(record.NextStep, Step::Finished);  // ended before the finish mark
+}
+
+// Every code but Done ends the run, whatever its sign: one left in the record
+// by a step that went on still ends the process, and Done leaves the window
+// open on the finish page.
+TEST_F(StepDriver, EveryCodeThatEndsARunEndsTheProcess)
+{
+    for (const auto& [code, meaning] : ExitCodeMeanings) {
+        SCOPED_TRACE(meaning);
+        ended.clear();
+        SetEndProcessHandler([this](ExitCode ending) { ended.push_back(ending); });
+        ScriptedSteps steps;
+        steps.script = {{Step::CompareVersions,
+                         [this, code = code] {
+                             record.ExitCode = code;
+                             record.NextStep = Step::FinishPage;
+                             return true;
+                         }},
+                        {Step::FinishPage, GoTo(Step::Finished, false)}};
+        record = RunRecord{};
+        record.NextStep = Step::CompareVersions;
+        AdvanceWizard(steps, record);
+        EXPECT_EQ(ended, EndsRun(code) ? std::vector<ExitCode>{code} : std::vector<ExitCode>{});
+        EXPECT_EQ(record.NextStep, EndsRun(code) ? Step::Finished : Step::Closing);
+        EXPECT_EQ(steps.closed, 0);
+    }
+    EXPECT_FALSE(EndsRun(ExitCode::Done));
+    EXPECT_TRUE(EndsRun(ExitCode::NoTempFolder));
 }
 
 TEST_F(StepDriver, AStepThatEndsTheProcessStopsTheLoop)
 {
     ScriptedSteps steps;
     steps.script = {{Step::SettingsIntake, [] {
-                         EndProcessNow(0);
+                         EndProcessNow(ExitCode::Done);
                          return false;
                      }}};
     AdvanceWizard(steps, record);
-    EXPECT_EQ(ended, (std::vector<int>{0}));
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::Done}));
     EXPECT_EQ(steps.ran, (std::vector<Step>{Step::SettingsIntake}));
 }
 

@@ -37,7 +37,7 @@ protected:
     // Starts again from nothing, with the same server.
     void Restart(const std::vector<std::string>& extra = {})
     {
-        SetEndProcessHandler([this](int code) { ended.push_back(code); });
+        SetEndProcessHandler([this](ExitCode code) { ended.push_back(code); });
         ended.clear();
         page = RecordingPage();
         Start(extra);
@@ -172,7 +172,7 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
     Next();  // Finish
     EXPECT_TRUE(page.WindowClosed);
     EXPECT_TRUE(ended.empty());
-    EXPECT_EQ(Record().ExitCode, 0);
+    EXPECT_EQ(Record().ExitCode, ExitCode::Done);
 }
 
 // Addresses with a raw space are sent as a browser would send them; the file
@@ -248,7 +248,7 @@ TEST_F(StepCore, IncompletePadWaitsThenFinishesWithCancelDisabled)
     EXPECT_EQ(ButtonShown(Button::WebSite), std::nullopt);
 }
 
-// Step 2 "not connected" waits and stays at 2 (silent: -2).
+// Step 2 "not connected" waits and stays at 2 (silent: NoInternet).
 TEST_F(StepCore, NoConnectionWaitsOnTheMessageOrEndsWithMinusTwo)
 {
     Start();
@@ -264,11 +264,11 @@ TEST_F(StepCore, NoConnectionWaitsOnTheMessageOrEndsWithMinusTwo)
     EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
 
     Restart({"-s"});
-    EXPECT_EQ(ended, (std::vector<int>{-2}));
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::NoInternet}));
     EXPECT_FALSE(page.WindowShown);
 }
 
-// Step 3 "no PAD file" goes on to 8 (silent: -3).
+// Step 3 "no PAD file" goes on to 8 (silent: PadNotAvailable).
 TEST_F(StepCore, MissingPadWithAnsweringProbeGoesOnToTheFinishPage)
 {
     ProbeAnswers probe;
@@ -285,13 +285,13 @@ TEST_F(StepCore, MissingPadWithAnsweringProbeGoesOnToTheFinishPage)
     EXPECT_EQ(page.ButtonCaption(Button::Next), "Finish");
 
     Restart({"-s"});
-    EXPECT_EQ(ended, (std::vector<int>{-3}));
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::PadNotAvailable}));
     EXPECT_EQ(Record().NextStep, Step::Finished);  // ended before the finish mark
     EXPECT_FALSE(page.WindowShown);
 }
 
 // The PAD file the wizard reads is at most 16 MiB: a longer answer is no PAD
-// file (silent: -3 with a probe answering), however well it starts.
+// file (silent: PadNotAvailable with a probe answering), however well it starts.
 TEST_F(StepCore, APadAnswerBeyondSixteenMebibytesIsNotAvailable)
 {
     ProbeAnswers probe;
@@ -299,12 +299,12 @@ TEST_F(StepCore, APadAnswerBeyondSixteenMebibytesIsNotAvailable)
     PadContent pad;
     pad.Version = installed;  // up to date when read
     const std::string text = PadText(pad, server.Url(pad.DownloadPath));
-    for (const auto& [size, outcome] :
-         {std::pair{std::size_t{16} << 20, 0}, std::pair{(std::size_t{16} << 20) + 1, -3}}) {
+    for (const auto& [size, outcome] : {std::pair{std::size_t{16} << 20, ExitCode::Done},
+                                        std::pair{(std::size_t{16} << 20) + 1, ExitCode::PadNotAvailable}}) {
         SCOPED_TRACE(size);
         server.Put("/pad.xml", text + std::string(size - text.size(), ' '));
         Restart({"-s"});
-        EXPECT_EQ(ended, (std::vector<int>{outcome}));
+        EXPECT_EQ(ended, (std::vector<ExitCode>{outcome}));
     }
 }
 
@@ -324,7 +324,7 @@ TEST_F(StepCore, APadServerThatNeverAnswersEndsAtTheBound)
     const auto started = std::chrono::steady_clock::now();
     core->Start();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
-    EXPECT_EQ(ended, (std::vector<int>{-2}));
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::NoInternet}));
 }
 
 TEST_F(StepCore, SilentOutcomesOfTheCheck)
@@ -333,7 +333,7 @@ TEST_F(StepCore, SilentOutcomesOfTheCheck)
         const char* name;
         PadContent pad;
         std::string installed;
-        std::vector<int> ended;
+        std::vector<ExitCode> ended;
         bool windowShown;
         Step step;
     };
@@ -343,10 +343,10 @@ TEST_F(StepCore, SilentOutcomesOfTheCheck)
     noDownload.DownloadPath.clear();
     // clang-format off
     const Row rows[] = {
-        {"up to date", {}, "2.0", {0}, false, Step::UpToDate},
+        {"up to date", {}, "2.0", {ExitCode::Done}, false, Step::UpToDate},
         {"newer", {}, "1.0", {}, true, Step::DownloadUpdate},
-        {"no version", noVersion, "1.0", {-4}, false, Step::FinishPage},
-        {"no download address", noDownload, "1.0", {-4}, false, Step::FinishPage},
+        {"no version", noVersion, "1.0", {ExitCode::PadIncomplete}, false, Step::FinishPage},
+        {"no download address", noDownload, "1.0", {ExitCode::PadIncomplete}, false, Step::FinishPage},
     };
     // clang-format on
     for (const auto& row : rows) {
@@ -416,7 +416,7 @@ TEST_F(StepCore, IncompleteSettingsEndAtOnceShowingNothing)
 {
     core = std::make_unique<WizardCore>(page, StartInfo{root + "/app/quilvern", {"-a:Sample App", "-v:1.0"}});
     core->Start();
-    EXPECT_EQ(ended, (std::vector<int>{0}));
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::Done}));
     EXPECT_FALSE(page.WindowShown);
     EXPECT_EQ(page.MessagesProcessed, 0);
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
@@ -548,7 +548,7 @@ TEST_F(StepCore, CancelDuringThePadFetchEndsItAtOnce)
     EXPECT_TRUE(page.WindowClosed);
     EXPECT_EQ(probes.Hits(), 0);
     EXPECT_EQ(Text(TextLine::Message), NotConnected);
-    EXPECT_EQ(Record().ExitCode, 0);
+    EXPECT_EQ(Record().ExitCode, ExitCode::Done);
     EXPECT_EQ(page.StepRunning, (std::vector<bool>{true, false}));
     ASSERT_GE(processed.size(), 10u);
     for (std::size_t i = 1; i < processed.size(); ++i)

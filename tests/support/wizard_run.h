@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "loopback_server.h"
 #include "scratch_folder.h"
+#include "exit_code_printer.h"
 #include "step_printer.h"
 #include "steps/process_end.h"
 #include "steps/run_record.h"
@@ -77,7 +78,7 @@ protected:
         setenv("TMPDIR", (root + "/tmp").c_str(), 1);
         ASSERT_TRUE(server.Listening());
         server.Put("/files/sample-2.0.zip", update);
-        SetEndProcessHandler([this](int code) { ended.push_back(code); });
+        SetEndProcessHandler([this](ExitCode code) { ended.push_back(code); });
     }
     void TearDown() override
     {
@@ -104,5 +105,5 @@ protected:
     ScratchFolder scratch{"quilvern-wizard"};
     const std::string root = scratch.Path();
     std::string installed = "1.0";
-    std::vector<int> ended;
+    std::vector<ExitCode> ended;
 };

@@ -48,7 +48,7 @@ TEST_F(DesktopTest, KeyboardAloneRunsTheWholeWizard)
     Key(Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(Record().Cancelled);
-    EXPECT_EQ(Record().ExitCode, 0);
+    EXPECT_EQ(Record().ExitCode, ExitCode::Done);
     EXPECT_TRUE(opened.empty());
 }
 
@@ -77,7 +77,7 @@ TEST_F(DesktopTest, EscapeOnTheFinishPageClosesAsFinishDoes)
     Key(Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(Record().Cancelled);
-    EXPECT_EQ(Record().ExitCode, 0);
+    EXPECT_EQ(Record().ExitCode, ExitCode::Done);
 }
 
 TEST_F(DesktopTest, EnterPressesTheFocusedButton)

@@ -82,7 +82,7 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     ClickNext();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(ended.empty());
-    EXPECT_EQ(Record().ExitCode, 0);
+    EXPECT_EQ(Record().ExitCode, ExitCode::Done);
 }
 
 TEST_F(WizardTest, UpToDateShowsTheThankYouPageThenFinish)

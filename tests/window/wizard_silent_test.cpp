@@ -32,7 +32,7 @@ TEST_F(WizardTest, SilentUpToDateEndsWithZeroAndShowsNothing)
     ServePad({});
     installed = "2.0";
     Start({"-s"});
-    EXPECT_EQ(ended, (std::vector<int>{0}));
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::Done}));
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -42,7 +42,7 @@ TEST_F(WizardTest, SilentIncompletePadEndsWithMinusFour)
     pad.Version.clear();
     ServePad(pad);
     Start({"-s"});
-    EXPECT_EQ(ended, (std::vector<int>{-4}));
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::PadIncomplete}));
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -61,7 +61,7 @@ TEST_F(WizardTest, NoConnectionWaitsOrEndsWithMinusTwoWhenSilent)
 
     form.reset();
     Start({"-s"});
-    EXPECT_EQ(ended, (std::vector<int>{-2}));
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::NoInternet}));
 }
 
 TEST_F(WizardTest, MissingPadWithAnsweringProbeGoesToTheFinishPage)
@@ -82,13 +82,13 @@ TEST_F(WizardTest, MissingPadWithAnsweringProbeGoesToTheFinishPage)
     form.reset();
     ended.clear();
     Start({"-s"});
-    EXPECT_EQ(ended, (std::vector<int>{-3}));
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::PadNotAvailable}));
 }
 
 TEST_F(WizardTest, IncompleteSettingsEndAtOnceWithZero)
 {
     form = std::make_unique<WizardWindow>(StartInfo{root + "/app/quilvern", {"-a:Sample App", "-v:1.0"}});
-    EXPECT_EQ(ended, (std::vector<int>{0}));
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::Done}));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
 }
