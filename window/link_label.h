@@ -6,6 +6,8 @@
 // link colours and keys in link_label_*; this widget keeps the state and
 // turns mouse and key events into link clicks. Tab reaches each link in
 // turn; Enter or Space opens the focused one.
+#include "window/accessible_links.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -21,7 +23,7 @@ namespace quilvern {
 class LinkMarkupDocument;
 struct LabelLayout;
 
-class LinkLabel : public QWidget {
+class LinkLabel : public QWidget, public AccessibleLinks {
     Q_OBJECT
 public:
     explicit LinkLabel(QWidget* parent = nullptr);
@@ -68,11 +70,11 @@ public:
 
     // The links as shown: how many, each one's text (for display), where it
     // is drawn, which has the keyboard focus (-1: none), and opening one.
-    int LinkCount() const;
-    std::string LinkDisplayText(int linkNumber) const;
-    std::vector<QRect> LinkRects(int linkNumber) const;
-    int FocusedLink() const { return hasFocus() ? focusedLink_ : -1; }
-    void ActivateLink(int linkNumber);
+    int LinkCount() const override;
+    std::string LinkDisplayText(int linkNumber) const override;
+    std::vector<QRect> LinkRects(int linkNumber) const override;
+    int FocusedLink() const override { return hasFocus() ? focusedLink_ : -1; }
+    void ActivateLink(int linkNumber) override;
     // Height the laid-out text takes: only the lines the label can show are
     // laid out, and one more when the text goes on past them.
     int TextHeight() const;
@@ -82,7 +84,7 @@ public:
     std::string ShownText() const;
     // The text as a reader hears it, whole: wrapped lines run on, <br> is one
     // line break and <p> two. Links past the lines laid out have no place.
-    std::string PlainText() const;
+    std::string PlainText() const override;
     // Where link number n is drawn (its first piece), in widget coordinates
     // (scrolled: where it is drawn now, which may be outside the label).
     std::optional<QRect> LinkRect(int linkNumber) const;
