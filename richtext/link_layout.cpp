@@ -407,14 +407,17 @@ private:
         }
     }
 
-    // Each piece is drawn whole, so it takes the width its whole text has.
+    // Each piece is drawn whole, so it takes the width its whole text has;
+    // its link is drawn where it is.
     void MeasureAsDrawn(LaidOutLine& line) const
     {
         double x = 0;
+        line.links.clear();
         for (LaidOutPiece& piece : line.pieces) {
             piece.x = x;
             piece.width = measure_.Exact(piece.text, piece.style);
             x += piece.width;
+            if (piece.link >= 0) line.links.push_back({piece.link, piece.x, x});
         }
         line.width = x;
     }
@@ -427,10 +430,10 @@ private:
     bool full_ = false;
 };
 
-LayoutBox BoxAround(const LaidOutPiece& piece, int top, int height)
+LayoutBox BoxAround(const PlacedLink& place, int top, int height)
 {
-    const int left = static_cast<int>(std::floor(piece.x));
-    const int right = static_cast<int>(std::ceil(piece.x + piece.width));
+    const int left = static_cast<int>(std::floor(place.left));
+    const int right = static_cast<int>(std::ceil(place.right));
     return LayoutBox{left, top, right - left, height};
 }
 
@@ -462,8 +465,8 @@ int LinkLayout::LinkAt(int x, int y) const
     if (y < 0 || lineHeight <= 0) return -1;
     const auto index = static_cast<std::size_t>(y / lineHeight);
     if (index >= lines.size()) return -1;
-    for (const LaidOutPiece& piece : lines[index].pieces)
-        if (x >= piece.x && x < piece.x + piece.width) return piece.link;
+    for (const PlacedLink& place : lines[index].links)
+        if (x >= place.left && x < place.right) return place.link;
     return -1;
 }
 
@@ -479,9 +482,21 @@ std::vector<LayoutBox> LinkLayout::LinkBoxes(int number) const
     std::vector<LayoutBox> boxes;
     if (number < 0) return boxes;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        for (const LaidOutPiece& piece : lines[i].pieces)
-            if (piece.link == number) boxes.push_back(BoxAround(piece, static_cast<int>(i) * lineHeight, lineHeight));
+        for (const PlacedLink& place : lines[i].links)
+            if (place.link == number) boxes.push_back(BoxAround(place, static_cast<int>(i) * lineHeight, lineHeight));
     return boxes;
+}
+
+void LaidOutLine::PlaceLink(const PlacedLink& place)
+{
+    PlacedLink* last = links.empty() ? nullptr : &links.back();
+    if (last && last->link == place.link &&
+        (std::abs(last->right - place.left) < 0.5 || std::abs(place.right - last->left) < 0.5)) {
+        last->left = std::min(last->left, place.left);
+        last->right = std::max(last->right, place.right);
+    } else {
+        links.push_back(place);
+    }
 }
 
 }  // namespace quilvern

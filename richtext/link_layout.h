@@ -46,9 +46,25 @@ struct LaidOutPiece {
     double width = 0;
 };
 
+// Where a piece of a link is drawn on its line, in pixels from the left.
+struct PlacedLink {
+    int link = -1;
+    double left = 0;
+    double right = 0;
+};
+
 struct LaidOutLine {
     std::vector<LaidOutPiece> pieces;  // left to right, touching
     double width = 0;
+    // Where the line's links are drawn: where the pieces are laid out, or,
+    // in a line the caller draws in visual order (right to left), where it
+    // places them (PlaceLink). What LinkAt and LinkBoxes go by.
+    std::vector<PlacedLink> links;
+
+    // Adds where a piece of a link is drawn. A place that touches the last
+    // one, of the same link, joins it: a run the toolkit splits where the
+    // script changes is one box.
+    void PlaceLink(const PlacedLink& place);
 };
 
 struct LayoutBox {

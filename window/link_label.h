@@ -1,9 +1,13 @@
 #pragma once
 // The rich link label: markup with <b>, <i>, <u>, <link>, <br>, <p> and
 // numbered <dynamic> place holders, wrapped at spaces, links clickable.
-// The markup reading and line layout live in link_markup/link_layout; this
-// widget only measures, paints and turns mouse and key events into link
-// clicks. Tab reaches each link in turn; Enter or Space opens the focused one.
+// The markup reading, line layout and link places live in richtext/
+// (link_markup, link_layout); the layout in the label's fonts, painting,
+// link colours and keys in link_label_*; this widget keeps the state and
+// turns mouse and key events into link clicks. Tab reaches each link in
+// turn; Enter or Space opens the focused one.
+#include "window/accessible_links.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -17,8 +21,9 @@ class QScrollBar;
 namespace quilvern {
 
 class LinkMarkupDocument;
+struct LabelLayout;
 
-class LinkLabel : public QWidget {
+class LinkLabel : public QWidget, public AccessibleLinks {
     Q_OBJECT
 public:
     explicit LinkLabel(QWidget* parent = nullptr);
@@ -65,11 +70,11 @@ public:
 
     // The links as shown: how many, each one's text (for display), where it
     // is drawn, which has the keyboard focus (-1: none), and opening one.
-    int LinkCount() const;
-    std::string LinkDisplayText(int linkNumber) const;
-    std::vector<QRect> LinkRects(int linkNumber) const;
-    int FocusedLink() const { return hasFocus() ? focusedLink_ : -1; }
-    void ActivateLink(int linkNumber);
+    int LinkCount() const override;
+    std::string LinkDisplayText(int linkNumber) const override;
+    std::vector<QRect> LinkRects(int linkNumber) const override;
+    int FocusedLink() const override { return hasFocus() ? focusedLink_ : -1; }
+    void ActivateLink(int linkNumber) override;
     // Height the laid-out text takes: only the lines the label can show are
     // laid out, and one more when the text goes on past them.
     int TextHeight() const;
@@ -79,7 +84,7 @@ public:
     std::string ShownText() const;
     // The text as a reader hears it, whole: wrapped lines run on, <br> is one
     // line break and <p> two. Links past the lines laid out have no place.
-    std::string PlainText() const;
+    std::string PlainText() const override;
     // Where link number n is drawn (its first piece), in widget coordinates
     // (scrolled: where it is drawn now, which may be outside the label).
     std::optional<QRect> LinkRect(int linkNumber) const;
@@ -100,8 +105,17 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    struct Layout;
     void Relayout();
+    // Only the lines that show are laid out, and one more to tell whether
+    // the text goes on: a 16 MiB text costs no more than a short one.
+    std::size_t LinesToLayOut() const;
+    // Too tall for the label: narrower, beside a scroll bar.
+    void FitScrollBar();
+    // Takes the text's height, up to maxLines_ lines (the rest as the tooltip).
+    void FitHeight();
+    // Only a label with links shown, or with lines to scroll to, takes the
+    // keyboard focus.
+    void UpdateFocusPolicy();
     // PlainText, cut after maxBytes bytes with an ellipsis.
     std::string PlainTextStart(std::size_t maxBytes) const;
     int LinkAt(const QPoint& point) const;
@@ -112,11 +126,8 @@ private:
     int ScrollOffset() const;
     // Lines that show whole.
     int WholeLines() const;
-    // The widget whose background the label is drawn on, and the link
-    // colours against the background behind it.
+    // The widget whose background the label is drawn on.
     const QWidget* BackgroundSource() const;
-    QColor LinkColourOn(const QColor& behind) const;
-    static QColor PressedLinkColourOn(const QColor& behind);
 
     std::string caption_;
     // The text as given, for link texts, and as converted for display, for
@@ -126,12 +137,11 @@ private:
     const LinkMarkupDocument& Display() const;
     std::unique_ptr<LinkMarkupDocument> document_;
     std::unique_ptr<LinkMarkupDocument> displayDocument_;
-    std::unique_ptr<Layout> layout_;
+    std::unique_ptr<LabelLayout> layout_;
     bool autoHeight_ = false;
     int maxLines_ = 0;
     bool scrollable_ = false;
     QScrollBar* scrollBar_ = nullptr;
-    int ascent_ = 0;  // of the shown lines' fonts
     int pressedLink_ = -1;
     int focusedLink_ = -1;
 };

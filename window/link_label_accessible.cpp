@@ -1,10 +1,11 @@
 #include "window/link_label_accessible.h"
 
-#include "window/link_label.h"
+#include "window/accessible_links.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 #include <map>
@@ -20,9 +21,12 @@ QString FromUtf8(const std::string& text)
 
 class LinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    LinkAccessible(LinkLabel* label, int number) : label_(label), number_(number) {}
+    // `links` is `label`'s own, valid while the label is.
+    LinkAccessible(QWidget* label, AccessibleLinks& links, int number) : label_(label), links_(links), number_(number)
+    {
+    }
 
-    bool isValid() const override { return label_ && number_ < label_->LinkCount(); }
+    bool isValid() const override { return label_ && number_ < links_.LinkCount(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return label_ ? label_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(label_.data()); }
@@ -34,13 +38,13 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (!isValid() || kind != QAccessible::Name) return {};
-        return FromUtf8(label_->LinkDisplayText(number_));
+        return FromUtf8(links_.LinkDisplayText(number_));
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (!isValid()) return {};
-        const std::vector<QRect> boxes = label_->LinkRects(number_);
+        const std::vector<QRect> boxes = links_.LinkRects(number_);
         if (boxes.empty()) return {};
         return QRect(label_->mapToGlobal(boxes.front().topLeft()), boxes.front().size());
     }
@@ -54,8 +58,8 @@ public:
         }
         state.linked = true;
         state.focusable = true;
-        state.focused = label_->FocusedLink() == number_;
-        state.invisible = !label_->isVisible() || label_->LinkRects(number_).empty();
+        state.focused = links_.FocusedLink() == number_;
+        state.invisible = !label_->isVisible() || links_.LinkRects(number_).empty();
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -66,20 +70,24 @@ public:
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid()) label_->ActivateLink(number_);
+        if (name == pressAction() && isValid()) links_.ActivateLink(number_);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     int Number() const { return number_; }
 
 private:
-    QPointer<LinkLabel> label_;
+    QPointer<QWidget> label_;
+    AccessibleLinks& links_;
     int number_;
 };
 
 class LinkLabelAccessible : public QAccessibleWidget {
 public:
-    explicit LinkLabelAccessible(LinkLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    LinkLabelAccessible(QWidget* label, AccessibleLinks& links)
+        : QAccessibleWidget(label, QAccessible::StaticText), links_(links)
+    {
+    }
     ~LinkLabelAccessible() override
     {
         for (const auto& [number, id] : children_) QAccessible::deleteAccessibleInterface(id);
@@ -87,18 +95,19 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Name) return FromUtf8(Label()->PlainText());
+        if (kind == QAccessible::Name) return FromUtf8(links_.PlainText());
         return QAccessibleWidget::text(kind);
     }
-    int childCount() const override { return Label()->LinkCount(); }
+    int childCount() const override { return links_.LinkCount(); }
     QAccessibleInterface* child(int index) const override
     {
         if (index < 0 || index >= childCount()) return nullptr;
         auto found = children_.find(index);
         if (found == children_.end())
-            found =
-                children_.emplace(index, QAccessible::registerAccessibleInterface(new LinkAccessible(Label(), index)))
-                    .first;
+            found = children_
+                        .emplace(index,
+                                 QAccessible::registerAccessibleInterface(new LinkAccessible(widget(), links_, index)))
+                        .first;
         return QAccessible::accessibleInterface(found->second);
     }
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -109,27 +118,28 @@ public:
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        const QPoint point = Label()->mapFromGlobal(QPoint(x, y));
+        const QPoint point = widget()->mapFromGlobal(QPoint(x, y));
         for (int link = 0; link < childCount(); ++link)
-            for (const QRect& box : Label()->LinkRects(link))
+            for (const QRect& box : links_.LinkRects(link))
                 if (box.contains(point)) return child(link);
         return nullptr;
     }
     QAccessibleInterface* focusChild() const override
     {
-        const int focused = Label()->FocusedLink();
+        const int focused = links_.FocusedLink();
         return focused >= 0 ? child(focused) : nullptr;
     }
 
 private:
-    LinkLabel* Label() const { return static_cast<LinkLabel*>(widget()); }
+    AccessibleLinks& links_;
     mutable std::map<int, QAccessible::Id> children_;
 };
 
-QAccessibleInterface* LinkLabelFactory(const QString& className, QObject* object)
+// For the label's own class, the first Qt asks about.
+QAccessibleInterface* LinkLabelFactory(const QString&, QObject* object)
 {
-    if (className == QLatin1String(LinkLabel::staticMetaObject.className()) && object && object->isWidgetType())
-        return new LinkLabelAccessible(static_cast<LinkLabel*>(object));
+    auto* links = dynamic_cast<AccessibleLinks*>(object);
+    if (links && object->isWidgetType()) return new LinkLabelAccessible(static_cast<QWidget*>(object), *links);
     return nullptr;
 }
 

@@ -239,6 +239,29 @@ TEST(Layout, FindsLinksByPosition)
     EXPECT_FALSE(layout.LinkBox(-1));
 }
 
+TEST(Layout, LinksPlacedAgainAreFoundWhereTheyArePlaced)
+{
+    // A line drawn in visual order has its link where the caller placed it,
+    // not where the piece was laid out.
+    LinkLayout layout = LayOut(LinkMarkupDocument("xx <link>yy</link><br><link>b</link>"), 5);
+    LaidOutLine& line = layout.lines[0];
+    line.links.clear();
+    line.PlaceLink({0, 0.4, 2.0});
+    line.PlaceLink({0, 2.0, 2.6});  // touching: the same box
+    EXPECT_EQ(layout.LinkAt(0, 0), -1);
+    EXPECT_EQ(layout.LinkAt(1, 0), 0);
+    EXPECT_EQ(layout.LinkAt(2, 9), 0);
+    EXPECT_EQ(layout.LinkAt(3, 0), -1);  // where it was laid out
+    EXPECT_EQ(layout.LinkBoxes(0), (std::vector<LayoutBox>{{0, 0, 3, LineHeight}}));
+    EXPECT_EQ(layout.LinkAt(0, 10), 1);  // the next line keeps its own
+
+    // Apart, or another link: boxes of their own.
+    line.PlaceLink({0, 4.0, 5.0});
+    line.PlaceLink({1, 5.0, 5.5});
+    EXPECT_EQ(layout.LinkBoxes(0), (std::vector<LayoutBox>{{0, 0, 3, LineHeight}, {4, 0, 1, LineHeight}}));
+    EXPECT_EQ(layout.LinkAt(5, 0), 1);
+}
+
 }  // namespace
 
 namespace {
