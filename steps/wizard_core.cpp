@@ -10,6 +10,7 @@
 #include "settings/settings_intake.h"
 #include "steps/diagnostics.h"
 #include "steps/error_message.h"
+#include "steps/page_texts.h"
 #include "steps/process_end.h"
 #include "steps/progress_scale.h"
 #include "steps/signed_files.h"

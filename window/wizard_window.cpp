@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "steps/recording_page.h"
+#include "steps/page_texts.h"
 #include "steps/wizard_messages.h"
 #include "text/display_text.h"
 #include "text/translation.h"

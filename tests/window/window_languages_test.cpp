@@ -5,6 +5,7 @@
 #include "desktop_fixture.h"
 #include "spoken_language.h"
 
+#include "steps/page_texts.h"
 #include "steps/wizard_messages.h"
 #include "text/translation.h"
 #include "window/window_language.h"

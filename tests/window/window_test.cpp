@@ -2,7 +2,7 @@
 
 #include "files/download_folder.h"
 #include "steps/error_message.h"
-#include "steps/wizard_messages.h"
+#include "steps/page_texts.h"
 #include "text/display_text.h"
 
 #include <QFileDialog>
