@@ -1,7 +1,7 @@
 #include "steps/page_texts.h"
 
+#include "messages/wizard_messages.h"
 #include "richtext/link_markup.h"
-#include "steps/wizard_messages.h"
 #include "text/text_routines.h"
 #include "text/translation.h"
 #include "transfer/shown_address.h"

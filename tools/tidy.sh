@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build-test"}
 cd "$root"
-mapfile -t sources < <(git ls-files 'text/*.cpp' 'files/*.cpp' 'settings/*.cpp' 'fileversion/*.cpp' 'pad/*.cpp' 'version/*.cpp' 'transfer/*.cpp' 'trust/*.cpp' 'steps/*.cpp' 'richtext/*.cpp' 'window/*.cpp' 'app/*.cpp' 'padcheck/*.cpp')
+mapfile -t sources < <(git ls-files 'text/*.cpp' 'messages/*.cpp' 'files/*.cpp' 'settings/*.cpp' 'fileversion/*.cpp' 'pad/*.cpp' 'version/*.cpp' 'transfer/*.cpp' 'trust/*.cpp' 'steps/*.cpp' 'richtext/*.cpp' 'window/*.cpp' 'app/*.cpp' 'padcheck/*.cpp')
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet >"$log" 2>/dev/null || true

@@ -28,7 +28,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PO = os.path.join(ROOT, "po")
 POT = os.path.join(PO, "quilvern.pot")
 # The folders of the product's code (not tests, tools or fuzz targets).
-CODE = ["text", "files", "settings", "fileversion", "pad", "version", "transfer", "steps", "richtext", "window",
+CODE = ["text", "messages", "files", "settings", "fileversion", "pad", "version", "transfer", "steps", "richtext", "window",
         "app", "padcheck"]
 
 

@@ -1,9 +1,9 @@
 #include "window/wizard_window.h"
 
 #include "build_settings.h"
-#include "steps/recording_page.h"
+#include "messages/wizard_messages.h"
 #include "steps/page_texts.h"
-#include "steps/wizard_messages.h"
+#include "steps/recording_page.h"
 #include "text/display_text.h"
 #include "text/translation.h"
 #include "transfer/dialog_position.h"

@@ -1,4 +1,4 @@
-#include "steps/wizard_messages.h"
+#include "messages/wizard_messages.h"
 
 #include "text/translation.h"
 
