@@ -1,11 +1,11 @@
 #include "app/window_on_demand.h"
 
 #include "app/display_probe.h"
+#include "app/toolkit_environment.h"
 #include "app/window_loader.h"
 #include "files/own_executable.h"
 #include "steps/diagnostics.h"
 #include "steps/process_end.h"
-#include "steps/toolkit_environment.h"
 #include "text/terminal_text.h"
 #include "text/translation.h"
 

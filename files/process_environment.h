@@ -1,6 +1,6 @@
 #pragma once
 // Environment variables set for this process only (the window's toolkit is
-// given some of its own, see steps/toolkit_environment.h). The wizard's own
+// given some of its own, see app/toolkit_environment.h). The wizard's own
 // decisions and the programs it starts go by the environment it was started
 // with.
 #include <optional>

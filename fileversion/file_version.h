@@ -1,21 +1,14 @@
 #pragma once
 // File versions of executables: PE files (Windows programs and libraries) by
 // their version resource, ELF files by their package metadata note.
+#include "fileversion/version_numbers.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
 namespace quilvern {
-
-struct FileVersion {
-    std::uint16_t Major = 0;
-    std::uint16_t Minor = 0;
-    std::uint16_t Release = 0;
-    std::uint16_t Build = 0;
-    bool operator==(const FileVersion&) const = default;
-};
 
 // The file version held in an executable's bytes; nullopt when it has none
 // (also for truncated or malformed files).

@@ -1,5 +1,9 @@
 #pragma once
-#include "fileversion/file_version.h"
+#include "fileversion/version_numbers.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
 
 namespace quilvern {
 

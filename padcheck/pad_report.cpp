@@ -1,11 +1,11 @@
 #include "padcheck/pad_report.h"
 
+#include "messages/error_message.h"
+#include "messages/wizard_messages.h"
 #include "pad/tag_value.h"
 #include "padcheck/element_scan.h"
 #include "padcheck/read_values.h"
 #include "padcheck/value_checks.h"
-#include "steps/error_message.h"
-#include "steps/wizard_messages.h"
 #include "text/integer_text.h"
 
 #include <map>

@@ -4,7 +4,7 @@
 // the exit status.
 #include "pad/pad_fields.h"
 #include "padcheck/probe_check.h"
-#include "padcheck/signature_report.h"
+#include "padcheck/signature_result.h"
 #include "padcheck/version_reason.h"
 #include "padcheck/warning.h"
 #include "text/shared_text.h"

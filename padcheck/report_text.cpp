@@ -1,6 +1,6 @@
 #include "padcheck/report_format.h"
 
-#include "steps/wizard_messages.h"
+#include "messages/wizard_messages.h"
 #include "text/quoted_text.h"
 #include "text/terminal_text.h"
 

@@ -1,10 +1,10 @@
 #include "padcheck/signature_report.h"
 
 #include "files/regular_file.h"
+#include "messages/wizard_messages.h"
 #include "padcheck/pad_report.h"
 #include "padcheck/pad_source.h"
 #include "padcheck/private_folder.h"
-#include "steps/wizard_messages.h"
 #include "transfer/download.h"
 #include "trust/signature_address.h"
 #include "trust/signature_check.h"

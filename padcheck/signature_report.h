@@ -2,8 +2,8 @@
 // The author's signatures, checked the way the wizard checks them: the PAD
 // file's beside its source, and with --probe the update's, after the update
 // was downloaded whole.
+#include "padcheck/signature_result.h"
 #include "trust/public_key.h"
-#include "trust/verify_result.h"
 
 #include <optional>
 #include <string>
@@ -11,17 +11,6 @@
 namespace quilvern {
 
 struct PadReport;
-
-struct SignatureCheck {
-    std::string Signature;  // where the signature was looked for
-    VerifyResult Result;
-};
-
-struct SignatureReport {
-    std::string KeyId;  // of the key the check was given
-    SignatureCheck Pad;
-    std::optional<SignatureCheck> Update;  // with --probe, when the PAD file names a download
-};
 
 // The key of --key: a key line, or the path of a .pub file (or of a file
 // holding only the key line); nullopt when it is neither.

@@ -21,7 +21,8 @@ ports=()
 cmake --preset test -B "$build" "${ports[@]}"
 cmake --build "$build" -j"$jobs"
 
-# No folder includes a header of a folder that includes one of its own.
+# Every include within the layers of cmake/layers.txt; no two units that
+# include each other.
 /usr/bin/python3 "$root/tools/layers.py"
 
 # As the test preset sets them for ctest (which takes its own build folder

@@ -5,7 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build-test"}
 cd "$root"
-mapfile -t sources < <(git ls-files 'text/*.cpp' 'files/*.cpp' 'settings/*.cpp' 'fileversion/*.cpp' 'pad/*.cpp' 'version/*.cpp' 'transfer/*.cpp' 'trust/*.cpp' 'steps/*.cpp' 'richtext/*.cpp' 'window/*.cpp' 'app/*.cpp' 'padcheck/*.cpp')
+# The product's folders: the layers of cmake/layers.txt.
+mapfile -t folders < <(sed -n 's/^\([a-z_]*\):.*/\1/p' cmake/layers.txt)
+mapfile -t sources < <(git ls-files "${folders[@]/%//*.cpp}")
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet >"$log" 2>/dev/null || true

@@ -24,12 +24,16 @@ import sys
 import tempfile
 import unicodedata
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from layers import OUTSIDE, read_layers  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PO = os.path.join(ROOT, "po")
 POT = os.path.join(PO, "quilvern.pot")
-# The folders of the product's code (not tests, tools or fuzz targets).
-CODE = ["text", "files", "settings", "fileversion", "pad", "version", "transfer", "steps", "richtext", "window",
-        "app", "padcheck"]
+# The folders of the product's code (not tests, tools or fuzz targets): the
+# layers, which tools/layers.py holds to the sources.
+with open(os.path.join(ROOT, "cmake", "layers.txt"), encoding="utf-8") as layer_list:
+    CODE = list(read_layers(layer_list.read())[0])
 
 
 def sources():
@@ -39,6 +43,14 @@ def sources():
             if name.endswith((".cpp", ".h")):
                 found.append(folder + "/" + name)
     return found
+
+
+def unlisted():
+    """Folders of sources that are no layer: their texts would never reach the catalogue."""
+    folders = [name for name in sorted(os.listdir(ROOT))
+               if name not in CODE and name not in OUTSIDE and os.path.isdir(os.path.join(ROOT, name))]
+    return [name for name in folders
+            if any(entry.endswith((".cpp", ".h")) for entry in os.listdir(os.path.join(ROOT, name)))]
 
 
 def languages(folder=PO):
@@ -128,7 +140,8 @@ def columns(line):
 
 
 def check(folder=PO):
-    problems = []
+    problems = [f"{name}/ holds sources but is not in cmake/layers.txt, so its texts are not in the catalogue"
+                for name in unlisted()]
     pot = os.path.join(folder, "quilvern.pot")
     with tempfile.TemporaryDirectory() as scratch:
         fresh = os.path.join(scratch, "quilvern.pot")

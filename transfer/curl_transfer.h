@@ -2,7 +2,7 @@
 // One libcurl transfer with the wizard's limits, address rules, proxy and
 // progress, handing the body to a sink; shared by downloads and probes.
 #include "transfer/address_policy.h"
-#include "transfer/download.h"
+#include "transfer/download_progress.h"
 #include "transfer/download_result.h"
 #include "transfer/transfer_limits.h"
 

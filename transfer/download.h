@@ -1,20 +1,15 @@
 #pragma once
 // Whole-file download of one address into one file, streamed to disk.
 #include "transfer/address_policy.h"
+#include "transfer/download_progress.h"
 #include "transfer/download_result.h"
 #include "transfer/transfer_limits.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 namespace quilvern {
-
-// Called with the amount so far and the total (0 when unknown), at least ten
-// times a second while a download runs (also while it waits for a server)
-// and once more when it completed; returns true to cancel the download.
-using DownloadProgressHandler = std::function<bool(std::uint64_t progress, std::uint64_t progressMax)>;
 
 struct DownloadRequest {
     std::string Address;

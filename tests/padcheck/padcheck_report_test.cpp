@@ -1,12 +1,12 @@
 // The check's findings on PAD texts: values as the wizard reads them, one
 // case per kind of warning, statuses, the version reason, the JSON form.
+#include "messages/wizard_messages.h"
 #include "padcheck/pad_report.h"
 #include "padcheck/probe_check.h"
 #include "padcheck/report_format.h"
 #include "version/version_compare.h"
 
 #include "scratch_folder.h"
-#include "steps/wizard_messages.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

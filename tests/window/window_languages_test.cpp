@@ -5,7 +5,8 @@
 #include "desktop_fixture.h"
 #include "spoken_language.h"
 
-#include "steps/wizard_messages.h"
+#include "messages/wizard_messages.h"
+#include "steps/page_texts.h"
 #include "text/translation.h"
 #include "window/window_language.h"
 

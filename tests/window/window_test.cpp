@@ -1,8 +1,8 @@
 #include "wizard_fixture.h"
 
 #include "files/download_folder.h"
-#include "steps/error_message.h"
-#include "steps/wizard_messages.h"
+#include "messages/error_message.h"
+#include "steps/page_texts.h"
 #include "text/display_text.h"
 
 #include <QFileDialog>

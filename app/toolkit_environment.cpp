@@ -1,4 +1,4 @@
-#include "steps/toolkit_environment.h"
+#include "app/toolkit_environment.h"
 
 #include "files/process_environment.h"
 

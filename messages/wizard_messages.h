@@ -1,11 +1,9 @@
 #pragma once
-// Every text the steps show: the window's caption, the headlines, messages
-// and hints, and the page texts they compose. The constants are the English
-// message ids (the check tool quotes them as they are); the steps show them
-// translated, and the composing functions translate whole sentences with
-// numbered place holders. Values from the settings or the PAD file are
-// written into markup so that they cannot add tags of their own, except the
-// settings' remarks, which are markup by design.
+// The texts of the steps' lines: the window's caption, the headlines,
+// messages and hints (the page texts are steps/page_texts.h). The constants
+// are the English message ids (the check tool quotes them as they are); the
+// steps show them translated, and the composing functions translate whole
+// sentences with numbered place holders.
 #include "text/translation.h"
 
 #include <string>
@@ -69,25 +67,5 @@ std::string SaveFolderPrompt(std::string_view fileName);
 std::string FileSizeText(std::string_view kilobytes);
 
 }  // namespace messages
-
-// The page text at start; padInfoUrl is the PAD standard's page.
-std::string WelcomeText(std::string_view padInfoUrl);
-
-// The web site row: one link to the information page (empty link when
-// none); a look-alike host name shows in its IDNA form.
-std::string WebSiteLinkText(std::string_view infoUrl);
-
-// The instructions page. Empty remarks give the default text with the saved
-// file as a link; otherwise the saved path is plain text before the remarks
-// (trimmed of codes 0 to 32).
-std::string InstructionsText(std::string_view remarks, std::string_view saveFolder, std::string_view updateFileName,
-                             std::string_view appName);
-
-// The up-to-date page; the support address becomes a "mailto:" link when
-// the PAD file has one.
-std::string ThankYouText(std::string_view appName, std::string_view supportEmail);
-
-// The finish page's hint line.
-std::string FinishHint(std::string_view appName, bool hasInfoUrl);
 
 }  // namespace quilvern

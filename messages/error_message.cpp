@@ -1,4 +1,4 @@
-#include "steps/error_message.h"
+#include "messages/error_message.h"
 
 namespace quilvern {
 

@@ -1,6 +1,6 @@
 #include "steps/progress_scale.h"
 #include "steps/recording_page.h"
-#include "steps/wizard_messages.h"
+#include "steps/page_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "transfer/dialog_position.h"
+#include "window/dialog_position.h"
 
 namespace quilvern {
 

@@ -1,0 +1,42 @@
+# Each folder's libraries link only the layers cmake/layers.txt lets the
+# folder use (tools/layers.py holds the includes to the same list): checked
+# when the build is configured, after every folder has made its targets.
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layers.txt layer_lines REGEX "^[a-z_]+:")
+set(layer_folders "")
+foreach(line ${layer_lines})
+  string(REGEX MATCH "^([a-z_]+):(.*)$" _ "${line}")
+  list(APPEND layer_folders ${CMAKE_MATCH_1})
+  string(REGEX MATCHALL "[a-z_]+" layer_uses_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+# What a folder may use: the folders its line names and, transitively, theirs
+# (the list is written from the bottom up, so one pass in its order does).
+foreach(folder ${layer_folders})
+  set(layer_usable_${folder} ${layer_uses_${folder}})
+  foreach(used ${layer_uses_${folder}})
+    list(APPEND layer_usable_${folder} ${layer_usable_${used}})
+  endforeach()
+endforeach()
+
+foreach(folder ${layer_folders})
+  get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(linked ${target} LINK_LIBRARIES)
+    get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(library IN LISTS linked interface)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+      if(NOT library MATCHES "^quilvern" OR NOT TARGET ${library})
+        continue()
+      endif()
+      get_target_property(library_dir ${library} SOURCE_DIR)
+      cmake_path(RELATIVE_PATH library_dir BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE library_folder)
+      if(NOT library_folder STREQUAL folder AND NOT library_folder IN_LIST layer_usable_${folder})
+        message(FATAL_ERROR "${target} (${folder}/) links ${library} of ${library_folder}/, a layer "
+                            "${folder}/ may not use (cmake/layers.txt)")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
