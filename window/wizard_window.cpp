@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -40,6 +41,17 @@ namespace {
 
 // The page is laid out for this client size, and only for it.
 const QSize WindowSize(496, 360);
+const QRect MainAreaPlace(155, 61, 341, 259);
+// In the main area: the welcome text over it all, the instructions and
+// thank-you texts down to the message line.
+const QRect PageTextPlace(8, 16, 321, 200);
+constexpr int PageTextAboveMessageHeight = 153;
+// The information rows: captions, and 70 pixels on their values.
+constexpr int RowsTop = 17;
+constexpr int CaptionLeft = 8;
+constexpr int ValueLeft = 80;
+constexpr int ValueWidth = 250;
+constexpr int LinkWidth = 249;
 
 // text: already converted for display (UTF-8).
 QString LabelText(const std::string& text)
@@ -88,18 +100,6 @@ CaptionLabel* MakeLabel(QWidget* parent, int left, int top, const char* caption,
         label->move(left, top);
         label->FitText();
     }
-    return label;
-}
-
-// A value row: cut values end in "…" with the whole value as tooltip; the
-// caption names it for assistive technology.
-ValueLabel* MakeValueLabel(QWidget* parent, int left, int top, const char* caption, int width, int height,
-                           QLabel* rowCaption = nullptr)
-{
-    auto* label = new ValueLabel(parent);
-    label->setText(QString::fromUtf8(caption));
-    label->SetRow({left, top, width, height});
-    if (rowCaption) rowCaption->setBuddy(label);
     return label;
 }
 
@@ -213,6 +213,25 @@ WizardWindow::~WizardWindow()
 
 void WizardWindow::BuildControls()
 {
+    // In this order: it is the order of the focus chain and of the stacking.
+    SetUpWindow();
+    BuildHeader();
+    BuildStepList();
+    mainArea_ = MakePanel(this, MainAreaPlace);
+    BuildInformationRows();
+    BuildPageText();
+    BuildMessageLines();
+    BuildButtonBar();
+    // Enter presses Next (later Finish); its focus shows from the start.
+    nextButton_->setDefault(true);
+    FocusDefaultButton();
+    UpdateColours();
+    ConnectControls();
+    if (isRightToLeft()) MirrorChildren(this);
+}
+
+void WizardWindow::SetUpWindow()
+{
     // The design captions "Program name Update Wizard", "Title" and
     // "Subtitle" are replaced by the first step before the window is first
     // shown, so they are not translated.
@@ -240,118 +259,146 @@ void WizardWindow::BuildControls()
         move(area.topLeft() + QPoint(at.Left, at.Top));
     }
     InstallWindowAccessibility();
+}
 
+void WizardWindow::BuildHeader()
+{
     // The header's background and text are one pair of the palette, the one
     // for content areas: white in light themes, dark in dark ones.
-    header = MakePanel(this, {0, 0, 496, 59});
-    header->setBackgroundRole(QPalette::Base);
-    header->setForegroundRole(QPalette::Text);
-    header->setAutoFillBackground(true);
-    emblem = MakePicture(header, {441, 5, 48, 48}, VectorPicture::Kind::TickedBox);
-    emblem->setForegroundRole(QPalette::Text);
-    titleLine = MakeLabel(header, 8, 12, "Title");
-    stepHeadline = MakeLabel(header, 8, 32, "Subtitle");
-    for (CaptionLabel* line : {titleLine, stepHeadline}) {
+    header_ = MakePanel(this, {0, 0, 496, 59});
+    header_->setBackgroundRole(QPalette::Base);
+    header_->setForegroundRole(QPalette::Text);
+    header_->setAutoFillBackground(true);
+    emblem_ = MakePicture(header_, {441, 5, 48, 48}, VectorPicture::Kind::TickedBox);
+    emblem_->setForegroundRole(QPalette::Text);
+    emblem_->setAccessibleName(QString::fromUtf8(Translate(messages::WindowCaption)));
+    titleLine_ = MakeLabel(header_, 8, 12, "Title");
+    stepHeadline_ = MakeLabel(header_, 8, 32, "Subtitle");
+    for (CaptionLabel* line : {titleLine_, stepHeadline_}) {
         line->setForegroundRole(QPalette::Text);
         // One line, ending in "…" before the emblem.
-        line->MaxWidth = emblem->x() - 2 * line->x();
+        line->MaxWidth = emblem_->x() - 2 * line->x();
     }
-    SetBold(stepHeadline);
-    headerRule = MakeBevel(this, {0, 59, 496, 2}, QFrame::HLine);
+    SetBold(stepHeadline_);
+    MakeBevel(this, {0, 59, 496, 2}, QFrame::HLine);
+}
 
-    stepList = MakePanel(this, {0, 61, 153, 259});
+void WizardWindow::BuildStepList()
+{
+    stepList_ = MakePanel(this, {0, 61, 153, 259});
     const char* entryCaptions[] = {Translate("Verify connection"), Translate("Get PAD information"),
                                    Translate("Compare versions"), Translate("Download update"),
                                    Translate("View instructions")};
     auto entryTop = [](std::size_t i) { return 16 + 32 * static_cast<int>(i); };
     for (std::size_t i = 0; i < StepEntryCount; ++i)
-        stepEntries[static_cast<StepEntry>(i)] = MakeLabel(stepList, 32, entryTop(i) + 8, entryCaptions[i]);
+        stepEntries_[static_cast<StepEntry>(i)] = MakeLabel(stepList_, 32, entryTop(i) + 8, entryCaptions[i]);
     for (std::size_t i = 0; i < StepEntryCount; ++i) {
         const auto entry = static_cast<StepEntry>(i);
-        stepMarks[entry] = MakePicture(stepList, {7, entryTop(i), 24, 24}, VectorPicture::Kind::None);
-        DescribeStepMark(stepMarks[entry], stepEntries[entry]);
+        stepMarks_[entry] = MakePicture(stepList_, {7, entryTop(i), 24, 24}, VectorPicture::Kind::None);
+        DescribeStepMark(stepMarks_[entry], stepEntries_[entry]);
     }
-    emblem->setAccessibleName(QString::fromUtf8(Translate(messages::WindowCaption)));
-    stepListRule = MakeBevel(this, {153, 61, 2, 259}, QFrame::VLine);
+    stepListRule_ = MakeBevel(this, {153, 61, 2, 259}, QFrame::VLine);
+}
 
-    mainArea = MakePanel(this, {155, 61, 341, 259});
-    // Translators: the captions of the information rows end before their
-    // values, 70 pixels from their start: keep them short.
-    installedVersionCaption = MakeLabel(mainArea, 8, 17, Translate("Your version:"));
+void WizardWindow::BuildInformationRows()
+{
+    int top = RowsTop;
+    for (std::size_t i = 0; i < InformationRowCount; ++i) {
+        const InformationRow& row = InformationRows[i];
+        RowControls& controls = rows_[i];
+        controls.Caption = MakeLabel(mainArea_, CaptionLeft, top, Translate(row.Caption));
+        controls.Value = row.IsLink ? static_cast<QWidget*>(new LinkLabel(mainArea_)) : MakeRowValue(row);
+        controls.Caption->setBuddy(controls.Value);
+        // As high as its lines in the fonts it shows them in.
+        const int height =
+            std::max(RowHeight(controls.Caption->font(), row.Lines), RowHeight(controls.Value->font(), row.Lines));
+        const QRect place(ValueLeft, top, row.IsLink ? LinkWidth : ValueWidth, height);
+        if (auto* link = qobject_cast<LinkLabel*>(controls.Value)) {
+            link->setGeometry(place);
+            link->SetAutoHeight(true, row.Lines);
+        } else {
+            auto* value = static_cast<ValueLabel*>(controls.Value);
+            value->SetRow(place);
+            // The instructions and thank-you texts cover the upper part of
+            // a row that reaches below them; no line may show half below them.
+            const int covered = PageTextPlace.top() + PageTextAboveMessageHeight;
+            if (place.bottom() >= covered) value->SetTextHeight(covered - top);
+        }
+        const int bottom = top + height;
+        top = bottom + RowGap(controls.Caption->font());
+        if (row.RuleBelow) {
+            // Half a line below the row, across the page text's width; the
+            // next row stands a line further down, and the rule's pixel.
+            MakeBevel(mainArea_, {CaptionLeft, bottom + (height + 1) / 2, PageTextPlace.width(), 1}, QFrame::HLine);
+            top += height + 1;
+        }
+    }
+}
+
+ValueLabel* WizardWindow::MakeRowValue(const InformationRow& row)
+{
+    auto* value = new ValueLabel(mainArea_);
     // Translators: a value row before its value is known.
-    const char* unknown = Translate("unknown");
-    installedVersion = MakeValueLabel(mainArea, 80, 17, unknown, 250, 13, installedVersionCaption);
-    SetBold(installedVersion);
-    versionRule = MakeBevel(mainArea, {8, 37, 321, 1}, QFrame::HLine);
-    padVersionCaption = MakeLabel(mainArea, 8, 47, Translate("PAD version:"));
-    padVersion = MakeValueLabel(mainArea, 80, 47, unknown, 250, 13, padVersionCaption);
-    SetBold(padVersion);
-    releaseDateCaption = MakeLabel(mainArea, 8, 63, Translate("Release date:"));
-    releaseDate = MakeValueLabel(mainArea, 80, 63, unknown, 250, 13, releaseDateCaption);
-    fileNameCaption = MakeLabel(mainArea, 8, 79, Translate("File name:"));
-    fileName = MakeValueLabel(mainArea, 80, 79, unknown, 250, 13, fileNameCaption);
-    fileSizeCaption = MakeLabel(mainArea, 8, 95, Translate("File size:"));
-    fileSize = MakeValueLabel(mainArea, 80, 95, unknown, 250, 13, fileSizeCaption);
-    webSiteCaption = MakeLabel(mainArea, 8, 111, Translate("Web site:"));
-    webSiteLink = new LinkLabel(mainArea);
-    webSiteLink->setGeometry(80, 111, 249, 13);
-    webSiteLink->SetAutoHeight(true, 1);
-    webSiteCaption->setBuddy(webSiteLink);
-    changeNotesCaption = MakeLabel(mainArea, 8, 127, Translate("Changes:"));
-    changeNotes = MakeValueLabel(mainArea, 80, 127, "", 250, 50, changeNotesCaption);
-    changeNotes->setWordWrap(true);
-    changeNotes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The instructions and thank-you texts (8,16, height 153) cover the
-    // change notes' upper part; no row may show half below them.
-    changeNotes->SetTextHeight(16 + 153 - 127);
-    for (QLabel* value :
-         {static_cast<QLabel*>(padVersion), static_cast<QLabel*>(releaseDate), static_cast<QLabel*>(fileName),
-          static_cast<QLabel*>(fileSize), static_cast<QLabel*>(changeNotes)})
-        value->hide();
+    value->setText(QString::fromUtf8(row.Lines == 1 ? Translate("unknown") : ""));
+    if (row.Bold) SetBold(value);
+    if (row.Lines > 1) {
+        value->setWordWrap(true);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    if (row.FromPad) value->hide();
+    return value;
+}
 
-    pageText = new LinkLabel(mainArea);
-    pageText->setGeometry(8, 16, 321, 200);
-    pageText->SetCaption(WelcomeText());
+void WizardWindow::BuildPageText()
+{
+    pageText_ = new LinkLabel(mainArea_);
+    pageText_->setGeometry(PageTextPlace);
+    pageText_->SetCaption(WelcomeText());
     // What does not fit (a long name, a long remark) scrolls into view.
-    pageText->SetScrollable(true);
-    pageText->raise();
+    pageText_->SetScrollable(true);
+    pageText_->raise();
+}
 
+void WizardWindow::BuildMessageLines()
+{
     // Whole lines only, aligned to the bottom; a message too long for its
     // three ends in "…" with the whole of it as tooltip.
-    messageLine = MakeValueLabel(mainArea, 8, 176, "", 321, 41);
-    SetBold(messageLine);
-    messageLine->setWordWrap(true);
-    messageLine->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    hintLine = MakeLabel(mainArea, 8, 231, Translate("To continue, click Next."));
-    hintLine->MaxWidth = messageLine->width();
-    downloadProgress = new QProgressBar(mainArea);
-    downloadProgress->setGeometry(8, 231, 321, 16);
-    downloadProgress->setRange(0, 100);
-    downloadProgress->setAccessibleName(stepEntries[StepEntry::DownloadUpdate]->text());
-    downloadProgress->hide();
+    messageLine_ = new ValueLabel(mainArea_);
+    messageLine_->SetRow({8, 176, 321, 41});
+    SetBold(messageLine_);
+    messageLine_->setWordWrap(true);
+    messageLine_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    hintLine_ = MakeLabel(mainArea_, 8, 231, Translate("To continue, click Next."));
+    hintLine_->MaxWidth = messageLine_->width();
+    downloadProgress_ = new QProgressBar(mainArea_);
+    downloadProgress_->setGeometry(8, 231, 321, 16);
+    downloadProgress_->setRange(0, 100);
+    downloadProgress_->setAccessibleName(stepEntries_[StepEntry::DownloadUpdate]->text());
+    downloadProgress_->hide();
+}
 
-    buttonBarRule = MakeBevel(this, {0, 320, 496, 2}, QFrame::HLine);
-    buttonBar = MakePanel(this, {0, 322, 496, 38});
+void WizardWindow::BuildButtonBar()
+{
+    MakeBevel(this, {0, 320, 496, 2}, QFrame::HLine);
+    buttonBar_ = MakePanel(this, {0, 322, 496, 38});
     // Translators: the buttons are 75 pixels wide; the desktop's usual
     // words for Next and Cancel.
-    nextButton = MakeButton(buttonBar, {328, 10, 75, 21}, Translate("Next >"), Button::Next);
-    cancelButton = MakeButton(buttonBar, {412, 10, 75, 21}, Translate("Cancel"), Button::Cancel);
+    nextButton_ = MakeButton(buttonBar_, {328, 10, 75, 21}, Translate("Next >"), Button::Next);
+    cancelButton_ = MakeButton(buttonBar_, {412, 10, 75, 21}, Translate("Cancel"), Button::Cancel);
     // Translators: the button that opens the program's web site.
-    webSiteButton = MakeButton(buttonBar, {412, 10, 75, 21}, Translate("Web site"), Button::WebSite);
-    webSiteButton->hide();
-    // Enter presses Next (later Finish); its focus shows from the start.
-    nextButton->setDefault(true);
-    FocusDefaultButton();
-    UpdateColours();
+    webSiteButton_ = MakeButton(buttonBar_, {412, 10, 75, 21}, Translate("Web site"), Button::WebSite);
+    webSiteButton_->hide();
+}
 
-    connect(webSiteButton, &QPushButton::clicked, this, [this] { core_->OnWebSite(); });
-    connect(nextButton, &QPushButton::clicked, this, [this] { OnNext(); });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { core_->OnCancel(); });
+void WizardWindow::ConnectControls()
+{
+    connect(webSiteButton_, &QPushButton::clicked, this, [this] { core_->OnWebSite(); });
+    connect(nextButton_, &QPushButton::clicked, this, [this] { OnNext(); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { core_->OnCancel(); });
     followFocus_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
-    webSiteLink->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::WebSite, text); };
-    pageText->OnLinkClick = [this](int, const std::string& text) { core_->OnLinkClicked(LinkText::Page, text); };
-    if (isRightToLeft()) MirrorChildren(this);
+    for (const LinkText text : {LinkText::WebSite, LinkText::Page})
+        Links(text)->OnLinkClick = [this, text](int, const std::string& shown) { core_->OnLinkClicked(text, shown); };
 }
 
 void WizardWindow::UpdateColours()
@@ -360,13 +407,14 @@ void WizardWindow::UpdateColours()
     // disabled text colour: each moved where the theme leaves it too faint
     // to read on the background behind it.
     const QColor values =
-        ReadableOn(palette().color(QPalette::Active, QPalette::Link), BackgroundBehind(mainArea), TextContrast);
-    for (QLabel* value : {padVersion, releaseDate, fileName, fileSize, changeNotes}) {
-        QPalette colours = value->palette();
+        ReadableOn(palette().color(QPalette::Active, QPalette::Link), BackgroundBehind(mainArea_), TextContrast);
+    for (std::size_t i = 0; i < InformationRowCount; ++i) {
+        if (InformationRows[i].IsLink || !InformationRows[i].FromPad) continue;
+        QPalette colours = rows_[i].Value->palette();
         colours.setColor(QPalette::WindowText, values);
-        value->setPalette(colours);
+        rows_[i].Value->setPalette(colours);
     }
-    for (CaptionLabel* entry : stepEntries) {
+    for (CaptionLabel* entry : stepEntries_) {
         QPalette colours = entry->palette();
         colours.setColor(QPalette::Disabled, QPalette::WindowText,
                          ReadableOn(palette().color(QPalette::Disabled, QPalette::WindowText), BackgroundBehind(entry),
@@ -378,8 +426,8 @@ void WizardWindow::UpdateColours()
 void WizardWindow::FollowFocus(QWidget* now)
 {
     if (!now || now->window() != this) return;
-    const bool elsewhere = now != nextButton && (qobject_cast<QPushButton*>(now) || qobject_cast<LinkLabel*>(now));
-    nextButton->setDefault(!elsewhere);
+    const bool elsewhere = now != nextButton_ && (qobject_cast<QPushButton*>(now) || qobject_cast<LinkLabel*>(now));
+    nextButton_->setDefault(!elsewhere);
 }
 
 std::string WizardWindow::WelcomeText()
@@ -430,7 +478,7 @@ void WizardWindow::FocusDefaultButton()
     // Shown as keyboard focus, as in a dialog, not only once Tab is pressed.
     // A click on Next while a transfer runs leaves the focus off the buttons.
     if (stepRunning_) return;
-    if (!nextButton->isHidden() && nextButton->isEnabled()) nextButton->setFocus(Qt::TabFocusReason);
+    if (!nextButton_->isHidden() && nextButton_->isEnabled()) nextButton_->setFocus(Qt::TabFocusReason);
     setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
@@ -438,7 +486,7 @@ void WizardWindow::changeEvent(QEvent* event)
 {
     // Activation gives the focus back without a keyboard reason; it stays shown.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) setAttribute(Qt::WA_KeyboardFocusChange);
-    if (event->type() == QEvent::PaletteChange && nextButton) UpdateColours();
+    if (event->type() == QEvent::PaletteChange && nextButton_) UpdateColours();
     if (event->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         QTimer::singleShot(0, this,
                            [this] { setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen)); });
@@ -467,53 +515,87 @@ void WizardWindow::keyPressEvent(QKeyEvent* event)
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        QPushButton* button = focused && focused->hasFocus() && clickable(focused) ? focused : nextButton;
+        QPushButton* button = focused && focused->hasFocus() && clickable(focused) ? focused : nextButton_;
         if (clickable(button)) button->click();
         event->accept();
         return;
     }
     if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         // On the finish page Escape closes the wizard as Finish does.
-        if (clickable(cancelButton))
-            cancelButton->click();
-        else if (core_->Record().NextStep == Step::Closing && clickable(nextButton))
-            nextButton->click();
+        if (clickable(cancelButton_))
+            cancelButton_->click();
+        else if (core_->Record().NextStep == Step::Closing && clickable(nextButton_))
+            nextButton_->click();
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
+const WizardWindow::RowControls* WizardWindow::RowOf(TextLine line) const
+{
+    for (std::size_t i = 0; i < InformationRowCount; ++i)
+        if (!InformationRows[i].IsLink && InformationRows[i].Line == line) return &rows_[i];
+    return nullptr;
+}
+
+const WizardWindow::RowControls* WizardWindow::RowOf(LinkText text) const
+{
+    for (std::size_t i = 0; i < InformationRowCount; ++i)
+        if (InformationRows[i].IsLink && InformationRows[i].Link == text) return &rows_[i];
+    return nullptr;
+}
+
 QLabel* WizardWindow::LineLabel(TextLine line) const
 {
+    if (QLabel* label = CaptionLine(line)) return label;
+    return ValueLine(line);
+}
+
+CaptionLabel* WizardWindow::CaptionLine(TextLine line) const
+{
     switch (line) {
-    case TextLine::Title: return titleLine;
-    case TextLine::StepHeadline: return stepHeadline;
-    case TextLine::InstalledVersion: return installedVersion;
-    case TextLine::PadVersion: return padVersion;
-    case TextLine::ReleaseDate: return releaseDate;
-    case TextLine::FileName: return fileName;
-    case TextLine::FileSize: return fileSize;
-    case TextLine::ChangeNotes: return changeNotes;
-    case TextLine::Message: return messageLine;
-    case TextLine::Hint: return hintLine;
+    case TextLine::Title: return titleLine_;
+    case TextLine::StepHeadline: return stepHeadline_;
+    case TextLine::Hint: return hintLine_;
+    default: return nullptr;
     }
-    return nullptr;
+}
+
+ValueLabel* WizardWindow::ValueLine(TextLine line) const
+{
+    if (line == TextLine::Message) return messageLine_;
+    const RowControls* row = RowOf(line);
+    return row ? static_cast<ValueLabel*>(row->Value) : nullptr;
+}
+
+CaptionLabel* WizardWindow::RowCaption(TextLine line) const
+{
+    const RowControls* row = RowOf(line);
+    return row ? row->Caption : nullptr;
+}
+
+CaptionLabel* WizardWindow::RowCaption(LinkText text) const
+{
+    const RowControls* row = RowOf(text);
+    return row ? row->Caption : nullptr;
 }
 
 QPushButton* WizardWindow::ButtonFor(Button button) const
 {
     switch (button) {
-    case Button::Next: return nextButton;
-    case Button::Cancel: return cancelButton;
-    case Button::WebSite: return webSiteButton;
+    case Button::Next: return nextButton_;
+    case Button::Cancel: return cancelButton_;
+    case Button::WebSite: return webSiteButton_;
     }
     return nullptr;
 }
 
 LinkLabel* WizardWindow::Links(LinkText text) const
 {
-    return text == LinkText::WebSite ? webSiteLink : pageText;
+    if (text == LinkText::Page) return pageText_;
+    const RowControls* row = RowOf(text);
+    return row ? static_cast<LinkLabel*>(row->Value) : nullptr;
 }
 
 void WizardWindow::SetCaption(const std::string& caption)
@@ -525,10 +607,10 @@ void WizardWindow::ShowText(TextLine line, const SharedText& text)
 {
     QLabel* label = LineLabel(line);
     // The hint stays hidden under the progress bar until the bar goes.
-    label->setVisible(line != TextLine::Hint || downloadProgress->isHidden());
+    label->setVisible(line != TextLine::Hint || downloadProgress_->isHidden());
     SetLabelCaption(label, text.View());
     if (line == TextLine::Message && !label->text().trimmed().isEmpty())
-        AnnounceTextChange(label, {nextButton, cancelButton, webSiteButton});
+        AnnounceTextChange(label, {nextButton_, cancelButton_, webSiteButton_});
 }
 
 void WizardWindow::ClearText(TextLine line)
@@ -558,17 +640,17 @@ void WizardWindow::EnableButton(Button button, bool enabled)
 
 void WizardWindow::MarkStepDone(StepEntry entry)
 {
-    stepMarks[entry]->SetKind(VectorPicture::Kind::Tick);
+    stepMarks_[entry]->SetKind(VectorPicture::Kind::Tick);
 }
 
 void WizardWindow::MarkStepFailed(StepEntry entry)
 {
-    stepMarks[entry]->SetKind(VectorPicture::Kind::Cross);
+    stepMarks_[entry]->SetKind(VectorPicture::Kind::Cross);
 }
 
 void WizardWindow::MarkStepSkipped(StepEntry entry)
 {
-    stepEntries[entry]->setEnabled(false);
+    stepEntries_[entry]->setEnabled(false);
 }
 
 void WizardWindow::SetLinkText(LinkText text, std::string markup)
@@ -584,49 +666,50 @@ void WizardWindow::FillPlaceHolder(LinkText text, int number, std::string markup
 void WizardWindow::SetPageTextArea(PageTextArea area)
 {
     // Over the information rows and the message line, or down to the message line.
-    pageText->resize(pageText->width(), area == PageTextArea::Tall ? 200 : 153);
+    pageText_->resize(pageText_->width(),
+                      area == PageTextArea::Tall ? PageTextPlace.height() : PageTextAboveMessageHeight);
 }
 
 void WizardWindow::ShowPageText(bool shown)
 {
-    pageText->setVisible(shown);
+    pageText_->setVisible(shown);
     // The page text covers the information rows.
-    if (shown) pageText->raise();
+    if (shown) pageText_->raise();
 }
 
 void WizardWindow::ShowProgress(bool shown)
 {
-    downloadProgress->setVisible(shown);
+    downloadProgress_->setVisible(shown);
     // The bar takes the hint line's place: the hint is hidden beneath it, so
     // that assistive technology does not report it as showing.
-    hintLine->setVisible(!shown);
-    if (shown) downloadProgress->raise();
+    hintLine_->setVisible(!shown);
+    if (shown) downloadProgress_->raise();
 }
 
 void WizardWindow::SetProgress(int maximum, int position)
 {
     if (maximum <= 0) {
         // The size is not known: a busy bar, no share to show.
-        downloadProgress->setRange(0, 0);
-        downloadProgress->setTextVisible(false);
+        downloadProgress_->setRange(0, 0);
+        downloadProgress_->setTextVisible(false);
         return;
     }
     // In per cent, as shown and as assistive technology reads it.
-    downloadProgress->setRange(0, 100);
-    downloadProgress->setTextVisible(true);
-    downloadProgress->setValue(static_cast<int>(static_cast<long long>(position) * 100 / maximum));
+    downloadProgress_->setRange(0, 100);
+    downloadProgress_->setTextVisible(true);
+    downloadProgress_->setValue(static_cast<int>(static_cast<long long>(position) * 100 / maximum));
 }
 
 void WizardWindow::ShowStepRunning(bool running)
 {
     if (running == stepRunning_) return;
     stepRunning_ = running;
-    const std::array<QPushButton*, 3> buttons = {nextButton, cancelButton, webSiteButton};
+    const std::array<QPushButton*, 3> buttons = {nextButton_, cancelButton_, webSiteButton_};
     if (running) {
         setCursor(Qt::BusyCursor);
         // A disabled Next hands the focus to Cancel, where Enter or Space
         // would cancel: it rests where no key presses a button.
-        QWidget* sink = downloadProgress->isVisible() ? static_cast<QWidget*>(downloadProgress) : this;
+        QWidget* sink = downloadProgress_->isVisible() ? static_cast<QWidget*>(downloadProgress_) : this;
         sink->setFocus(Qt::OtherFocusReason);
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             buttonFocus_[i] = buttons[i]->focusPolicy();

@@ -4,6 +4,7 @@
 // the steps drive; the steps themselves and the state live outside it.
 #include "steps/wizard_core.h"
 #include "steps/wizard_page.h"
+#include "window/information_rows.h"
 
 #include <QWidget>
 
@@ -38,45 +39,29 @@ public:
     // The steps this window shows.
     WizardCore& Core() { return *core_; }
 
-    // The controls, by role.
-    QWidget* header = nullptr;        // the title and the emblem
-    QWidget* stepList = nullptr;      // the five steps, left
-    QWidget* mainArea = nullptr;      // information, texts and messages
-    QWidget* buttonBar = nullptr;     // the buttons, at the bottom
-    QFrame* headerRule = nullptr;     // the line under the header
-    QFrame* stepListRule = nullptr;   // the line right of the step list
-    QFrame* versionRule = nullptr;    // the line under the installed version
-    QFrame* buttonBarRule = nullptr;  // the line above the button bar
-    CaptionLabel* titleLine = nullptr;
-    CaptionLabel* stepHeadline = nullptr;
-    VectorPicture* emblem = nullptr;
-    PerStepEntry<CaptionLabel*> stepEntries;
-    // The marks beside the entries: none, a tick (done) or a cross (failed).
-    PerStepEntry<VectorPicture*> stepMarks;
-    CaptionLabel* installedVersionCaption = nullptr;
-    ValueLabel* installedVersion = nullptr;
-    CaptionLabel* padVersionCaption = nullptr;
-    ValueLabel* padVersion = nullptr;
-    CaptionLabel* releaseDateCaption = nullptr;
-    ValueLabel* releaseDate = nullptr;
-    CaptionLabel* fileNameCaption = nullptr;
-    ValueLabel* fileName = nullptr;
-    CaptionLabel* fileSizeCaption = nullptr;
-    ValueLabel* fileSize = nullptr;
-    CaptionLabel* webSiteCaption = nullptr;
-    LinkLabel* webSiteLink = nullptr;
-    CaptionLabel* changeNotesCaption = nullptr;
-    ValueLabel* changeNotes = nullptr;
-    LinkLabel* pageText = nullptr;  // welcome, instructions and thank-you texts
-    ValueLabel* messageLine = nullptr;
-    CaptionLabel* hintLine = nullptr;
-    QProgressBar* downloadProgress = nullptr;  // in the hint line's place
-    QPushButton* nextButton = nullptr;         // later Finish
-    QPushButton* cancelButton = nullptr;
-    QPushButton* webSiteButton = nullptr;  // in Cancel's place on the finish page
-
+    // The controls, by role (for tests and assistive technology checks;
+    // the steps reach them only through the page).
+    QWidget* Header() const { return header_; }             // the title and the emblem
+    QWidget* StepList() const { return stepList_; }         // the five steps, left
+    QWidget* MainArea() const { return mainArea_; }         // information, texts and messages
+    QWidget* ButtonBar() const { return buttonBar_; }       // the buttons, at the bottom
+    QFrame* StepListRule() const { return stepListRule_; }  // the line right of the step list
+    VectorPicture* Emblem() const { return emblem_; }
+    CaptionLabel* StepEntryLabel(StepEntry entry) const { return stepEntries_[entry]; }
+    // The mark beside an entry: none, a tick (done) or a cross (failed).
+    VectorPicture* StepMark(StepEntry entry) const { return stepMarks_[entry]; }
     // The label that shows a line of text.
     QLabel* LineLabel(TextLine line) const;
+    // The same for the lines that grow with their text (title, headline,
+    // hint), and for the value rows and the message line; null for others.
+    CaptionLabel* CaptionLine(TextLine line) const;
+    ValueLabel* ValueLine(TextLine line) const;
+    // The caption beside an information row.
+    CaptionLabel* RowCaption(TextLine line) const;
+    CaptionLabel* RowCaption(LinkText text) const;
+    LinkLabel* Links(LinkText text) const;  // the web site row, the page text
+    QPushButton* ButtonFor(Button button) const;
+    QProgressBar* DownloadProgress() const { return downloadProgress_; }  // in the hint line's place
 
     // Gives the focus to Next (later Finish) when it can take it; called
     // whenever the steps have run.
@@ -117,7 +102,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The information rows' widgets, in the order of InformationRows.
+    struct RowControls {
+        CaptionLabel* Caption = nullptr;
+        QWidget* Value = nullptr;  // a ValueLabel, or a LinkLabel for a link
+    };
+
     void BuildControls();
+    void SetUpWindow();
+    void BuildHeader();
+    void BuildStepList();
+    void BuildInformationRows();
+    ValueLabel* MakeRowValue(const InformationRow& row);
+    void BuildPageText();
+    void BuildMessageLines();
+    void BuildButtonBar();
+    void ConnectControls();
     // The colours derived from the palette, again whenever it changes.
     void UpdateColours();
     // Enter presses Next only while no other button or link has the focus;
@@ -125,8 +125,28 @@ private:
     void FollowFocus(QWidget* now);
     void Apply(const RecordingPage& state);
     void OnNext();
-    QPushButton* ButtonFor(Button button) const;
-    LinkLabel* Links(LinkText text) const;
+    // The row of a text line or of a link text; null when it has none.
+    const RowControls* RowOf(TextLine line) const;
+    const RowControls* RowOf(LinkText text) const;
+
+    QWidget* header_ = nullptr;
+    QWidget* stepList_ = nullptr;
+    QWidget* mainArea_ = nullptr;
+    QWidget* buttonBar_ = nullptr;
+    QFrame* stepListRule_ = nullptr;
+    CaptionLabel* titleLine_ = nullptr;
+    CaptionLabel* stepHeadline_ = nullptr;
+    VectorPicture* emblem_ = nullptr;
+    PerStepEntry<CaptionLabel*> stepEntries_;
+    PerStepEntry<VectorPicture*> stepMarks_;
+    std::array<RowControls, InformationRowCount> rows_{};
+    LinkLabel* pageText_ = nullptr;  // welcome, instructions and thank-you texts
+    ValueLabel* messageLine_ = nullptr;
+    CaptionLabel* hintLine_ = nullptr;
+    QProgressBar* downloadProgress_ = nullptr;
+    QPushButton* nextButton_ = nullptr;  // later Finish
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* webSiteButton_ = nullptr;  // in Cancel's place on the finish page
 
     QMetaObject::Connection followFocus_;
     std::unique_ptr<WizardCore> ownCore_;  // when the window runs the steps from the start

@@ -36,7 +36,7 @@ protected:
         ClickNext();
         folderChoices = {root + "/saved"};
         ClickNext();
-        ASSERT_EQ(Text(form->stepHeadline), "Update instructions");
+        ASSERT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), "Update instructions");
     }
 
     // Up to date, on the thank-you page, whose text names the support address.

@@ -75,7 +75,7 @@ TEST_F(FolderDialogTest, WholeSaveWritesNothingUnderTheHomeFolder)
     Key(Qt::Key_Return);
     ChooseWhenShown(root + "/saved");
     Key(Qt::Key_Return);
-    EXPECT_EQ(Text(form->stepHeadline), "Update instructions");
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), "Update instructions");
     EXPECT_TRUE(fs::exists(root + "/saved/sample-2.0.zip"));
     EXPECT_EQ(FilesUnderHome(), std::vector<std::string>{});
 }

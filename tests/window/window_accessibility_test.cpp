@@ -102,8 +102,8 @@ TEST_F(DesktopTest, InstructionsPageIsReadableThroughAccessibility)
 
     const Node* progress = Find(nodes, QAccessible::ProgressBar, "Download update");
     ASSERT_TRUE(progress);
-    EXPECT_EQ(progress->item->valueInterface()->currentValue().toInt(), form->downloadProgress->value());
-    EXPECT_EQ(form->downloadProgress->value(), form->downloadProgress->maximum());  // the download ran to its end
+    EXPECT_EQ(progress->item->valueInterface()->currentValue().toInt(), form->DownloadProgress()->value());
+    EXPECT_EQ(form->DownloadProgress()->value(), form->DownloadProgress()->maximum());  // the download ran to its end
 }
 
 TEST_F(DesktopTest, FocusedLinkIsTheFocusChild)
@@ -111,8 +111,8 @@ TEST_F(DesktopTest, FocusedLinkIsTheFocusChild)
     ServePad({});
     StartAs("Sample Notes");
     Key(Qt::Key_Backtab);  // from Next back to the welcome link
-    ASSERT_EQ(QApplication::focusWidget(), form->pageText);
-    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(form->pageText);
+    ASSERT_EQ(QApplication::focusWidget(), form->Links(LinkText::Page));
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(form->Links(LinkText::Page));
     ASSERT_NE(label->focusChild(), nullptr);
     EXPECT_EQ(label->focusChild(), label->child(0));
     EXPECT_TRUE(label->child(0)->state().focused);
@@ -133,13 +133,13 @@ TEST_F(DesktopTest, CaptionsLabelTheirValues)
     StartAs("Sample Notes");
     ClickNext();
     const std::pair<QWidget*, QWidget*> rows[] = {
-        {form->installedVersionCaption, form->installedVersion},
-        {form->padVersionCaption, form->padVersion},
-        {form->releaseDateCaption, form->releaseDate},
-        {form->fileNameCaption, form->fileName},
-        {form->fileSizeCaption, form->fileSize},
-        {form->webSiteCaption, form->webSiteLink},
-        {form->changeNotesCaption, form->changeNotes},
+        {form->RowCaption(TextLine::InstalledVersion), form->ValueLine(TextLine::InstalledVersion)},
+        {form->RowCaption(TextLine::PadVersion), form->ValueLine(TextLine::PadVersion)},
+        {form->RowCaption(TextLine::ReleaseDate), form->ValueLine(TextLine::ReleaseDate)},
+        {form->RowCaption(TextLine::FileName), form->ValueLine(TextLine::FileName)},
+        {form->RowCaption(TextLine::FileSize), form->ValueLine(TextLine::FileSize)},
+        {form->RowCaption(LinkText::WebSite), form->Links(LinkText::WebSite)},
+        {form->RowCaption(TextLine::ChangeNotes), form->ValueLine(TextLine::ChangeNotes)},
     };
     for (const auto& [caption, value] : rows) {
         QAccessibleInterface* captionItem = QAccessible::queryAccessibleInterface(caption);
@@ -160,20 +160,20 @@ TEST_F(DesktopTest, CoveredControlsAreNotShowing)
     ServePad({});
     StartAs("Sample Notes");
     auto invisible = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->state().invisible; };
-    EXPECT_TRUE(invisible(form->installedVersionCaption));
-    EXPECT_TRUE(invisible(form->installedVersion));
-    EXPECT_FALSE(invisible(form->hintLine));
+    EXPECT_TRUE(invisible(form->RowCaption(TextLine::InstalledVersion)));
+    EXPECT_TRUE(invisible(form->ValueLine(TextLine::InstalledVersion)));
+    EXPECT_FALSE(invisible(form->CaptionLine(TextLine::Hint)));
     ClickNext();  // the welcome text goes
-    EXPECT_FALSE(invisible(form->installedVersionCaption));
-    EXPECT_FALSE(invisible(form->padVersion));
+    EXPECT_FALSE(invisible(form->RowCaption(TextLine::InstalledVersion)));
+    EXPECT_FALSE(invisible(form->ValueLine(TextLine::PadVersion)));
     form->ShowProgress(true);
-    EXPECT_TRUE(invisible(form->hintLine));
-    EXPECT_FALSE(invisible(form->downloadProgress));
+    EXPECT_TRUE(invisible(form->CaptionLine(TextLine::Hint)));
+    EXPECT_FALSE(invisible(form->DownloadProgress()));
     // A hint written meanwhile stays beneath the bar until it goes.
     form->ShowText(TextLine::Hint, "To try again click Next, or Cancel to close the this Wizard.");
-    EXPECT_TRUE(invisible(form->hintLine));
+    EXPECT_TRUE(invisible(form->CaptionLine(TextLine::Hint)));
     form->ShowProgress(false);
-    EXPECT_FALSE(invisible(form->hintLine));
+    EXPECT_FALSE(invisible(form->CaptionLine(TextLine::Hint)));
 }
 
 TEST_F(DesktopTest, StepMarksSayDoneFailedOrNotDone)
@@ -183,7 +183,7 @@ TEST_F(DesktopTest, StepMarksSayDoneFailedOrNotDone)
     form->MarkStepDone(StepEntry::VerifyConnection);
     form->MarkStepFailed(StepEntry::GetPadInformation);
     auto name = [this](StepEntry entry) {
-        return QAccessible::queryAccessibleInterface(form->stepMarks[entry])->text(QAccessible::Name).toStdString();
+        return QAccessible::queryAccessibleInterface(form->StepMark(entry))->text(QAccessible::Name).toStdString();
     };
     EXPECT_EQ(name(StepEntry::VerifyConnection), "Verify connection: done");
     EXPECT_EQ(name(StepEntry::GetPadInformation), "Get PAD information: failed");
@@ -201,8 +201,9 @@ TEST_F(DesktopTest, TheNewMessageReachesTheFocusedButton)
     ServePad({});
     StartAs("Sample Notes");
     ClickNext();
-    ASSERT_EQ(QApplication::focusWidget(), form->nextButton);
-    for (QPushButton* button : {form->nextButton, form->cancelButton, form->webSiteButton})
+    ASSERT_EQ(QApplication::focusWidget(), form->ButtonFor(Button::Next));
+    for (QPushButton* button :
+         {form->ButtonFor(Button::Next), form->ButtonFor(Button::Cancel), form->ButtonFor(Button::WebSite)})
         EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description).toStdString(),
                   "A new version of Sample Notes is available!");
 }
@@ -213,7 +214,8 @@ TEST_F(DesktopTest, ProgressIsReadAsAPercentage)
     StartAs("Sample Notes");
     form->ShowProgress(true);
     form->SetProgress(3'000'000, 1'500'000);
-    QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(form->downloadProgress)->valueInterface();
+    QAccessibleValueInterface* value =
+        QAccessible::queryAccessibleInterface(form->DownloadProgress())->valueInterface();
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->minimumValue().toInt(), 0);
     EXPECT_EQ(value->maximumValue().toInt(), 100);

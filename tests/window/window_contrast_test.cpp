@@ -63,30 +63,30 @@ protected:
             readings.push_back({name, widget->palette().color(group, widget->foregroundRole()),
                                 BackgroundBehind(widget), TextContrast});
         };
-        label("title line", form->titleLine);
-        label("step headline", form->stepHeadline);
-        label("step entry", form->stepEntries[StepEntry::VerifyConnection]);
-        label("step entry, greyed", form->stepEntries[StepEntry::ViewInstructions], QPalette::Disabled);
-        label("caption", form->padVersionCaption);
-        label("installed version", form->installedVersion);
-        label("PAD version (value)", form->padVersion);
-        label("change notes (value)", form->changeNotes);
-        label("message line", form->messageLine);
-        label("hint line", form->hintLine);
-        label("page text", form->pageText);
-        const QColor area = BackgroundBehind(form->mainArea);
-        readings.push_back({"web site link", form->webSiteLink->LinkColour(), area, TextContrast});
-        readings.push_back({"page text link", form->pageText->LinkColour(), area, TextContrast});
-        readings.push_back({"pressed link", form->pageText->PressedLinkColour(), area, TextContrast});
-        const QPalette& buttons = form->nextButton->palette();
+        label("title line", form->CaptionLine(TextLine::Title));
+        label("step headline", form->CaptionLine(TextLine::StepHeadline));
+        label("step entry", form->StepEntryLabel(StepEntry::VerifyConnection));
+        label("step entry, greyed", form->StepEntryLabel(StepEntry::ViewInstructions), QPalette::Disabled);
+        label("caption", form->RowCaption(TextLine::PadVersion));
+        label("installed version", form->ValueLine(TextLine::InstalledVersion));
+        label("PAD version (value)", form->ValueLine(TextLine::PadVersion));
+        label("change notes (value)", form->ValueLine(TextLine::ChangeNotes));
+        label("message line", form->ValueLine(TextLine::Message));
+        label("hint line", form->CaptionLine(TextLine::Hint));
+        label("page text", form->Links(LinkText::Page));
+        const QColor area = BackgroundBehind(form->MainArea());
+        readings.push_back({"web site link", form->Links(LinkText::WebSite)->LinkColour(), area, TextContrast});
+        readings.push_back({"page text link", form->Links(LinkText::Page)->LinkColour(), area, TextContrast});
+        readings.push_back({"pressed link", form->Links(LinkText::Page)->PressedLinkColour(), area, TextContrast});
+        const QPalette& buttons = form->ButtonFor(Button::Next)->palette();
         readings.push_back(
             {"Next button", buttons.color(QPalette::ButtonText), buttons.color(QPalette::Button), TextContrast});
         auto picture = [&](const char* name, const VectorPicture* shown) {
             readings.push_back({name, shown->InkColour(), BackgroundBehind(shown), GraphicContrast});
         };
-        picture("emblem", form->emblem);
-        picture("tick (done)", form->stepMarks[StepEntry::VerifyConnection]);
-        picture("cross (failed)", form->stepMarks[StepEntry::DownloadUpdate]);
+        picture("emblem", form->Emblem());
+        picture("tick (done)", form->StepMark(StepEntry::VerifyConnection));
+        picture("cross (failed)", form->StepMark(StepEntry::DownloadUpdate));
         return readings;
     }
 
@@ -96,7 +96,7 @@ protected:
         ServePad({});
         StartAs("Sample Notes");
         Key(Qt::Key_Return);
-        ASSERT_TRUE(form->padVersion->isVisible());
+        ASSERT_TRUE(form->ValueLine(TextLine::PadVersion)->isVisible());
         form->MarkStepFailed(StepEntry::DownloadUpdate);
         form->MarkStepSkipped(StepEntry::ViewInstructions);
         const bool show = std::getenv("QUILVERN_SHOW_CONTRAST") != nullptr;
@@ -109,9 +109,9 @@ protected:
             EXPECT_GE(ratio, reading.minimum) << theme << ": " << reading.text;
         }
         // What is painted is what was measured: the header's own pair.
-        const QImage header = form->header->grab().toImage();
-        EXPECT_EQ(header.pixelColor(2, 2).rgb(), BackgroundBehind(form->titleLine).rgb()) << theme;
-        EXPECT_EQ(BackgroundBehind(form->titleLine), form->palette().color(QPalette::Base)) << theme;
+        const QImage header = form->Header()->grab().toImage();
+        EXPECT_EQ(header.pixelColor(2, 2).rgb(), BackgroundBehind(form->CaptionLine(TextLine::Title)).rgb()) << theme;
+        EXPECT_EQ(BackgroundBehind(form->CaptionLine(TextLine::Title)), form->palette().color(QPalette::Base)) << theme;
     }
 
     const QPalette started_ = QApplication::palette();

@@ -33,7 +33,7 @@ TEST_F(DesktopTest, AWrappedValueLabelShowsTheCutOfALongValue)
 {
     ServePad({});
     StartAs(SampleName);
-    auto* notes = static_cast<ValueLabel*>(form->changeNotes);
+    auto* notes = static_cast<ValueLabel*>(form->ValueLine(TextLine::ChangeNotes));
     ASSERT_TRUE(notes->wordWrap());
     notes->resize(250, 50);
     std::string narrow;
@@ -70,7 +70,7 @@ TEST_F(DesktopTest, WelcomeTextFitsItsLabel)
 {
     ServePad({});
     StartAs(SampleName);
-    const LinkLabel* label = form->pageText;
+    const LinkLabel* label = form->Links(LinkText::Page);
     EXPECT_LE(label->TextHeight(), label->height()) << "the welcome text is cut:\n" << label->ShownText();
     EXPECT_EQ(LastLine(label->ShownText()), "Before you continue make sure you have an Internet connection.")
         << "the welcome text's last sentence breaks";
@@ -79,7 +79,7 @@ TEST_F(DesktopTest, WelcomeTextFitsItsLabel)
 TEST_F(DesktopTest, ThankYouTextWithSupportAddressFitsItsLabel)
 {
     RunToThankYou(SampleName, "support@sample-notes.example");
-    const LinkLabel* label = form->pageText;
+    const LinkLabel* label = form->Links(LinkText::Page);
     ASSERT_EQ(label->height(), 153);
     EXPECT_LE(label->TextHeight(), label->height()) << "the thank-you text is cut:\n" << label->ShownText();
     EXPECT_EQ(LastLine(label->ShownText()), "Support address: mailto:support@sample-notes.example")
@@ -89,7 +89,7 @@ TEST_F(DesktopTest, ThankYouTextWithSupportAddressFitsItsLabel)
 TEST_F(DesktopTest, DefaultInstructionsFitTheirLabelWithThePathReadable)
 {
     RunToInstructions(SampleName);
-    const LinkLabel* label = form->pageText;
+    const LinkLabel* label = form->Links(LinkText::Page);
     EXPECT_LE(label->TextHeight(), label->height()) << "the instructions are cut:\n" << label->ShownText();
     const std::string path = root + "/saved/sample-2.0.zip";
     std::string joined = label->ShownText();
@@ -105,9 +105,10 @@ TEST_F(DesktopTest, CaptionsEndBeforeTheirValues)
     ServePad({});
     StartAs(SampleName);
     ClickNext();  // the values are shown
-    for (const QLabel* caption :
-         {form->installedVersionCaption, form->padVersionCaption, form->releaseDateCaption, form->fileNameCaption,
-          form->fileSizeCaption, form->webSiteCaption, form->changeNotesCaption}) {
+    for (const QLabel* caption : {form->RowCaption(TextLine::InstalledVersion), form->RowCaption(TextLine::PadVersion),
+                                  form->RowCaption(TextLine::ReleaseDate), form->RowCaption(TextLine::FileName),
+                                  form->RowCaption(TextLine::FileSize), form->RowCaption(LinkText::WebSite),
+                                  form->RowCaption(TextLine::ChangeNotes)}) {
         const double width = QFontMetricsF(caption->font()).horizontalAdvance(caption->text());
         // At least two pixels between a caption's last letter and its value.
         EXPECT_LE(caption->x() + std::ceil(width), 78) << "\"" << Text(caption) << "\" runs into its value";
@@ -118,11 +119,11 @@ TEST_F(DesktopTest, CaptionsEndBeforeTheirValues)
 TEST_F(DesktopTest, FinishHintFitsThePanel)
 {
     RunToInstructions(SampleName);
-    const QLabel* hint = form->hintLine;
+    const QLabel* hint = form->CaptionLine(TextLine::Hint);
     ASSERT_EQ(Text(hint), "For more information, please visit the " + SampleName + " website.");
     const double width = QFontMetricsF(hint->font()).horizontalAdvance(hint->text());
-    EXPECT_LE(hint->x() + std::ceil(width), form->mainArea->width()) << "the finish hint loses its end";
-    EXPECT_LE(hint->geometry().right(), form->mainArea->width() - 1) << "the finish hint loses its end";
+    EXPECT_LE(hint->x() + std::ceil(width), form->MainArea()->width()) << "the finish hint loses its end";
+    EXPECT_LE(hint->geometry().right(), form->MainArea()->width() - 1) << "the finish hint loses its end";
 }
 
 TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
@@ -136,7 +137,7 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     StartAs(SampleName);
     ClickNext();
 
-    auto* version = static_cast<ValueLabel*>(form->padVersion);
+    auto* version = static_cast<ValueLabel*>(form->ValueLine(TextLine::PadVersion));
     EXPECT_EQ(Text(version), pad.Version);  // the value itself is kept whole
     ASSERT_TRUE(version->IsCut());
     const QStringList lines = version->ShownLines();
@@ -147,7 +148,7 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     EXPECT_NE(version->toolTip().indexOf(QString::fromStdString(pad.Version).toHtmlEscaped()), -1);
     EXPECT_FALSE(version->testAttribute(Qt::WA_TransparentForMouseEvents));
 
-    auto* notes = static_cast<ValueLabel*>(form->changeNotes);
+    auto* notes = static_cast<ValueLabel*>(form->ValueLine(TextLine::ChangeNotes));
     ASSERT_TRUE(notes->IsCut()) << notes->ShownLines().join("|").toStdString() << " / " << Text(notes);
     const QStringList rows = notes->ShownLines();
     // Whole lines only, so nothing shows below the label or under the
@@ -157,12 +158,12 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     EXPECT_TRUE(rows.back().endsWith(QChar(0x2026)));
 
     // The web site row stays one row high, above the change notes.
-    EXPECT_EQ(form->webSiteLink->height(), QFontMetrics(form->webSiteLink->font()).height());
-    EXPECT_LE(form->webSiteLink->geometry().bottom(), form->changeNotesCaption->y() - 1);
-    EXPECT_NE(form->webSiteLink->toolTip().indexOf(QString::fromStdString(pad.InfoUrl)), -1);
+    EXPECT_EQ(form->Links(LinkText::WebSite)->height(), QFontMetrics(form->Links(LinkText::WebSite)->font()).height());
+    EXPECT_LE(form->Links(LinkText::WebSite)->geometry().bottom(), form->RowCaption(TextLine::ChangeNotes)->y() - 1);
+    EXPECT_NE(form->Links(LinkText::WebSite)->toolTip().indexOf(QString::fromStdString(pad.InfoUrl)), -1);
 
     // A value that fits is shown as it is, with no tooltip.
-    auto* size = static_cast<ValueLabel*>(form->fileSize);
+    auto* size = static_cast<ValueLabel*>(form->ValueLine(TextLine::FileSize));
     EXPECT_FALSE(size->IsCut());
     EXPECT_EQ(size->ShownLines(), QStringList{QStringLiteral("120 KB")});
     EXPECT_TRUE(size->toolTip().isEmpty());
@@ -181,7 +182,7 @@ TEST_F(DesktopTest, ChangeNotesInJapaneseKeepTheirRowsApart)
     ServePad(pad);
     StartAs(SampleName);
     ClickNext();
-    auto* notes = static_cast<ValueLabel*>(form->changeNotes);
+    auto* notes = static_cast<ValueLabel*>(form->ValueLine(TextLine::ChangeNotes));
     EXPECT_GT(notes->LineSpacing(), QFontMetrics(notes->font()).lineSpacing());
     const QStringList rows = notes->ShownLines();
     ASSERT_GE(rows.size(), 2);
@@ -254,8 +255,8 @@ TEST_F(DesktopTest, ValuesInOtherScriptsSitOnTheirCaptionsBaselineUncut)
         ServePad({});
         StartAs(SampleName);
         ClickNext();
-        ValueLabel* version = form->padVersion;
-        ValueLabel* notes = form->changeNotes;
+        ValueLabel* version = form->ValueLine(TextLine::PadVersion);
+        ValueLabel* notes = form->ValueLine(TextLine::ChangeNotes);
         // On the built-in font's baseline, as a Latin value (and the caption).
         const int latinBaseline = version->y() + version->Baseline();
         const int latinNotesBaseline = notes->y() + notes->Baseline();
@@ -272,7 +273,8 @@ TEST_F(DesktopTest, ValuesInOtherScriptsSitOnTheirCaptionsBaselineUncut)
         EXPECT_EQ(version->y() + version->Baseline(), latinBaseline);
         EXPECT_EQ(notes->y() + notes->Baseline(), latinNotesBaseline);
         // Reaching above and below the row, never into the next value's text.
-        EXPECT_LT(version->geometry().bottom(), form->releaseDate->y() + form->releaseDate->Baseline() - 8);
+        EXPECT_LT(version->geometry().bottom(),
+                  form->ValueLine(TextLine::ReleaseDate)->y() + form->ValueLine(TextLine::ReleaseDate)->Baseline() - 8);
         EXPECT_GE(version->geometry().top(), latinRow.top() - 4);
         // The notes' rows stay above the instructions text that covers them.
         const auto [ascent, descent] = Extent(notes->ShownLines().value(0), notes->font());
@@ -291,7 +293,7 @@ TEST_F(DesktopTest, PageTextLinesAreAsHighAsTheFontsOfAScriptName)
         "\xE7\xAC\x94\xE8\xAE\xB0\xE6\x9C\xAC \xE4\xB8\x93\xE4\xB8\x9A\xE7\x89\x88";  // 笔记本 专业版
     ServePad({});
     StartAs(name);
-    LinkLabel* text = form->pageText;
+    LinkLabel* text = form->Links(LinkText::Page);
     const auto [ascent, descent] = Extent(QString::fromStdString(name), text->font());
     EXPECT_GE(text->LineHeight(), std::ceil(ascent + descent));
     EXPECT_FALSE(InkAtTopOrBottom(text, text->width() - 20));
@@ -316,8 +318,8 @@ TEST_F(DesktopTest, ALongNameEndsInAnEllipsisBeforeTheEmblemAndTheEdge)
         std::string whole;
     };
     const Line lines[] = {
-        {form->titleLine, form->emblem->x(), "Check the latest version of: " + LongName},
-        {form->hintLine, form->mainArea->width() - 8,
+        {form->CaptionLine(TextLine::Title), form->Emblem()->x(), "Check the latest version of: " + LongName},
+        {form->CaptionLine(TextLine::Hint), form->MainArea()->width() - 8,
          "For more information, please visit the " + LongName + " website."},
     };
     for (const Line& line : lines) {
@@ -335,15 +337,15 @@ TEST_F(DesktopTest, ALongNameEndsInAnEllipsisBeforeTheEmblemAndTheEdge)
     }
     // A name that fits is not cut and has no tooltip.
     form->ShowText(TextLine::Title, "Check the latest version of: " + SampleName);
-    EXPECT_FALSE(form->titleLine->IsCut());
-    EXPECT_TRUE(form->titleLine->toolTip().isEmpty());
+    EXPECT_FALSE(form->CaptionLine(TextLine::Title)->IsCut());
+    EXPECT_TRUE(form->CaptionLine(TextLine::Title)->toolTip().isEmpty());
 }
 
 TEST_F(DesktopTest, WithALongNameTheThankYouTextShowsWholeLinesAndTheSupportLinkStaysReachable)
 {
     const std::string support = "support@sample-notes-professional-edition.example";
     RunToThankYou(LongName, support);
-    LinkLabel* text = form->pageText;
+    LinkLabel* text = form->Links(LinkText::Page);
     ASSERT_EQ(text->height(), 153);
     // Only whole lines are drawn: the rows below the last whole line show
     // nothing but the background.
@@ -376,7 +378,7 @@ TEST_F(DesktopTest, ALongMessageShowsWholeLinesEndingInAnEllipsis)
     for (int i = 0; i < 40; ++i) name += "part" + std::to_string(i) + " ";
     const std::string message = "Downloading file: " + name;
     form->Core().ShowTextLine(TextLine::Message, message);
-    ValueLabel* line = form->messageLine;
+    ValueLabel* line = form->ValueLine(TextLine::Message);
     const QStringList rows = line->ShownLines();
     EXPECT_EQ(rows.size(), 3);
     EXPECT_TRUE(line->IsCut());

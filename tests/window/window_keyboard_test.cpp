@@ -11,39 +11,39 @@ TEST_F(DesktopTest, WelcomeLinkOpensOnAClickAnywhereOnIt)
 {
     ServePad({});
     StartAs("Sample Notes");
-    const auto link = form->pageText->LinkRect(0);
+    const auto link = form->Links(LinkText::Page)->LinkRect(0);
     ASSERT_TRUE(link.has_value());
     // The message line lies over the lower part of the welcome text: it must
     // not take the click.
     for (const QPoint point : {link->topLeft() + QPoint(2, 1), link->center(), link->bottomRight() - QPoint(2, 1)}) {
         opened.clear();
-        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, InWindow(form->pageText, point));
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, InWindow(form->Links(LinkText::Page), point));
         EXPECT_EQ(opened, (std::vector<std::string>{quilvern::build::PadInfoUrl}))
             << "at " << point.x() << "," << point.y();
     }
-    EXPECT_EQ(form->childAt(InWindow(form->pageText, link->center())), form->pageText);
+    EXPECT_EQ(form->childAt(InWindow(form->Links(LinkText::Page), link->center())), form->Links(LinkText::Page));
 }
 
 TEST_F(DesktopTest, KeyboardAloneRunsTheWholeWizard)
 {
     ServePad({});
     StartAs("Sample Notes");
-    EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
-    EXPECT_TRUE(form->nextButton->isDefault());
+    EXPECT_EQ(QApplication::focusWidget(), form->ButtonFor(Button::Next));
+    EXPECT_TRUE(form->ButtonFor(Button::Next)->isDefault());
     EXPECT_TRUE(form->testAttribute(Qt::WA_KeyboardFocusChange));  // the focus shows from the start
-    EXPECT_EQ(Caption(form->nextButton), "Next >");
+    EXPECT_EQ(Caption(form->ButtonFor(Button::Next)), "Next >");
 
     Key(Qt::Key_Return);
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
-    EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
+    EXPECT_EQ(QApplication::focusWidget(), form->ButtonFor(Button::Next));
 
     folderChoices = {root + "/saved"};
     Key(Qt::Key_Enter);
     EXPECT_EQ(prompts.size(), 1u);
-    EXPECT_EQ(Text(form->stepHeadline), "Update instructions");
-    EXPECT_EQ(Caption(form->nextButton), "Finish");
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), "Update instructions");
+    EXPECT_EQ(Caption(form->ButtonFor(Button::Next)), "Finish");
     // Cancel went away, and Web site took its place: the focus is on Finish.
-    EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
+    EXPECT_EQ(QApplication::focusWidget(), form->ButtonFor(Button::Next));
 
     Key(Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());
@@ -72,8 +72,8 @@ TEST_F(DesktopTest, EscapeOnTheFinishPageClosesAsFinishDoes)
     StartAs("Sample Notes");
     Key(Qt::Key_Return);
     Key(Qt::Key_Return);
-    ASSERT_FALSE(form->cancelButton->isEnabled());
-    ASSERT_EQ(Caption(form->nextButton), "Finish");
+    ASSERT_FALSE(form->ButtonFor(Button::Cancel)->isEnabled());
+    ASSERT_EQ(Caption(form->ButtonFor(Button::Next)), "Finish");
     Key(Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(Record().Cancelled);
@@ -84,7 +84,7 @@ TEST_F(DesktopTest, EnterPressesTheFocusedButton)
 {
     ServePad({});
     StartAs("Sample Notes");
-    form->cancelButton->setFocus(Qt::TabFocusReason);
+    form->ButtonFor(Button::Cancel)->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Return);
     EXPECT_TRUE(Record().Cancelled);
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
@@ -100,11 +100,12 @@ TEST_F(DesktopTest, TabReachesTheWelcomeLinkAndEnterOpensIt)
         order.push_back(QApplication::focusWidget());
     }
     // Next, Cancel, the welcome link, and round to Next again.
-    EXPECT_EQ(order, (std::vector<QWidget*>{form->cancelButton, form->pageText, form->nextButton, form->cancelButton}));
+    EXPECT_EQ(order, (std::vector<QWidget*>{form->ButtonFor(Button::Cancel), form->Links(LinkText::Page),
+                                            form->ButtonFor(Button::Next), form->ButtonFor(Button::Cancel)}));
     Key(Qt::Key_Backtab);
     Key(Qt::Key_Backtab);
-    ASSERT_EQ(QApplication::focusWidget(), form->pageText);
-    EXPECT_EQ(form->pageText->FocusedLink(), 0);
+    ASSERT_EQ(QApplication::focusWidget(), form->Links(LinkText::Page));
+    EXPECT_EQ(form->Links(LinkText::Page)->FocusedLink(), 0);
     Key(Qt::Key_Return);
     EXPECT_EQ(opened, (std::vector<std::string>{quilvern::build::PadInfoUrl}));
     EXPECT_EQ(Record().NextStep, Step::VerifyConnection);  // Enter on the link is not Next
@@ -149,7 +150,7 @@ TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
     keys.setInterval(40);
     QObject::connect(&keys, &QTimer::timeout, [&] {
         const Step step = Record().NextStep;
-        if (step != Step::VerifyConnection && !(step == Step::DownloadUpdate && form->downloadProgress->isVisible()))
+        if (step != Step::VerifyConnection && !(step == Step::DownloadUpdate && form->DownloadProgress()->isVisible()))
             return;
         seen.push_back({step, QApplication::focusWidget(), form->cursor().shape()});
         for (const int key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) Key(key);
@@ -158,17 +159,17 @@ TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
     Key(Qt::Key_Return);  // the PAD file: connection, information, versions
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(QApplication::focusWidget(), form->nextButton);
+    EXPECT_EQ(QApplication::focusWidget(), form->ButtonFor(Button::Next));
     folderChoices = {root + "/saved"};
     Key(Qt::Key_Return);  // the update
     keys.stop();
 
     EXPECT_FALSE(Record().Cancelled);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(Text(form->stepHeadline), "Update instructions");
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), "Update instructions");
     EXPECT_EQ(ReadWholeFile(root + "/saved/update.zip").size(), 100u * 1000u);
     EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(QApplication::focusWidget(), form->nextButton);  // Finish, as before
+    EXPECT_EQ(QApplication::focusWidget(), form->ButtonFor(Button::Next));  // Finish, as before
     int during[2] = {0, 0};
     for (const Seen& s : seen) {
         ++during[s.step == Step::VerifyConnection ? 0 : 1];
@@ -193,9 +194,9 @@ TEST_F(DesktopTest, ButtonsHaveTheirMnemonics)
         QKeySequence keys;
     };
     const Case start[] = {
-        {form->nextButton, "Next >", QKeySequence(Qt::ALT | Qt::Key_N)},
-        {form->cancelButton, "Cancel", QKeySequence(Qt::ALT | Qt::Key_C)},
-        {form->webSiteButton, "Web site", QKeySequence(Qt::ALT | Qt::Key_W)},
+        {form->ButtonFor(Button::Next), "Next >", QKeySequence(Qt::ALT | Qt::Key_N)},
+        {form->ButtonFor(Button::Cancel), "Cancel", QKeySequence(Qt::ALT | Qt::Key_C)},
+        {form->ButtonFor(Button::WebSite), "Web site", QKeySequence(Qt::ALT | Qt::Key_W)},
     };
     for (const Case& c : start) {
         EXPECT_EQ(Caption(c.button), c.caption);
@@ -205,10 +206,12 @@ TEST_F(DesktopTest, ButtonsHaveTheirMnemonics)
     Key(Qt::Key_Return);
     folderChoices = {root + "/saved"};
     Key(Qt::Key_Return);
-    ASSERT_EQ(Caption(form->nextButton), "Finish");
-    EXPECT_EQ(form->nextButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_N));
+    ASSERT_EQ(Caption(form->ButtonFor(Button::Next)), "Finish");
+    EXPECT_EQ(form->ButtonFor(Button::Next)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_N));
     // The accessible name is the caption, without the marker.
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->nextButton)->text(QAccessible::Name).toStdString(), "Finish");
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(form->ButtonFor(Button::Next))->text(QAccessible::Name).toStdString(),
+        "Finish");
 }
 
 // Only one control looks focused: Next shows as the default button only
@@ -217,16 +220,16 @@ TEST_F(DesktopTest, NextIsTheDefaultOnlyWhileNoOtherButtonOrLinkHasTheFocus)
 {
     ServePad({});
     StartAs("Sample Notes");
-    EXPECT_TRUE(form->nextButton->isDefault());
+    EXPECT_TRUE(form->ButtonFor(Button::Next)->isDefault());
     Key(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->cancelButton);
-    EXPECT_FALSE(form->nextButton->isDefault());
+    ASSERT_EQ(QApplication::focusWidget(), form->ButtonFor(Button::Cancel));
+    EXPECT_FALSE(form->ButtonFor(Button::Next)->isDefault());
     Key(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->pageText);
-    EXPECT_FALSE(form->nextButton->isDefault());
+    ASSERT_EQ(QApplication::focusWidget(), form->Links(LinkText::Page));
+    EXPECT_FALSE(form->ButtonFor(Button::Next)->isDefault());
     Key(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->nextButton);
-    EXPECT_TRUE(form->nextButton->isDefault());
+    ASSERT_EQ(QApplication::focusWidget(), form->ButtonFor(Button::Next));
+    EXPECT_TRUE(form->ButtonFor(Button::Next)->isDefault());
 }
 
 // The focused link has a ring in a colour that stands out (3:1) from the
@@ -235,12 +238,12 @@ TEST_F(DesktopTest, AFocusedLinkHasAClearRing)
 {
     ServePad({});
     StartAs("Sample Notes");
-    const QImage unfocused = form->pageText->grab().toImage();
+    const QImage unfocused = form->Links(LinkText::Page)->grab().toImage();
     Key(Qt::Key_Backtab);
-    ASSERT_EQ(form->pageText->FocusedLink(), 0);
-    const QImage focused = form->pageText->grab().toImage();
-    const QRect link = form->pageText->LinkRects(0).front();
-    const QColor background = BackgroundBehind(form->mainArea);
+    ASSERT_EQ(form->Links(LinkText::Page)->FocusedLink(), 0);
+    const QImage focused = form->Links(LinkText::Page)->grab().toImage();
+    const QRect link = form->Links(LinkText::Page)->LinkRects(0).front();
+    const QColor background = BackgroundBehind(form->MainArea());
     int ring = 0;
     for (int x = link.left(); x <= link.right(); ++x)
         for (const int y : {link.top(), link.bottom()})

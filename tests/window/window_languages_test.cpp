@@ -132,7 +132,7 @@ protected:
     void ExpectMessage(const std::string& place, const std::string& text)
     {
         form->ShowText(TextLine::Message, text);
-        const QLabel* label = form->messageLine;
+        const QLabel* label = form->ValueLine(TextLine::Message);
         Expect(place, Text(label), 'h', label->heightForWidth(label->width()), label->height());
     }
 
@@ -149,7 +149,7 @@ protected:
 
     void ExpectPageText(const std::string& place)
     {
-        const LinkLabel* label = form->pageText;
+        const LinkLabel* label = form->Links(LinkText::Page);
         Expect(place, Flatten(label->ShownText()), 'h', label->TextHeight(), label->height());
     }
 };
@@ -165,7 +165,7 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
     ExpectPageText("welcome");
     // The title and the headlines end before the emblem.
     constexpr int BesideTheEmblem = 441 - 8 - 2;
-    ExpectLine("title", form->titleLine, BesideTheEmblem);
+    ExpectLine("title", form->CaptionLine(TextLine::Title), BesideTheEmblem);
     for (const char* headline : {messages::VerifyingConnection, messages::RetrievingPad, messages::ComparingVersions,
                                  messages::DownloadingUpdate, messages::InstructionsHeadline})
         ExpectShown("headline", TextLine::StepHeadline, Translate(headline), BesideTheEmblem);
@@ -174,14 +174,15 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
     // their values.
     for (StepEntry entry : {StepEntry::VerifyConnection, StepEntry::GetPadInformation, StepEntry::CompareVersions,
                             StepEntry::DownloadUpdate, StepEntry::ViewInstructions})
-        ExpectLine("step", form->stepEntries[entry], 153 - 32 - 2);
-    for (const QLabel* caption :
-         {form->installedVersionCaption, form->padVersionCaption, form->releaseDateCaption, form->fileNameCaption,
-          form->fileSizeCaption, form->webSiteCaption, form->changeNotesCaption})
+        ExpectLine("step", form->StepEntryLabel(entry), 153 - 32 - 2);
+    for (const QLabel* caption : {form->RowCaption(TextLine::InstalledVersion), form->RowCaption(TextLine::PadVersion),
+                                  form->RowCaption(TextLine::ReleaseDate), form->RowCaption(TextLine::FileName),
+                                  form->RowCaption(TextLine::FileSize), form->RowCaption(LinkText::WebSite),
+                                  form->RowCaption(TextLine::ChangeNotes)})
         ExpectLine("caption", caption, 80 - 8 - 2);
     // Hints stand on one line in the main area.
     constexpr int HintRoom = 341 - 8;
-    ExpectLine("hint", form->hintLine, HintRoom);
+    ExpectLine("hint", form->CaptionLine(TextLine::Hint), HintRoom);
     for (const char* hint :
          {messages::CloseWithCancel, messages::CloseWithFinish, messages::DownloadWithNext, messages::TryAgainOrCancel})
         ExpectShown("hint", TextLine::Hint, Translate(hint), HintRoom);
@@ -200,14 +201,14 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
           std::tuple{"value", TextLine::PadVersion, std::string(Translate("unknown"))}})
         ExpectShown(place, line, text, 250);
     // The buttons' captions.
-    ExpectButton("button", form->nextButton, Translate("Next >"));
-    ExpectButton("button", form->nextButton, Translate(messages::FinishCaption));
-    ExpectButton("button", form->cancelButton, Translate("Cancel"));
-    ExpectButton("button", form->webSiteButton, Translate("Web site"));
+    ExpectButton("button", form->ButtonFor(Button::Next), Translate("Next >"));
+    ExpectButton("button", form->ButtonFor(Button::Next), Translate(messages::FinishCaption));
+    ExpectButton("button", form->ButtonFor(Button::Cancel), Translate("Cancel"));
+    ExpectButton("button", form->ButtonFor(Button::WebSite), Translate("Web site"));
 
     // The thank-you page with a support address.
     RunToThankYou(SampleName, "support@sample-notes.example");
-    ASSERT_EQ(Text(form->stepHeadline), messages::UpToDateHeadline(SampleName));
+    ASSERT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), messages::UpToDateHeadline(SampleName));
     ExpectPageText("thank-you");
 
     // The default instructions, with the saved file's path readable whole.
@@ -217,16 +218,16 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
     ClickNext();
     folderChoices = {root + "/saved"};
     ClickNext();
-    ASSERT_EQ(Text(form->stepHeadline), Translate(messages::InstructionsHeadline));
+    ASSERT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), Translate(messages::InstructionsHeadline));
     ExpectPageText("instructions");
     const std::string path = root + "/saved/sample-2.0.zip";
-    std::string joined = form->pageText->ShownText();
+    std::string joined = form->Links(LinkText::Page)->ShownText();
     std::erase(joined, '\n');
     EXPECT_NE(joined.find(path), std::string::npos) << "the saved path is not shown whole:\n"
-                                                    << form->pageText->ShownText();
-    for (const QRect& box : form->pageText->LinkRects(0)) {
+                                                    << form->Links(LinkText::Page)->ShownText();
+    for (const QRect& box : form->Links(LinkText::Page)->LinkRects(0)) {
         EXPECT_GE(box.left(), 0) << "the saved path runs past the edge";
-        EXPECT_LE(box.right(), form->pageText->width()) << "the saved path runs past the edge";
+        EXPECT_LE(box.right(), form->Links(LinkText::Page)->width()) << "the saved path runs past the edge";
     }
 }
 
@@ -248,38 +249,40 @@ TEST_F(DesktopTest, InArabicTheWindowIsMirrored)
     };
     // clang-format off
     const Place places[] = {
-        {form->stepList, {0, 61, 153, 259}},
-        {form->mainArea, {155, 61, 341, 259}},
-        {form->stepListRule, {153, 61, 2, 259}},
-        {form->emblem, {441, 5, 48, 48}},
-        {form->stepMarks[StepEntry::VerifyConnection], {7, 16, 24, 24}},
-        {form->installedVersion, {80, 17, 250, 13}},
-        {form->messageLine, {8, 176, 321, 41}},
-        {form->downloadProgress, {8, 231, 321, 16}},
-        {form->pageText, {8, 16, 321, 200}},
-        {form->nextButton, {328, 10, 75, 21}},
-        {form->cancelButton, {412, 10, 75, 21}},
+        {form->StepList(), {0, 61, 153, 259}},
+        {form->MainArea(), {155, 61, 341, 259}},
+        {form->StepListRule(), {153, 61, 2, 259}},
+        {form->Emblem(), {441, 5, 48, 48}},
+        {form->StepMark(StepEntry::VerifyConnection), {7, 16, 24, 24}},
+        {form->ValueLine(TextLine::InstalledVersion), {80, 17, 250, 13}},
+        {form->ValueLine(TextLine::Message), {8, 176, 321, 41}},
+        {form->DownloadProgress(), {8, 231, 321, 16}},
+        {form->Links(LinkText::Page), {8, 16, 321, 200}},
+        {form->ButtonFor(Button::Next), {328, 10, 75, 21}},
+        {form->ButtonFor(Button::Cancel), {412, 10, 75, 21}},
     };
     // clang-format on
     for (const Place& place : places)
         EXPECT_EQ(place.control->geometry(), Mirrored(place.logical, place.control->parentWidget()))
             << place.control->metaObject()->className();
-    EXPECT_EQ(form->webSiteLink->x(), 341 - 80 - 249);  // its height follows its text
+    EXPECT_EQ(form->Links(LinkText::WebSite)->x(), 341 - 80 - 249);  // its height follows its text
     // Captions end where they started left to right, and keep their end as
     // their text changes; values stand left of their captions.
-    EXPECT_EQ(form->titleLine->x() + form->titleLine->width(), 496 - 8);
-    EXPECT_EQ(form->stepEntries[StepEntry::VerifyConnection]->x() +
-                  form->stepEntries[StepEntry::VerifyConnection]->width(),
+    EXPECT_EQ(form->CaptionLine(TextLine::Title)->x() + form->CaptionLine(TextLine::Title)->width(), 496 - 8);
+    EXPECT_EQ(form->StepEntryLabel(StepEntry::VerifyConnection)->x() +
+                  form->StepEntryLabel(StepEntry::VerifyConnection)->width(),
               153 - 32);
-    EXPECT_EQ(form->installedVersionCaption->x() + form->installedVersionCaption->width(), 341 - 8);
-    EXPECT_LT(form->installedVersion->geometry().right(), form->installedVersionCaption->x());
+    EXPECT_EQ(form->RowCaption(TextLine::InstalledVersion)->x() + form->RowCaption(TextLine::InstalledVersion)->width(),
+              341 - 8);
+    EXPECT_LT(form->ValueLine(TextLine::InstalledVersion)->geometry().right(),
+              form->RowCaption(TextLine::InstalledVersion)->x());
     form->ShowText(TextLine::Hint, "x");
     form->ShowText(TextLine::Hint, messages::CheckingVersionOf(SampleName));
-    EXPECT_EQ(form->hintLine->x() + form->hintLine->width(), 341 - 8);
+    EXPECT_EQ(form->CaptionLine(TextLine::Hint)->x() + form->CaptionLine(TextLine::Hint)->width(), 341 - 8);
     // The welcome text's link is where it is drawn, and opens its address.
-    const std::vector<QRect> link = form->pageText->LinkRects(0);
+    const std::vector<QRect> link = form->Links(LinkText::Page)->LinkRects(0);
     ASSERT_FALSE(link.empty());
-    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link.front().center());
+    QTest::mouseClick(form->Links(LinkText::Page), Qt::LeftButton, {}, link.front().center());
     EXPECT_EQ(opened, std::vector<std::string>{build::PadInfoUrl});
 }
 
@@ -291,8 +294,8 @@ TEST_F(DesktopTest, InArabicTheProgressBarFillsFromTheRight)
         form->ShowProgress(true);
         form->SetProgress(100, position);
         // The fill alone: the percentage reads the same in either direction.
-        form->downloadProgress->setTextVisible(false);
-        return form->downloadProgress->grab().toImage();
+        form->DownloadProgress()->setTextVisible(false);
+        return form->DownloadProgress()->grab().toImage();
     };
     const QImage leftToRight = barAt(30);
     QImage rightToLeft;

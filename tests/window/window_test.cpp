@@ -33,36 +33,38 @@ TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)
     };
     // clang-format off
     const Place places[] = {
-        {form->header, form.get(), {0, 0, 496, 59}},
-        {form->stepList, form.get(), {0, 61, 153, 259}},
-        {form->mainArea, form.get(), {155, 61, 341, 259}},
-        {form->buttonBar, form.get(), {0, 322, 496, 38}},
-        {form->emblem, form->header, {441, 5, 48, 48}},
-        {form->stepMarks[StepEntry::VerifyConnection], form->stepList, {7, 16, 24, 24}},
-        {form->stepMarks[StepEntry::ViewInstructions], form->stepList, {7, 144, 24, 24}},
-        {form->installedVersion, form->mainArea, {80, 17, 250, 13}},
-        {form->changeNotes, form->mainArea, {80, 127, 250, 50}},
-        {form->messageLine, form->mainArea, {8, 176, 321, 41}},
-        {form->downloadProgress, form->mainArea, {8, 231, 321, 16}},
-        {form->pageText, form->mainArea, {8, 16, 321, 200}},
-        {form->nextButton, form->buttonBar, {328, 10, 75, 21}},
-        {form->cancelButton, form->buttonBar, {412, 10, 75, 21}},
-        {form->webSiteButton, form->buttonBar, {412, 10, 75, 21}},
+        {form->Header(), form.get(), {0, 0, 496, 59}},
+        {form->StepList(), form.get(), {0, 61, 153, 259}},
+        {form->MainArea(), form.get(), {155, 61, 341, 259}},
+        {form->ButtonBar(), form.get(), {0, 322, 496, 38}},
+        {form->Emblem(), form->Header(), {441, 5, 48, 48}},
+        {form->StepMark(StepEntry::VerifyConnection), form->StepList(), {7, 16, 24, 24}},
+        {form->StepMark(StepEntry::ViewInstructions), form->StepList(), {7, 144, 24, 24}},
+        {form->ValueLine(TextLine::InstalledVersion), form->MainArea(), {80, 17, 250, 13}},
+        {form->ValueLine(TextLine::ChangeNotes), form->MainArea(), {80, 127, 250, 50}},
+        {form->ValueLine(TextLine::Message), form->MainArea(), {8, 176, 321, 41}},
+        {form->DownloadProgress(), form->MainArea(), {8, 231, 321, 16}},
+        {form->Links(LinkText::Page), form->MainArea(), {8, 16, 321, 200}},
+        {form->ButtonFor(Button::Next), form->ButtonBar(), {328, 10, 75, 21}},
+        {form->ButtonFor(Button::Cancel), form->ButtonBar(), {412, 10, 75, 21}},
+        {form->ButtonFor(Button::WebSite), form->ButtonBar(), {412, 10, 75, 21}},
     };
     // clang-format on
     for (const auto& place : places) {
         EXPECT_EQ(place.control->parentWidget(), place.parent) << place.control->metaObject()->className();
         EXPECT_EQ(place.control->geometry(), place.geometry) << place.control->metaObject()->className();
     }
-    EXPECT_EQ(form->stepEntries[StepEntry::VerifyConnection]->pos(), QPoint(32, 24));
-    EXPECT_EQ(Text(form->stepEntries[StepEntry::ViewInstructions]), "View instructions");
-    EXPECT_EQ(Text(form->hintLine), "To continue, click Next.");
-    EXPECT_EQ(Caption(form->nextButton), "Next >");
+    EXPECT_EQ(form->StepEntryLabel(StepEntry::VerifyConnection)->pos(), QPoint(32, 24));
+    EXPECT_EQ(Text(form->StepEntryLabel(StepEntry::ViewInstructions)), "View instructions");
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::Hint)), "To continue, click Next.");
+    EXPECT_EQ(Caption(form->ButtonFor(Button::Next)), "Next >");
     // Values stay hidden until the PAD file gives them.
-    for (QLabel* value : {form->padVersion, form->releaseDate, form->fileName, form->fileSize, form->changeNotes})
+    for (QLabel* value : {form->ValueLine(TextLine::PadVersion), form->ValueLine(TextLine::ReleaseDate),
+                          form->ValueLine(TextLine::FileName), form->ValueLine(TextLine::FileSize),
+                          form->ValueLine(TextLine::ChangeNotes)})
         EXPECT_FALSE(value->isVisible());
-    EXPECT_FALSE(form->downloadProgress->isVisible());
-    EXPECT_FALSE(form->webSiteButton->isVisible());
+    EXPECT_FALSE(form->DownloadProgress()->isVisible());
+    EXPECT_FALSE(form->ButtonFor(Button::WebSite)->isVisible());
     EXPECT_FALSE(Done(StepEntry::VerifyConnection));
     EXPECT_FALSE(Done(StepEntry::GetPadInformation));
 }
@@ -73,7 +75,7 @@ TEST_F(WizardTest, LabelsShowDownloadedTextsAsPlainText)
     Start();
     for (QLabel* label : form->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
     form->Core().ShowTextLine(TextLine::ChangeNotes, "<b>not bold</b> &amp;");
-    EXPECT_EQ(Text(form->changeNotes), "<b>not bold</b> &amp;");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::ChangeNotes)), "<b>not bold</b> &amp;");
 }
 
 TEST_F(WizardTest, ShowTextLineIgnoresAnEmptyText)
@@ -81,12 +83,12 @@ TEST_F(WizardTest, ShowTextLineIgnoresAnEmptyText)
     ServePad({});
     Start();
     form->Core().ShowTextLine(TextLine::PadVersion, "");
-    EXPECT_FALSE(form->padVersion->isVisible());
+    EXPECT_FALSE(form->ValueLine(TextLine::PadVersion)->isVisible());
     form->Core().ShowTextLine(TextLine::PadVersion, "3.1");
-    EXPECT_TRUE(form->padVersion->isVisible());
+    EXPECT_TRUE(form->ValueLine(TextLine::PadVersion)->isVisible());
     form->Core().ShowTextLine(TextLine::PadVersion, "");
-    EXPECT_TRUE(form->padVersion->isVisible());
-    EXPECT_EQ(Text(form->padVersion), "3.1");
+    EXPECT_TRUE(form->ValueLine(TextLine::PadVersion)->isVisible());
+    EXPECT_EQ(Text(form->ValueLine(TextLine::PadVersion)), "3.1");
 }
 
 TEST_F(WizardTest, LongMultiLineValuesShowQuickly)
@@ -98,10 +100,12 @@ TEST_F(WizardTest, LongMultiLineValuesShowQuickly)
     const auto started = std::chrono::steady_clock::now();
     form->Core().ShowTextLine(TextLine::ChangeNotes, notes);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-    const QString shown = form->changeNotes->text();
+    const QString shown = form->ValueLine(TextLine::ChangeNotes)->text();
     EXPECT_EQ(shown.left(6).toStdString(), "x\nx\nx\n");
     // The label holds the lines it can show, not half a million of them.
-    const int fits = form->changeNotes->height() / form->changeNotes->fontMetrics().lineSpacing() + 1;
+    const int fits = form->ValueLine(TextLine::ChangeNotes)->height() /
+                         form->ValueLine(TextLine::ChangeNotes)->fontMetrics().lineSpacing() +
+                     1;
     EXPECT_GE(shown.count(u'\n') + 1, fits);
     EXPECT_LT(shown.size(), 1000);
 }
@@ -179,7 +183,7 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
     words.reserve(size + 8);
     while (words.size() < size) words += "word" + std::to_string(words.size() % 97) + " ";
     std::vector<std::string> clicked;
-    for (LinkLabel* rich : {form->webSiteLink, form->pageText})
+    for (LinkLabel* rich : {form->Links(LinkText::WebSite), form->Links(LinkText::Page)})
         rich->OnLinkClick = [&clicked](int, const std::string& text) { clicked.push_back(text); };
     const auto page = [this](const std::string& markup) {
         form->SetPageTextArea(PageTextArea::AboveMessage);
@@ -196,21 +200,21 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
     const Case cases[] = {
         {"web site address",
          [&] { form->SetLinkText(LinkText::WebSite, WebSiteLinkText("http://127.0.0.1/" + run)); },
-         form->webSiteLink, "http://127.0.0.1/" + run},
+         form->Links(LinkText::WebSite), "http://127.0.0.1/" + run},
         {"support address", [&] { page(ThankYouText("Sample Notes", run)); },
-         form->pageText, "mailto:" + run},
+         form->Links(LinkText::Page), "mailto:" + run},
         {"saved path", [&] { page(InstructionsText("", "/tmp/saved", run, "Sample Notes")); },
-         form->pageText, "/tmp/saved/" + run},
+         form->Links(LinkText::Page), "/tmp/saved/" + run},
         {"remarks of words",
          [&] { page(InstructionsText(words, "/tmp/saved", "a.zip", "Sample Notes")); },
-         form->pageText, ""},
+         form->Links(LinkText::Page), ""},
         {"remarks of one run",
          [&] { page(InstructionsText(run, "/tmp/saved", "a.zip", "Sample Notes")); },
-         form->pageText, ""},
+         form->Links(LinkText::Page), ""},
         {"message line, file name", [&] { form->Core().ShowTextLine(TextLine::Message, "Downloading file: " + run); },
-         form->messageLine, ""},
-        {"message line, words", [&] { form->Core().ShowTextLine(TextLine::Message, words); }, form->messageLine, ""},
-        {"change notes", [&] { form->Core().ShowTextLine(TextLine::ChangeNotes, words); }, form->changeNotes, ""},
+         form->ValueLine(TextLine::Message), ""},
+        {"message line, words", [&] { form->Core().ShowTextLine(TextLine::Message, words); }, form->ValueLine(TextLine::Message), ""},
+        {"change notes", [&] { form->Core().ShowTextLine(TextLine::ChangeNotes, words); }, form->ValueLine(TextLine::ChangeNotes), ""},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -229,8 +233,9 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
         auto* richLabel = static_cast<LinkLabel*>(c.shown);
         const int lineHeight = QFontMetrics(richLabel->font()).height();
         // The page text scrolls: it lays out the lines one can scroll to.
-        const int laidOutLines = richLabel == form->pageText ? LinkLabel::ScrollableLines
-                                                             : (richLabel->height() + lineHeight - 1) / lineHeight + 1;
+        const int laidOutLines = richLabel == form->Links(LinkText::Page)
+                                     ? LinkLabel::ScrollableLines
+                                     : (richLabel->height() + lineHeight - 1) / lineHeight + 1;
         EXPECT_LE(richLabel->TextHeight(), laidOutLines * richLabel->LineHeight()) << c.name;
         EXPECT_LT(richLabel->ShownText().size(), 12000u) << c.name;
         if (c.link.empty()) continue;
@@ -248,7 +253,7 @@ TEST_F(WizardTest, ProgressShowsBusyUntilTheSizeIsKnownThenPerCent)
     ServePad({});
     Start();
     form->ShowProgress(true);
-    EXPECT_FALSE(form->hintLine->isVisible());  // beneath the bar
+    EXPECT_FALSE(form->CaptionLine(TextLine::Hint)->isVisible());  // beneath the bar
     struct Case {
         int maximum, position;
         int barMaximum, value;
@@ -264,26 +269,26 @@ TEST_F(WizardTest, ProgressShowsBusyUntilTheSizeIsKnownThenPerCent)
     };
     // clang-format on
     for (const Case& c : cases) {
-        form->downloadProgress->reset();
+        form->DownloadProgress()->reset();
         form->SetProgress(c.maximum, c.position);
-        EXPECT_EQ(form->downloadProgress->maximum(), c.barMaximum) << c.maximum;
-        EXPECT_EQ(form->downloadProgress->minimum(), 0);
+        EXPECT_EQ(form->DownloadProgress()->maximum(), c.barMaximum) << c.maximum;
+        EXPECT_EQ(form->DownloadProgress()->minimum(), 0);
         if (c.barMaximum > 0) {
-            EXPECT_EQ(form->downloadProgress->value(), c.value) << c.maximum;
+            EXPECT_EQ(form->DownloadProgress()->value(), c.value) << c.maximum;
         }
-        EXPECT_EQ(form->downloadProgress->isTextVisible(), c.text) << c.maximum;
+        EXPECT_EQ(form->DownloadProgress()->isTextVisible(), c.text) << c.maximum;
     }
     form->SetProgress(200, 50);
-    EXPECT_EQ(form->downloadProgress->text().toStdString(), "25%");
+    EXPECT_EQ(form->DownloadProgress()->text().toStdString(), "25%");
     form->ShowProgress(false);
-    EXPECT_TRUE(form->hintLine->isVisible());
+    EXPECT_TRUE(form->CaptionLine(TextLine::Hint)->isVisible());
 }
 
 TEST_F(WizardTest, CancelClosesTheWindow)
 {
     ServePad({});
     Start();
-    QTest::mouseClick(form->cancelButton, Qt::LeftButton);
+    QTest::mouseClick(form->ButtonFor(Button::Cancel), Qt::LeftButton);
     EXPECT_TRUE(Record().Cancelled);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
@@ -293,9 +298,9 @@ TEST_F(WizardTest, WelcomeLinkOpensThePadInformationPage)
 {
     ServePad({});
     Start();
-    const auto link = form->pageText->LinkRect(0);
+    const auto link = form->Links(LinkText::Page)->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->Links(LinkText::Page), Qt::LeftButton, {}, link->center());
     EXPECT_EQ(opened, (std::vector<std::string>{quilvern::build::PadInfoUrl}));
 }
 

@@ -72,14 +72,14 @@ protected:
 
     RunRecord& Record() { return form->Core().Record(); }
 
-    void ClickNext() { QTest::mouseClick(form->nextButton, Qt::LeftButton); }
+    void ClickNext() { QTest::mouseClick(form->ButtonFor(Button::Next), Qt::LeftButton); }
 
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
     // A button's caption without its mnemonic marker.
     static std::string Caption(const QPushButton* button) { return button->text().remove(u'&').toStdString(); }
-    VectorPicture::Kind Mark(StepEntry entry) const { return form->stepMarks[entry]->PictureKind(); }
+    VectorPicture::Kind Mark(StepEntry entry) const { return form->StepMark(entry)->PictureKind(); }
     bool Done(StepEntry entry) const { return Mark(entry) == VectorPicture::Kind::Tick; }
-    std::string Shown() const { return Flatten(form->pageText->ShownText()); }
+    std::string Shown() const { return Flatten(form->Links(LinkText::Page)->ShownText()); }
 
     std::unique_ptr<WizardWindow> form;
     std::vector<std::string> errors, opened, prompts, folderChoices;

@@ -9,11 +9,11 @@ TEST_F(WizardTest, WelcomePageNamesTheProgramAndWaits)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
     EXPECT_EQ(form->windowTitle().toStdString(), "Quilvern Update Wizard");
-    EXPECT_EQ(Text(form->titleLine), "Check the latest version of: Sample App");
-    EXPECT_EQ(Text(form->installedVersion), "1.0");
-    EXPECT_EQ(Text(form->stepHeadline), "");
-    EXPECT_TRUE(form->pageText->isVisible());
-    EXPECT_EQ(form->pageText->height(), 200);
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::Title)), "Check the latest version of: Sample App");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::InstalledVersion)), "1.0");
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), "");
+    EXPECT_TRUE(form->Links(LinkText::Page)->isVisible());
+    EXPECT_EQ(form->Links(LinkText::Page)->height(), 200);
     const std::string shown = Shown();
     EXPECT_NE(shown.find("help you update Sample App to the latest release. Update information will be retrieved "
                          "from the online PAD file for Sample App."),
@@ -29,16 +29,16 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     Start();
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
-    EXPECT_EQ(Text(form->messageLine), "A new version of Sample App is available!");
-    EXPECT_EQ(Text(form->hintLine), "To download the latest version, click Next.");
-    EXPECT_FALSE(form->pageText->isVisible());
-    EXPECT_EQ(Text(form->padVersion), "2.0");
-    EXPECT_TRUE(form->padVersion->isVisible());
-    EXPECT_EQ(Text(form->fileName), "sample-2.0.zip");
-    EXPECT_EQ(Text(form->fileSize), "120 KB");
-    EXPECT_EQ(Text(form->changeNotes), "Fixed the printing.");
-    EXPECT_TRUE(form->releaseDate->isVisible());  // the release date, in the user's short format
-    EXPECT_EQ(form->webSiteLink->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)), "A new version of Sample App is available!");
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::Hint)), "To download the latest version, click Next.");
+    EXPECT_FALSE(form->Links(LinkText::Page)->isVisible());
+    EXPECT_EQ(Text(form->ValueLine(TextLine::PadVersion)), "2.0");
+    EXPECT_TRUE(form->ValueLine(TextLine::PadVersion)->isVisible());
+    EXPECT_EQ(Text(form->ValueLine(TextLine::FileName)), "sample-2.0.zip");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::FileSize)), "120 KB");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::ChangeNotes)), "Fixed the printing.");
+    EXPECT_TRUE(form->ValueLine(TextLine::ReleaseDate)->isVisible());  // the release date, in the user's short format
+    EXPECT_EQ(form->Links(LinkText::WebSite)->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
     EXPECT_TRUE(Done(StepEntry::VerifyConnection));
     EXPECT_TRUE(Done(StepEntry::GetPadInformation));
     EXPECT_TRUE(Done(StepEntry::CompareVersions));
@@ -56,28 +56,28 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     EXPECT_TRUE(fs::exists(Record().TempFolder + "sample-2.0.zip"));  // the temporary copy stays
     EXPECT_TRUE(Done(StepEntry::DownloadUpdate));
     EXPECT_TRUE(Done(StepEntry::ViewInstructions));
-    EXPECT_TRUE(form->nextButton->isEnabled());
-    EXPECT_FALSE(form->downloadProgress->isVisible());
+    EXPECT_TRUE(form->ButtonFor(Button::Next)->isEnabled());
+    EXPECT_FALSE(form->DownloadProgress()->isVisible());
 
     // Instructions, then the finish page in one go.
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(Text(form->stepHeadline), "Update instructions");
-    EXPECT_EQ(form->pageText->height(), 153);
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), "Update instructions");
+    EXPECT_EQ(form->Links(LinkText::Page)->height(), 153);
     const std::string savedPath = root + "/saved/sample-2.0.zip";
     EXPECT_EQ(Record().Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br><link>" +
                                     savedPath +
                                     "</link>.<p>Before you continue installing, please make sure you close the Sample "
                                     "App program.<p>After Sample App has been closed you can run the downloaded file.");
     EXPECT_NE(Shown().find("Download completed successfully"), std::string::npos);
-    EXPECT_EQ(Caption(form->nextButton), "Finish");
-    EXPECT_FALSE(form->cancelButton->isVisible());
-    EXPECT_TRUE(form->webSiteButton->isVisible());
-    EXPECT_EQ(Text(form->hintLine), "For more information, please visit the Sample App website.");
+    EXPECT_EQ(Caption(form->ButtonFor(Button::Next)), "Finish");
+    EXPECT_FALSE(form->ButtonFor(Button::Cancel)->isVisible());
+    EXPECT_TRUE(form->ButtonFor(Button::WebSite)->isVisible());
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::Hint)), "For more information, please visit the Sample App website.");
 
     // The saved-file link opens the update; Finish closes the window.
-    const auto link = form->pageText->LinkRect(0);
+    const auto link = form->Links(LinkText::Page)->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->Links(LinkText::Page), Qt::LeftButton, {}, link->center());
     EXPECT_EQ(opened, (std::vector<std::string>{savedPath}));
     ClickNext();
     EXPECT_FALSE(form->isVisible());
@@ -92,16 +92,16 @@ TEST_F(WizardTest, UpToDateShowsTheThankYouPageThenFinish)
     Start();
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::UpToDate);
-    EXPECT_EQ(Text(form->messageLine), "Sample App is up-to-date.");
-    EXPECT_FALSE(form->stepEntries[StepEntry::DownloadUpdate]->isEnabled());
-    EXPECT_FALSE(form->stepEntries[StepEntry::ViewInstructions]->isEnabled());
-    EXPECT_TRUE(form->stepEntries[StepEntry::CompareVersions]->isEnabled());
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)), "Sample App is up-to-date.");
+    EXPECT_FALSE(form->StepEntryLabel(StepEntry::DownloadUpdate)->isEnabled());
+    EXPECT_FALSE(form->StepEntryLabel(StepEntry::ViewInstructions)->isEnabled());
+    EXPECT_TRUE(form->StepEntryLabel(StepEntry::CompareVersions)->isEnabled());
     EXPECT_TRUE(Done(StepEntry::CompareVersions));
 
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(Text(form->stepHeadline), "Sample App is up-to-date");
-    EXPECT_EQ(Text(form->messageLine), "");  // cleared
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), "Sample App is up-to-date");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)), "");  // cleared
     const std::string shown = Shown();
     EXPECT_NE(shown.find("Thank you for using Quilvern."), std::string::npos) << shown;
     EXPECT_NE(shown.find("The installed version of Sample App on your computer is currently up-to-date."),
@@ -123,9 +123,9 @@ TEST_F(WizardTest, SupportAddressIsAMailLinkOnlyWhenThePadHasOne)
     ClickNext();
     ClickNext();
     EXPECT_NE(Record().Remarks.find("Support address: <link>mailto:help@sample.example</link><br>"), std::string::npos);
-    const auto link = form->pageText->LinkRect(0);
+    const auto link = form->Links(LinkText::Page)->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->Links(LinkText::Page), Qt::LeftButton, {}, link->center());
     EXPECT_EQ(opened, (std::vector<std::string>{"mailto:help@sample.example"}));
 }
 
@@ -136,14 +136,14 @@ TEST_F(WizardTest, PadWithoutDownloadAddressIsIncomplete)
     ServePad(pad);
     Start();
     ClickNext();
-    EXPECT_EQ(Text(form->messageLine),
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)),
               "The PAD file with update information lacks essential information. Please contact the author.");
-    EXPECT_EQ(Text(form->hintLine), "To close the this Wizard, click Finish.");
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::Hint)), "To close the this Wizard, click Finish.");
     EXPECT_FALSE(Done(StepEntry::CompareVersions));
     EXPECT_EQ(Record().NextStep, Step::FinishPage);
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(Caption(form->nextButton), "Finish");
+    EXPECT_EQ(Caption(form->ButtonFor(Button::Next)), "Finish");
 }
 
 TEST_F(WizardTest, WithoutWebAddressesCancelIsDisabledAndNoWebSiteButton)
@@ -156,11 +156,11 @@ TEST_F(WizardTest, WithoutWebAddressesCancelIsDisabledAndNoWebSiteButton)
     ClickNext();
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(form->webSiteLink->Caption(), "<link></link>");
-    EXPECT_TRUE(form->cancelButton->isVisible());
-    EXPECT_FALSE(form->cancelButton->isEnabled());
-    EXPECT_FALSE(form->webSiteButton->isVisible());
-    EXPECT_EQ(Text(form->hintLine), "To close the this Wizard, click Finish.");
+    EXPECT_EQ(form->Links(LinkText::WebSite)->Caption(), "<link></link>");
+    EXPECT_TRUE(form->ButtonFor(Button::Cancel)->isVisible());
+    EXPECT_FALSE(form->ButtonFor(Button::Cancel)->isEnabled());
+    EXPECT_FALSE(form->ButtonFor(Button::WebSite)->isVisible());
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::Hint)), "To close the this Wizard, click Finish.");
 }
 
 TEST_F(WizardTest, CompanySiteStandsInForTheInformationPage)
@@ -172,7 +172,7 @@ TEST_F(WizardTest, CompanySiteStandsInForTheInformationPage)
     Start();
     ClickNext();
     EXPECT_EQ(Record().InfoUrl, "https://sample.example/");
-    EXPECT_EQ(form->webSiteLink->Caption(), "<link>https://sample.example/</link>");
+    EXPECT_EQ(form->Links(LinkText::WebSite)->Caption(), "<link>https://sample.example/</link>");
 }
 
 TEST_F(WizardTest, CancelledFolderDialogReportsAndNextDownloadsAgain)
@@ -182,15 +182,16 @@ TEST_F(WizardTest, CancelledFolderDialogReportsAndNextDownloadsAgain)
     ClickNext();
     ClickNext();  // download, then the dialog is cancelled
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
-    EXPECT_EQ(Text(form->messageLine), "There was an error saving the update file.");
-    EXPECT_EQ(Text(form->hintLine), "To try again click Next, or Cancel to close the this Wizard.");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)), "There was an error saving the update file.");
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::Hint)), "To try again click Next, or Cancel to close the this Wizard.");
     EXPECT_FALSE(fs::exists(root + "/saved/sample-2.0.zip"));
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 1);
 
     folderChoices = {root + "/no-such-folder"};
     ClickNext();
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 2);
-    EXPECT_EQ(Text(form->messageLine), "There was an error saving the update file to the specified location.");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)),
+              "There was an error saving the update file to the specified location.");
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
 
     folderChoices = {root + "/saved"};
@@ -210,9 +211,9 @@ TEST_F(WizardTest, SettingsRemarksAreTrimmedAndThePathIsPlainText)
     const std::string savedPath = root + "/saved/sample-2.0.zip";
     EXPECT_EQ(Record().Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br>" +
                                     savedPath + ".<p><b>Run</b> the <link>installer</link>.");
-    const auto link = form->pageText->LinkRect(0);
+    const auto link = form->Links(LinkText::Page)->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->Links(LinkText::Page), Qt::LeftButton, {}, link->center());
     EXPECT_EQ(opened, (std::vector<std::string>{"installer"}));
 }
 
@@ -225,7 +226,7 @@ TEST_F(WizardTest, FailedUpdateDownloadGoesToTheFinishPage)
     ClickNext();
     ClickNext();
     EXPECT_TRUE(prompts.empty());
-    EXPECT_EQ(Text(form->messageLine),
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)),
               "There was an error downloading the update file.\nPlease try again later of visit the website.");
     EXPECT_EQ(Record().NextStep, Step::Closing);
 }
@@ -240,7 +241,8 @@ TEST_F(WizardTest, UnsafeFileNameFromThePadIsNeverWritten)
     ClickNext();
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(server.Hits("/files/"), 0);
-    EXPECT_NE(Text(form->messageLine).find("There was an error downloading the update file."), std::string::npos);
+    EXPECT_NE(Text(form->ValueLine(TextLine::Message)).find("There was an error downloading the update file."),
+              std::string::npos);
 }
 
 TEST_F(WizardTest, CancelDuringTheDownloadCutsItShort)
@@ -249,7 +251,8 @@ TEST_F(WizardTest, CancelDuringTheDownloadCutsItShort)
     Start();
     ClickNext();
     // The Cancel click arrives while the download reports progress.
-    QTimer::singleShot(0, form->cancelButton, [this] { QTest::mouseClick(form->cancelButton, Qt::LeftButton); });
+    QTimer::singleShot(0, form->ButtonFor(Button::Cancel),
+                       [this] { QTest::mouseClick(form->ButtonFor(Button::Cancel), Qt::LeftButton); });
     server.Put("/files/sample-2.0.zip", std::string(8 * 1024 * 1024, 'x'));
     ClickNext();
     EXPECT_TRUE(Record().Cancelled);
@@ -280,11 +283,11 @@ TEST_F(WizardTest, PadAddressesOpenOnlyAsWebPages)
     installed = "2.0";
     Start();
     ClickNext();
-    const auto link = form->webSiteLink->LinkRect(0);
+    const auto link = form->Links(LinkText::WebSite)->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->webSiteLink, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->Links(LinkText::WebSite), Qt::LeftButton, {}, link->center());
     ClickNext();
-    QTest::mouseClick(form->webSiteButton, Qt::LeftButton);
+    QTest::mouseClick(form->ButtonFor(Button::WebSite), Qt::LeftButton);
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(form->isVisible());
 }
@@ -295,11 +298,11 @@ TEST_F(WizardTest, WebSiteButtonOpensTheInformationPageAndCloses)
     installed = "2.0";
     Start();
     ClickNext();
-    const auto link = form->webSiteLink->LinkRect(0);
+    const auto link = form->Links(LinkText::WebSite)->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->webSiteLink, Qt::RightButton, {}, link->center());
+    QTest::mouseClick(form->Links(LinkText::WebSite), Qt::RightButton, {}, link->center());
     ClickNext();
-    QTest::mouseClick(form->webSiteButton, Qt::LeftButton);
+    QTest::mouseClick(form->ButtonFor(Button::WebSite), Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:9/info.html", "http://127.0.0.1:9/info.html"}));
     EXPECT_FALSE(form->isVisible());
 }
@@ -317,12 +320,12 @@ TEST_F(WizardTest, PadValuesCannotAddLinksOfTheirOwn)
     installed = "2.0";
     Start();
     ClickNext();
-    EXPECT_FALSE(form->webSiteLink->LinkRect(1).has_value());
+    EXPECT_FALSE(form->Links(LinkText::WebSite)->LinkRect(1).has_value());
     ClickNext();
-    EXPECT_FALSE(form->pageText->LinkRect(1).has_value());
-    const auto link = form->pageText->LinkRect(0);
+    EXPECT_FALSE(form->Links(LinkText::Page)->LinkRect(1).has_value());
+    const auto link = form->Links(LinkText::Page)->LinkRect(0);
     ASSERT_TRUE(link.has_value());
-    QTest::mouseClick(form->pageText, Qt::LeftButton, {}, link->center());
+    QTest::mouseClick(form->Links(LinkText::Page), Qt::LeftButton, {}, link->center());
     EXPECT_EQ(opened, (std::vector<std::string>{"mailto:" + pad.SupportEmail}));
     EXPECT_NE(Shown().find("Support address: mailto:help@sample.example</link><br><link>/usr/bin/xterm"),
               std::string::npos)
@@ -334,7 +337,7 @@ TEST_F(WizardTest, NextClickedWhileStepsRunIsIgnored)
     ServePad({});
     Start();
     // Arrives while the connection check processes messages.
-    QTimer::singleShot(0, form->nextButton, [this] { ClickNext(); });
+    QTimer::singleShot(0, form->ButtonFor(Button::Next), [this] { ClickNext(); });
     ClickNext();
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
@@ -357,10 +360,10 @@ TEST_F(WizardTest, WebSiteRowShowsWhatItOpens)
         ServePad(pad);
         Start();
         ClickNext();
-        EXPECT_EQ(form->webSiteLink->ShownText(), shown) << infoUrl;
-        const auto link = form->webSiteLink->LinkRect(0);
+        EXPECT_EQ(form->Links(LinkText::WebSite)->ShownText(), shown) << infoUrl;
+        const auto link = form->Links(LinkText::WebSite)->LinkRect(0);
         ASSERT_TRUE(link.has_value());
-        QTest::mouseClick(form->webSiteLink, Qt::LeftButton, {}, link->center());
+        QTest::mouseClick(form->Links(LinkText::WebSite), Qt::LeftButton, {}, link->center());
         EXPECT_EQ(opened, (std::vector<std::string>{shown})) << infoUrl;
         opened.clear();
         form.reset();

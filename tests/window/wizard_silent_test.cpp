@@ -16,7 +16,7 @@ TEST_F(WizardTest, SilentNewerShowsTheWindowAndWaitsForNext)
     // keys typed into another program never press Next.
     EXPECT_TRUE(form->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
-    EXPECT_EQ(Text(form->messageLine), "A new version of Sample App is available!");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)), "A new version of Sample App is available!");
 }
 
 TEST_F(WizardTest, AnInteractiveRunIsShownAndActivatedAsUsual)
@@ -52,9 +52,9 @@ TEST_F(WizardTest, NoConnectionWaitsOrEndsWithMinusTwoWhenSilent)
     Start();
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
-    EXPECT_EQ(Text(form->messageLine),
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)),
               "You are not connected to the Internet.\nPlease make an Internet connection and try again.");
-    EXPECT_EQ(Text(form->hintLine), "To close this Wizard, click Cancel.");
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::Hint)), "To close this Wizard, click Cancel.");
     EXPECT_FALSE(Done(StepEntry::VerifyConnection));
     EXPECT_TRUE(ended.empty());
     EXPECT_EQ(server.Hits("/pad.xml"), 1);
@@ -72,12 +72,12 @@ TEST_F(WizardTest, MissingPadWithAnsweringProbeGoesToTheFinishPage)
     ClickNext();
     EXPECT_EQ(probe.Hits(), 1);
     EXPECT_TRUE(Done(StepEntry::VerifyConnection));
-    EXPECT_EQ(Text(form->messageLine), "The PAD file with update information is not available.");
-    EXPECT_FALSE(form->stepEntries[StepEntry::CompareVersions]->isEnabled());
-    EXPECT_FALSE(form->stepEntries[StepEntry::DownloadUpdate]->isEnabled());
-    EXPECT_FALSE(form->stepEntries[StepEntry::ViewInstructions]->isEnabled());
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)), "The PAD file with update information is not available.");
+    EXPECT_FALSE(form->StepEntryLabel(StepEntry::CompareVersions)->isEnabled());
+    EXPECT_FALSE(form->StepEntryLabel(StepEntry::DownloadUpdate)->isEnabled());
+    EXPECT_FALSE(form->StepEntryLabel(StepEntry::ViewInstructions)->isEnabled());
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(Caption(form->nextButton), "Finish");
+    EXPECT_EQ(Caption(form->ButtonFor(Button::Next)), "Finish");
 
     form.reset();
     ended.clear();
@@ -116,34 +116,37 @@ TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
     EXPECT_EQ(form->windowTitle().toStdString(), "Quilvern Update Wizard");
-    EXPECT_EQ(Text(form->titleLine), "Check the latest version of: Sample App");
-    EXPECT_EQ(Text(form->installedVersion), "1.0");
-    EXPECT_EQ(Text(form->stepHeadline), "Comparing versions");
-    EXPECT_EQ(Text(form->messageLine), "A new version of Sample App is available!");
-    EXPECT_EQ(Text(form->hintLine), "To download the latest version, click Next.");
-    for (QLabel* value : {form->padVersion, form->releaseDate, form->fileName, form->fileSize, form->changeNotes})
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::Title)), "Check the latest version of: Sample App");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::InstalledVersion)), "1.0");
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), "Comparing versions");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)), "A new version of Sample App is available!");
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::Hint)), "To download the latest version, click Next.");
+    for (QLabel* value : {form->ValueLine(TextLine::PadVersion), form->ValueLine(TextLine::ReleaseDate),
+                          form->ValueLine(TextLine::FileName), form->ValueLine(TextLine::FileSize),
+                          form->ValueLine(TextLine::ChangeNotes)})
         EXPECT_TRUE(value->isVisible());
-    EXPECT_EQ(Text(form->padVersion), "2.0");
-    EXPECT_EQ(Text(form->fileName), "sample-2.0.zip");
-    EXPECT_EQ(Text(form->fileSize), "120 KB");
-    EXPECT_EQ(Text(form->changeNotes), "Fixed the printing.");
-    EXPECT_EQ(Text(form->releaseDate), ShortDateText({2026, 2, 9}));
-    EXPECT_EQ(form->webSiteLink->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
-    EXPECT_FALSE(form->pageText->isVisible());
+    EXPECT_EQ(Text(form->ValueLine(TextLine::PadVersion)), "2.0");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::FileName)), "sample-2.0.zip");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::FileSize)), "120 KB");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::ChangeNotes)), "Fixed the printing.");
+    EXPECT_EQ(Text(form->ValueLine(TextLine::ReleaseDate)), ShortDateText({2026, 2, 9}));
+    EXPECT_EQ(form->Links(LinkText::WebSite)->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
+    EXPECT_FALSE(form->Links(LinkText::Page)->isVisible());
     EXPECT_TRUE(Done(StepEntry::VerifyConnection));
     EXPECT_TRUE(Done(StepEntry::GetPadInformation));
     EXPECT_TRUE(Done(StepEntry::CompareVersions));
     EXPECT_FALSE(Done(StepEntry::DownloadUpdate));
     // The welcome text kept the name in its place holders.
-    EXPECT_NE(Flatten(form->pageText->ShownText()).find("help you update Sample App to the latest release."),
-              std::string::npos);
+    EXPECT_NE(
+        Flatten(form->Links(LinkText::Page)->ShownText()).find("help you update Sample App to the latest release."),
+        std::string::npos);
 
     folderChoices = {root + "/saved"};
     ClickNext();
     EXPECT_TRUE(fs::exists(root + "/saved/sample-2.0.zip"));
     EXPECT_EQ(prompts.size(), 1u);
     EXPECT_TRUE(Done(StepEntry::ViewInstructions));
-    EXPECT_EQ(Caption(form->nextButton), "Finish");
+    EXPECT_EQ(Caption(form->ButtonFor(Button::Next)), "Finish");
     EXPECT_EQ(Record().NextStep, Step::Closing);
     ClickNext();
     EXPECT_FALSE(form->isVisible());
@@ -167,14 +170,14 @@ TEST_F(WizardTest, WindowMadeFromARecordedErrorShowsItsErrorBox)
     form = std::make_unique<WizardWindow>(core, recorder);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(errors, (std::vector<std::string>{"Cannot open file x."}));
-    EXPECT_EQ(Text(form->messageLine), "message");
-    EXPECT_TRUE(form->padVersion->isVisible());
-    EXPECT_FALSE(form->stepEntries[StepEntry::DownloadUpdate]->isEnabled());
-    EXPECT_EQ(Flatten(form->pageText->ShownText()), "xy");
-    EXPECT_EQ(form->pageText->height(), 153);
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)), "message");
+    EXPECT_TRUE(form->ValueLine(TextLine::PadVersion)->isVisible());
+    EXPECT_FALSE(form->StepEntryLabel(StepEntry::DownloadUpdate)->isEnabled());
+    EXPECT_EQ(Flatten(form->Links(LinkText::Page)->ShownText()), "xy");
+    EXPECT_EQ(form->Links(LinkText::Page)->height(), 153);
     // In per cent, as shown.
-    EXPECT_EQ(form->downloadProgress->maximum(), 100);
-    EXPECT_EQ(form->downloadProgress->value(), 70);
+    EXPECT_EQ(form->DownloadProgress()->maximum(), 100);
+    EXPECT_EQ(form->DownloadProgress()->value(), 70);
     form.reset();
 }
 
