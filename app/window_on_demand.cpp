@@ -27,7 +27,7 @@ std::string PrivateFolderOf(const std::string& runFolder)
 
 }  // namespace
 
-void Report(const std::string& line)
+void ReportToScript(const std::string& line)
 {
     const std::string shown = "quilvern: " + EscapeForTerminal(line) + "\n";
     std::fwrite(shown.data(), 1, shown.size(), stderr);
@@ -48,7 +48,7 @@ void WindowOnDemand::Open()
                    !record_.Silent);
         return;
     }
-    PrepareToolkitEnvironment(PrivateFolderOf(record_.TempFolder));
+    PrepareToolkitEnvironment(PrivateFolderOf(record_.RunFolder));
     LoadedWindow loaded = OpenWindowModule(argc_, argv_, core_, recorder_);
     if (!loaded.Session) {
         moduleMissing_ = true;
@@ -62,7 +62,7 @@ void WindowOnDemand::Open()
 void WindowOnDemand::ErrorBoxDue(const std::string& text)
 {
     if (!cannotShow_) return;
-    Report(text);
+    ReportToScript(text);
     // A status of its own, so that a script never reads it as "an update is
     // available".
     record_.ExitCode = ExitCode::ErrorNotShown;
@@ -74,10 +74,10 @@ int WindowOnDemand::EndWithoutWindow()
     if (record_.NextStep == Step::DownloadUpdate)
         // Translators: one line for a script: %1 the program's name, %2 the
         // new version, %3 the installed one, %4 the download address.
-        Report(FillIn(Translate("%1: version %2 is available (installed: %3), download: %4"),
-                      {record_.AppName, record_.PadVersion, record_.Version, record_.DownloadUrl}));
+        ReportToScript(FillIn(Translate("%1: version %2 is available (installed: %3), download: %4"),
+                              {record_.AppName, record_.PadVersion, record_.Version, record_.DownloadUrl}));
     else if (!moduleMissing_)
-        Report(Translate("the wizard's window is due, but there is no display to show it on"));
+        ReportToScript(Translate("the wizard's window is due, but there is no display to show it on"));
     record_.ExitCode = ExitCode::UpdateAvailable;
     Diagnose("exit code " + std::to_string(static_cast<int>(record_.ExitCode)));
     return ProcessStatus(record_.ExitCode);
@@ -86,7 +86,7 @@ int WindowOnDemand::EndWithoutWindow()
 void WindowOnDemand::CannotShow(const std::string& why, bool say)
 {
     cannotShow_ = true;
-    if (say) Report(why);
+    if (say) ReportToScript(why);
     if (record_.Silent) return;
     record_.ExitCode = ExitCode::NoDisplay;
     EndProcessNow(record_.ExitCode);

@@ -43,6 +43,6 @@ private:
 };
 
 // One line on stderr for a script: values from the PAD file are escaped.
-void Report(const std::string& line);
+void ReportToScript(const std::string& line);
 
 }  // namespace quilvern

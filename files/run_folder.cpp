@@ -122,7 +122,7 @@ struct ProcessRun {
     // The handler lets go of the folder before its descriptors close.
     ~ProcessRun() { ReleaseRunFolder(); }
     std::unique_ptr<RunFolder> Folder;  // a static owner: removed after main returns and on std::exit
-    std::size_t Parent = 0;             // the index in TempFolderParents() of the parent in use
+    std::size_t Parent = 0;             // the index in PrivateFolderParents() of the parent in use
     std::string PrivateFolder;          // the private folder under it
 };
 
@@ -144,7 +144,7 @@ std::string StartFrom(std::size_t first, const std::string& skip, std::string* p
 {
     InstallSignalCleanup();
     Stop();
-    const std::vector<std::string> parents = TempFolderParents();
+    const std::vector<std::string> parents = PrivateFolderParents();
     std::string lastPrivate = skip;
     for (std::size_t i = first; i < parents.size(); ++i) {
         const std::string privateFolder = PrivateFolderUnder(parents[i]);

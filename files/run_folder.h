@@ -51,7 +51,7 @@ void RemoveStaleRunFolders(const std::string& privateFolder, std::chrono::second
 inline constexpr std::chrono::seconds StaleRunFolderAge = std::chrono::hours(24);
 
 // The run folder of this process, ending in "/": made under the private
-// folder of the first parent (see TempFolderParents) where one can be made,
+// folder of the first parent (see PrivateFolderParents) where one can be made,
 // and made anew (the old one removed) on each later call. Removed at the
 // normal end of the program, on std::exit, and when a signal ends the
 // process. "" when no private folder or run folder can be made; each

@@ -105,7 +105,7 @@ std::string Environment(const char* name)
 
 }  // namespace
 
-std::vector<std::string> TempFolderParents()
+std::vector<std::string> PrivateFolderParents()
 {
     std::vector<std::string> parents;
     for (const std::string& parent : {Environment("TMPDIR"), std::string("/tmp"), Environment("XDG_RUNTIME_DIR")})
@@ -116,7 +116,7 @@ std::vector<std::string> TempFolderParents()
     return parents;
 }
 
-std::string GetTempFolder(const std::vector<std::string>& parents)
+std::string FindPrivateFolder(const std::vector<std::string>& parents)
 {
     for (const auto& parent : parents) {
         std::string folder = PrivateFolderUnder(parent);
@@ -125,9 +125,9 @@ std::string GetTempFolder(const std::vector<std::string>& parents)
     return {};
 }
 
-std::string GetTempFolder()
+std::string FindPrivateFolder()
 {
-    return GetTempFolder(TempFolderParents());
+    return FindPrivateFolder(PrivateFolderParents());
 }
 
 }  // namespace quilvern

@@ -19,7 +19,7 @@ namespace quilvern {
 // The parents tried in turn: $TMPDIR, /tmp, $XDG_RUNTIME_DIR, and
 // $XDG_CACHE_HOME (else ~/.cache), as the wizard was started (see
 // StartedValue); unset or empty ones are left out.
-std::vector<std::string> TempFolderParents();
+std::vector<std::string> PrivateFolderParents();
 
 // The private folder under parent, made when missing, ending in "/"; "" when
 // parent cannot be used.
@@ -27,9 +27,9 @@ std::string PrivateFolderUnder(const std::string& parent);
 
 // The private folder under the first usable parent, ending in "/"; "" when
 // none can be used.
-std::string GetTempFolder(const std::vector<std::string>& parents);
+std::string FindPrivateFolder(const std::vector<std::string>& parents);
 
-// The real thing, over TempFolderParents().
-std::string GetTempFolder();
+// The real thing, over PrivateFolderParents().
+std::string FindPrivateFolder();
 
 }  // namespace quilvern

@@ -40,7 +40,7 @@ void Check(bool condition)
 void ExpectNotFound(LinkMarkupDocument& document, int number)
 {
     try {
-        document.UpdateDynamicTag(number, "x");
+        document.FillPlaceholder(number, "x");
     } catch (const std::runtime_error& error) {
         Check(std::strcmp(error.what(), "TJvCustomLinkLabel.UpdateDynamicTag: Tag not found") == 0);
         return;
@@ -179,8 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int n = 0; n < count; ++n) {
         const std::string_view content =
             parts.size() > 1 ? parts[1 + static_cast<std::size_t>(n) % (parts.size() - 1)] : std::string_view();
-        document.UpdateDynamicTag(n, content);
-        display.UpdateDynamicTag(n, DisplayUtf8(content));
+        document.FillPlaceholder(n, content);
+        display.FillPlaceholder(n, DisplayUtf8(content));
     }
     CheckSameStructure(document, display);
     ExpectNotFound(document, count);

@@ -92,10 +92,10 @@ void CheckPadFields(std::string_view text)
         if (const auto date = ReleaseDate(fields)) {
             Check(date->Year >= 1 && date->Year <= 9999 && date->Month >= 1 && date->Month <= 12);
             Check(date->Day >= 1 && date->Day <= 31);
-            Check(StrToInt(fields.ReleaseYear) == date->Year && StrToInt(fields.ReleaseMonth) == date->Month &&
-                  StrToInt(fields.ReleaseDay) == date->Day);
+            Check(ParseInteger(fields.ReleaseYear) == date->Year && ParseInteger(fields.ReleaseMonth) == date->Month &&
+                  ParseInteger(fields.ReleaseDay) == date->Day);
         }
-    } catch (const ConversionError&) {
+    } catch (const NotAnIntegerError&) {
         // A bad release date text is reported by the caller's error box.
     }
 }

@@ -132,9 +132,9 @@ void CheckInteger(std::string_view text)
     const auto value = ReadIntegerText(text);
     bool raised = false;
     try {
-        const std::int32_t converted = StrToInt(text);
+        const std::int32_t converted = ParseInteger(text);
         Check(value && converted == *value);
-    } catch (const ConversionError&) {
+    } catch (const NotAnIntegerError&) {
         raised = true;
     }
     Check(raised == !value);

@@ -81,9 +81,9 @@ std::optional<CalendarDate> ReleaseDate(const PadFieldValues& fields)
         return std::nullopt;
     }
     // This order decides which bad text the conversion error names.
-    const int day = StrToInt(fields.ReleaseDay);
-    const int month = StrToInt(fields.ReleaseMonth);
-    const int year = StrToInt(fields.ReleaseYear);
+    const int day = ParseInteger(fields.ReleaseDay);
+    const int month = ParseInteger(fields.ReleaseMonth);
+    const int year = ParseInteger(fields.ReleaseYear);
     if (year < 1 || year > 9999 || month < 1 || month > 12) return std::nullopt;
     if (day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
     return CalendarDate{year, month, day};

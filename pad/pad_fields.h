@@ -55,7 +55,7 @@ struct CalendarDate {
 
 // The release date when year, month and day texts are all non-empty and
 // form a valid Gregorian date (year 1 to 9999); nullopt otherwise. Converts
-// day first, then month, then year, and raises ConversionError for the first
+// day first, then month, then year, and raises NotAnIntegerError for the first
 // text that is not an integer.
 std::optional<CalendarDate> ReleaseDate(const PadFieldValues& fields);
 

@@ -31,7 +31,7 @@ PadReport CheckPadText(std::string source, SharedText text, const std::optional<
     bool dateFailed = false;
     try {
         if (const auto date = ReleaseDate(fields)) report.DateShown = IsoDateText(*date);
-    } catch (const ConversionError& error) {
+    } catch (const NotAnIntegerError& error) {
         report.DateError = ErrorBoxText(error.what());
         dateFailed = true;
     }

@@ -4,6 +4,6 @@
 
 namespace quilvern {
 
-PrivateFolder::PrivateFolder() : run_(GetTempFolder()) {}
+PrivateFolder::PrivateFolder() : run_(FindPrivateFolder()) {}
 
 }  // namespace quilvern

@@ -136,7 +136,7 @@ void CheckReleaseDate(const PadFieldValues& fields, const ElementOffset& offsetO
             sink.Add("release-date", "", offsetOf("Program_Release_Year"),
                      "year " + Quoted(fields.ReleaseYear) + ", month " + Quoted(fields.ReleaseMonth) + ", day " +
                          Quoted(fields.ReleaseDay) + " is no calendar date: the wizard shows no release date");
-    } catch (const ConversionError&) {
+    } catch (const NotAnIntegerError&) {
         // Reported above: every part was checked with the same reader.
     }
 }

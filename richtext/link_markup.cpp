@@ -222,7 +222,7 @@ void LinkMarkupDocument::SetMarkup(std::string_view markup)
     Rebuild();
 }
 
-void LinkMarkupDocument::UpdateDynamicTag(int number, std::string_view markup)
+void LinkMarkupDocument::FillPlaceholder(int number, std::string_view markup)
 {
     if (number < 0 || number >= PlaceholderCount())
         throw std::runtime_error("TJvCustomLinkLabel.UpdateDynamicTag: Tag not found");

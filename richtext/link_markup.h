@@ -60,7 +60,7 @@ public:
     // Shows markup in place of place holder `number`. Throws
     // std::runtime_error("TJvCustomLinkLabel.UpdateDynamicTag: Tag not found")
     // for a number the text does not hold, leaving everything as it was.
-    void UpdateDynamicTag(int number, std::string_view markup);
+    void FillPlaceholder(int number, std::string_view markup);
 
     // What is shown, in reading order; adjacent text of equal style and link
     // is one element.

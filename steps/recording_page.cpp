@@ -33,17 +33,17 @@ std::string RecordingPage::LinksShown(LinkText text) const
     for (int number = 0;; ++number) {
         at = shown.find(tag, at);
         if (at == std::string::npos) break;
-        const auto content = links.Dynamic.find(number);
-        const std::string value = content == links.Dynamic.end() ? std::string() : content->second;
+        const auto content = links.Placeholders.find(number);
+        const std::string value = content == links.Placeholders.end() ? std::string() : content->second;
         shown.replace(at, tag.size(), value);
         at += value.size();
     }
     return shown;
 }
 
-void RecordingPage::SetCaption(const std::string& caption)
+void RecordingPage::SetWindowTitle(const std::string& caption)
 {
-    Caption = caption;
+    WindowTitle = caption;
 }
 
 void RecordingPage::ShowText(TextLine line, const SharedText& text)
@@ -99,12 +99,12 @@ void RecordingPage::SetLinkText(LinkText text, std::string markup)
 {
     Links& links = LinkTexts[text];
     links.Text = std::move(markup);
-    links.Dynamic.clear();  // a new text numbers its place holders anew
+    links.Placeholders.clear();  // a new text numbers its place holders anew
 }
 
-void RecordingPage::FillPlaceHolder(LinkText text, int number, std::string markup)
+void RecordingPage::FillPlaceholder(LinkText text, int number, std::string markup)
 {
-    LinkTexts[text].Dynamic[number] = std::move(markup);
+    LinkTexts[text].Placeholders[number] = std::move(markup);
 }
 
 void RecordingPage::SetPageTextArea(PageTextArea area)
@@ -127,9 +127,9 @@ void RecordingPage::SetProgress(int maximum, int position)
     ProgressReports.push_back({maximum, position});
 }
 
-void RecordingPage::ShowStepRunning(bool running)
+void RecordingPage::ShowTransferRunning(bool running)
 {
-    StepRunning.push_back(running);
+    TransferRunning.push_back(running);
 }
 
 bool RecordingPage::CanCancel() const

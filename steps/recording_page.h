@@ -21,8 +21,8 @@ public:
     explicit RecordingPage(DateFormat formatDate = {});
 
     struct Links {
-        std::optional<std::string> Text;     // set when the text was replaced
-        std::map<int, std::string> Dynamic;  // place holder contents by number
+        std::optional<std::string> Text;          // set when the text was replaced
+        std::map<int, std::string> Placeholders;  // place holder contents by number
     };
     struct Progress {
         int Maximum = 0;
@@ -30,7 +30,7 @@ public:
     };
 
     // What the steps left; a thing the steps never touched has no entry.
-    std::optional<std::string> Caption;
+    std::optional<std::string> WindowTitle;
     std::map<TextLine, SharedText> Texts;  // a cleared line holds ""
     // Lines that show a date, so that a window shown later writes it in its
     // own format.
@@ -46,7 +46,7 @@ public:
     std::optional<bool> PageTextShown;
     std::optional<bool> ProgressShown;
     std::vector<Progress> ProgressReports;  // in order; the last is what the bar shows
-    std::vector<bool> StepRunning;          // each report of a running transfer, in order
+    std::vector<bool> TransferRunning;      // each report of a running transfer, in order
     // Nobody sees a recording page, so nobody can cancel, unless a test says so.
     bool Cancellable = false;
     bool WindowShown = false;
@@ -72,7 +72,7 @@ public:
     // The shown text of a text with links: its markup with the place holders filled.
     std::string LinksShown(LinkText text) const;
 
-    void SetCaption(const std::string& caption) override;
+    void SetWindowTitle(const std::string& caption) override;
     void ShowText(TextLine line, const SharedText& text) override;
     void ClearText(TextLine line) override;
     void ShowDate(TextLine line, const CalendarDate& date) override;
@@ -83,12 +83,12 @@ public:
     void MarkStepFailed(StepEntry entry) override;
     void MarkStepSkipped(StepEntry entry) override;
     void SetLinkText(LinkText text, std::string markup) override;
-    void FillPlaceHolder(LinkText text, int number, std::string markup) override;
+    void FillPlaceholder(LinkText text, int number, std::string markup) override;
     void SetPageTextArea(PageTextArea area) override;
     void ShowPageText(bool shown) override;
     void ShowProgress(bool shown) override;
     void SetProgress(int maximum, int position) override;
-    void ShowStepRunning(bool running) override;
+    void ShowTransferRunning(bool running) override;
     bool CanCancel() const override;
     void ShowWindow() override;
     void CloseWindow() override;

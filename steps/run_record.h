@@ -22,8 +22,8 @@ enum class Step {
     Instructions = 6,
     UpToDate = 7,
     FinishPage = 8,
-    Finished = 10,  // the finish page is showing
-    Closing = 11,   // the next Next (Finish) closes the window
+    FinishPageShown = 10,  // the finish page is showing
+    Closing = 11,          // the next Next (Finish) closes the window
 };
 
 struct RunRecord : Settings {
@@ -34,7 +34,7 @@ struct RunRecord : Settings {
     std::string DownloadUrl;     // address of the update file
     std::string CompanyUrl;      // the author's web site
     std::string SupportEmail;    // support e-mail address
-    std::string TempFolder;      // the run's temporary folder, always ending in a separator
+    std::string RunFolder;       // the run's temporary folder, always ending in a separator
     std::string UpdateFileName;  // the file name DownloadUrl saves under
     std::string SaveFolder;      // folder the user chose for the update
     // Remarks (of the settings) becomes the composed closing text of the

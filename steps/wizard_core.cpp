@@ -15,7 +15,7 @@
 #include "steps/process_end.h"
 #include "steps/progress_scale.h"
 #include "steps/signed_files.h"
-#include "steps/temp_folder_check.h"
+#include "steps/run_folder_check.h"
 #include "text/quoted_text.h"
 #include "text/translation.h"
 #include "transfer/address_policy.h"
@@ -54,7 +54,7 @@ void WizardCore::ShowError(const std::exception& error)
 void WizardCore::Start()
 {
     std::string problems;
-    record_.TempFolder = StartRunFolder(&problems);
+    record_.RunFolder = StartRunFolder(&problems);
     if (!problems.empty()) Diagnose(problems);
     try {
         AdvanceWizard();
@@ -166,19 +166,19 @@ bool WizardCore::ReadPadFields()
     return !record_.PadVersion.empty() && !record_.DownloadUrl.empty();
 }
 
-bool WizardCore::DownloadFile(const std::string& address, const std::string& destination, bool withProgress)
+bool WizardCore::DownloadFromPadAddress(const std::string& address, const std::string& destination, bool withProgress)
 {
-    return static_cast<bool>(Fetch(address, destination, withProgress, AddressUse::DownloadFromPad, 0));
+    return static_cast<bool>(DownloadWithPage(address, destination, withProgress, AddressUse::DownloadFromPad, 0));
 }
 
-DownloadResult WizardCore::Fetch(const std::string& address, const std::string& destination, bool withProgress,
-                                 AddressUse use, std::uint64_t maxBytes)
+DownloadResult WizardCore::DownloadWithPage(const std::string& address, const std::string& destination,
+                                            bool withProgress, AddressUse use, std::uint64_t maxBytes)
 {
     if (NamesExistingFile(destination)) RemoveFile(destination);
     page_->ProcessMessages();
     DownloadRequest request;
     request.Address = address;
-    request.Destination = destination.empty() ? record_.TempFolder + "quilvern.tmp" : destination;
+    request.Destination = destination.empty() ? record_.RunFolder + "quilvern.tmp" : destination;
     request.Use = use;
     request.MaxBytes = maxBytes;
     // The PAD file and the probes are read, not saved: a compressed answer
@@ -186,7 +186,7 @@ DownloadResult WizardCore::Fetch(const std::string& address, const std::string& 
     request.AcceptCompressed = use == AddressUse::DownloadFromSettings;
     if (withProgress) {
         request.Progress = [this](std::uint64_t progress, std::uint64_t progressMax) {
-            return DownloadProgress(progress, progressMax);
+            return ShowProgressAndAskCancel(progress, progressMax);
         };
     } else if (page_->CanCancel()) {
         // The window keeps answering, and Cancel acts at once, also while a
@@ -208,7 +208,7 @@ DownloadResult WizardCore::Fetch(const std::string& address, const std::string& 
     return result;
 }
 
-bool WizardCore::DownloadProgress(std::uint64_t progress, std::uint64_t progressMax)
+bool WizardCore::ShowProgressAndAskCancel(std::uint64_t progress, std::uint64_t progressMax)
 {
     const ProgressScale bar = ScaleProgress(progress, progressMax);
     page_->SetProgress(bar.Maximum, bar.Position);
@@ -218,8 +218,8 @@ bool WizardCore::DownloadProgress(std::uint64_t progress, std::uint64_t progress
 
 class WizardCore::RunningTransfer {
 public:
-    explicit RunningTransfer(WizardPage& page) : page_(page) { page_.ShowStepRunning(true); }
-    ~RunningTransfer() { page_.ShowStepRunning(false); }
+    explicit RunningTransfer(WizardPage& page) : page_(page) { page_.ShowTransferRunning(true); }
+    ~RunningTransfer() { page_.ShowTransferRunning(false); }
     RunningTransfer(const RunningTransfer&) = delete;
     RunningTransfer& operator=(const RunningTransfer&) = delete;
 
@@ -237,11 +237,11 @@ bool WizardCore::VerifyConnection(bool& writeFailed)
         // no probe is asked then.
         if (writeFailed) return false;
         const DownloadResult result =
-            Fetch(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
+            DownloadWithPage(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
         writeFailed = result.Why == DownloadResult::Reason::WriteFailed;
         return static_cast<bool>(result);
     };
-    return CheckConnection(download, record_.PadFile, record_.TempFolder, build::ProbeUrl1, build::ProbeUrl2);
+    return CheckConnection(download, record_.PadFile, record_.RunFolder, build::ProbeUrl1, build::ProbeUrl2);
 }
 
 bool WizardCore::SignatureHolds(const std::string& address, const std::string& file, const std::string& fileName,
@@ -250,7 +250,7 @@ bool WizardCore::SignatureHolds(const std::string& address, const std::string& f
     if (record_.PublicKey.empty()) return true;
     // The signature comes the way the file it signs came.
     auto download = [this, use](const std::string& from, const std::string& to) {
-        return static_cast<bool>(Fetch(from, to, false, use, MaxSignatureFileBytes));
+        return static_cast<bool>(DownloadWithPage(from, to, false, use, MaxSignatureFileBytes));
     };
     const bool holds = static_cast<bool>(CheckSignatureOf(download, record_.PublicKey, address, file, fileName));
     // Cancel pressed meanwhile: nothing more happens with the file.
@@ -267,13 +267,13 @@ void WizardCore::DropUnsignedPad(const std::string& padFile)
 
 bool WizardCore::UpdateSignatureHolds()
 {
-    const std::string update = record_.TempFolder + record_.UpdateFileName;
+    const std::string update = record_.RunFolder + record_.UpdateFileName;
     if (SignatureHolds(record_.DownloadUrl, update, record_.UpdateFileName, AddressUse::DownloadFromPad)) return true;
     RemoveFile(update);
     return false;
 }
 
-std::string WizardCore::BrowseForFolder(const std::string& title, int /*flags: only file-system folders*/)
+std::string WizardCore::ChooseFolder(const std::string& title, int /*flags: only file-system folders*/)
 {
     return page_->ChooseFolder(title);
 }
@@ -292,7 +292,7 @@ bool WizardCore::RunStep(Step step)
     case Step::Instructions: goOn = InstructionsStep(); break;
     case Step::UpToDate: goOn = UpToDateStep(); break;
     case Step::FinishPage: goOn = FinishStep(); break;
-    case Step::Finished:
+    case Step::FinishPageShown:
     case Step::Closing: break;
     }
     if (!skipMessagesAfterStep_ && !ProcessEndRequested()) page_->ProcessMessages();
@@ -327,14 +327,14 @@ bool WizardCore::SettingsIntakeStep()
 
 bool WizardCore::WelcomeStep()
 {
-    page_->SetCaption(Translate(messages::WindowCaption));
+    page_->SetWindowTitle(Translate(messages::WindowCaption));
     page_->ShowText(TextLine::Title, messages::CheckingVersionOf(record_.AppName));
     page_->ShowText(TextLine::InstalledVersion,
                     record_.VersionDisplay.empty() ? record_.Version : record_.VersionDisplay);
     page_->ClearText(TextLine::StepHeadline);
     const std::string name = InOwnDirection(record_.AppName);
-    page_->FillPlaceHolder(LinkText::Page, 0, name);
-    page_->FillPlaceHolder(LinkText::Page, 1, name);
+    page_->FillPlaceholder(LinkText::Page, 0, name);
+    page_->FillPlaceholder(LinkText::Page, 1, name);
     page_->SetPageTextArea(PageTextArea::Tall);
     page_->ShowPageText(true);
     record_.NextStep = Step::VerifyConnection;
@@ -350,7 +350,7 @@ bool WizardCore::VerifyConnectionStep()
     // A full or read-only temporary folder is no missing connection: the
     // run moves on to the next parent folder, or stops as without one.
     while (!connected && writeFailed) {
-        if (!MoveTempFolder(record_)) return false;
+        if (!MoveToNextRunFolder(record_)) return false;
         connected = VerifyConnection(writeFailed);
     }
     if (connected) {
@@ -368,7 +368,7 @@ bool WizardCore::VerifyConnectionStep()
 bool WizardCore::RetrievePadStep()
 {
     ShowTextLine(TextLine::StepHeadline, Translate(messages::RetrievingPad));
-    const std::string padFile = record_.TempFolder + "quilvern.xml";
+    const std::string padFile = record_.RunFolder + "quilvern.xml";
     DropUnsignedPad(padFile);
     if (NamesExistingFile(padFile)) {
         record_.PadText = ReadFileText(padFile);
@@ -436,7 +436,8 @@ bool WizardCore::DownloadUpdateStep()
         if (!safeName)
             Diagnose("update file name " + QuotedValue(record_.UpdateFileName) +
                      " is no plain file name (empty, starting with \".\" or holding a path separator): not downloaded");
-        downloaded = safeName && DownloadFile(record_.DownloadUrl, record_.TempFolder + record_.UpdateFileName, true) &&
+        downloaded = safeName &&
+                     DownloadFromPadAddress(record_.DownloadUrl, record_.RunFolder + record_.UpdateFileName, true) &&
                      UpdateSignatureHolds();
         page_->ShowProgress(false);
         page_->EnableButton(Button::Next, true);
@@ -447,9 +448,9 @@ bool WizardCore::DownloadUpdateStep()
         record_.NextStep = Step::FinishPage;
         return true;
     }
-    record_.SaveFolder = BrowseForFolder(messages::SaveFolderPrompt(record_.UpdateFileName), 1);
+    record_.SaveFolder = ChooseFolder(messages::SaveFolderPrompt(record_.UpdateFileName), 1);
     const bool chosen = !record_.SaveFolder.empty();
-    if (!chosen || !CopyUpdateFile(record_.TempFolder, record_.SaveFolder, record_.UpdateFileName)) {
+    if (!chosen || !CopyUpdateFile(record_.RunFolder, record_.SaveFolder, record_.UpdateFileName)) {
         page_->MarkStepFailed(StepEntry::DownloadUpdate);
         ShowTextLine(TextLine::Message, Translate(chosen ? messages::SaveFailedAtLocation : messages::SaveFailed));
         ShowTextLine(TextLine::Hint, Translate(messages::TryAgainOrCancel));
@@ -471,7 +472,7 @@ bool WizardCore::InstructionsStep()
     page_->SetLinkText(LinkText::Page, "<dynamic>");
     record_.Remarks = InstructionsText(record_.Remarks, record_.SaveFolder, record_.UpdateFileName, record_.AppName);
     page_->ShowPageText(true);
-    page_->FillPlaceHolder(LinkText::Page, 0, record_.Remarks);
+    page_->FillPlaceholder(LinkText::Page, 0, record_.Remarks);
     page_->MarkStepDone(StepEntry::ViewInstructions);
     record_.NextStep = Step::FinishPage;
     return true;
@@ -487,7 +488,7 @@ bool WizardCore::UpToDateStep()
     // Any remarks from the settings are replaced.
     record_.Remarks = ThankYouText(record_.AppName, record_.SupportEmail);
     page_->ShowPageText(true);
-    page_->FillPlaceHolder(LinkText::Page, 0, record_.Remarks);
+    page_->FillPlaceholder(LinkText::Page, 0, record_.Remarks);
     record_.NextStep = Step::FinishPage;
     return true;
 }
@@ -503,7 +504,7 @@ bool WizardCore::FinishStep()
     } else {
         page_->EnableButton(Button::Cancel, false);
     }
-    record_.NextStep = Step::Finished;
+    record_.NextStep = Step::FinishPageShown;
     return record_.Silent;
 }
 

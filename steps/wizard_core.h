@@ -56,17 +56,17 @@ public:
     void OpenUrl(const std::string& address);
 
     bool ReadPadFields();
-    bool DownloadFile(const std::string& address, const std::string& destination, bool withProgress);
+    bool DownloadFromPadAddress(const std::string& address, const std::string& destination, bool withProgress);
     // True asks the download to stop (the user pressed Cancel).
-    bool DownloadProgress(std::uint64_t progress, std::uint64_t progressMax);
-    std::string BrowseForFolder(const std::string& title, int flags);
+    bool ShowProgressAndAskCancel(std::uint64_t progress, std::uint64_t progressMax);
+    std::string ChooseFolder(const std::string& title, int flags);
 
 private:
     // withProgress: the bar follows the download. Without it, a transfer the
     // page can cancel still lets the window process messages and stops on
     // Cancel; one nobody can cancel has a bound on its whole time.
-    DownloadResult Fetch(const std::string& address, const std::string& destination, bool withProgress, AddressUse use,
-                         std::uint64_t maxBytes);
+    DownloadResult DownloadWithPage(const std::string& address, const std::string& destination, bool withProgress,
+                                    AddressUse use, std::uint64_t maxBytes);
     // Shows that a transfer runs for as long as it lives.
     class RunningTransfer;
     // writeFailed: a file of the check could not be written here.

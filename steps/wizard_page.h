@@ -60,7 +60,7 @@ class WizardPage {
 public:
     virtual ~WizardPage() = default;
 
-    virtual void SetCaption(const std::string& caption) = 0;  // the window's
+    virtual void SetWindowTitle(const std::string& caption) = 0;  // the window's
     // Shows the line with this text; CR LF breaks it. A page that keeps the
     // text shares it (a value of a 16 MiB PAD file is never copied whole).
     virtual void ShowText(TextLine line, const SharedText& text) = 0;
@@ -80,7 +80,7 @@ public:
     // Replacing a text numbers its place holders anew. The markup is the
     // page's to keep.
     virtual void SetLinkText(LinkText text, std::string markup) = 0;
-    virtual void FillPlaceHolder(LinkText text, int number, std::string markup) = 0;
+    virtual void FillPlaceholder(LinkText text, int number, std::string markup) = 0;
     virtual void SetPageTextArea(PageTextArea area) = 0;
     // The page text covers the information rows while shown.
     virtual void ShowPageText(bool shown) = 0;
@@ -92,7 +92,7 @@ public:
     // A transfer runs (the PAD file, a probe, the update): the page shows it
     // is busy, and no key may press a button by accident meanwhile; only a
     // click on Cancel, or Escape, cancels.
-    virtual void ShowStepRunning(bool running) = 0;
+    virtual void ShowTransferRunning(bool running) = 0;
     // Whether someone sees the page and can cancel a running transfer.
     virtual bool CanCancel() const = 0;
 

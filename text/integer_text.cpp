@@ -58,16 +58,16 @@ std::optional<std::int32_t> ReadIntegerText(std::string_view text)
     return ReadDecimal(text);
 }
 
-ConversionError::ConversionError(std::string_view text)
+NotAnIntegerError::NotAnIntegerError(std::string_view text)
     // Translators: %1 is the text that is not a number.
     : std::runtime_error(FillIn(Translate("'%1' is not a valid integer value"), {QuoteOutsideText(text)}))
 {
 }
 
-std::int32_t StrToInt(std::string_view text)
+std::int32_t ParseInteger(std::string_view text)
 {
     if (auto value = ReadIntegerText(text)) return *value;
-    throw ConversionError(text);
+    throw NotAnIntegerError(text);
 }
 
 }  // namespace quilvern

@@ -18,12 +18,12 @@ std::optional<std::int32_t> ReadIntegerText(std::string_view text);
 
 // The conversion error raised for a text that is not an integer; its message
 // reads "'<text>' is not a valid integer value".
-class ConversionError : public std::runtime_error {
+class NotAnIntegerError : public std::runtime_error {
 public:
-    explicit ConversionError(std::string_view text);
+    explicit NotAnIntegerError(std::string_view text);
 };
 
-// Like ReadIntegerText, but raises ConversionError for a non-integer.
-std::int32_t StrToInt(std::string_view text);
+// Like ReadIntegerText, but raises NotAnIntegerError for a non-integer.
+std::int32_t ParseInteger(std::string_view text);
 
 }  // namespace quilvern

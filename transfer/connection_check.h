@@ -4,7 +4,7 @@
 
 namespace quilvern {
 
-// download(address, destination): the wizard's DownloadFile without progress.
+// download(address, destination): the wizard's DownloadFromPadAddress without progress.
 using PlainDownload = std::function<bool(const std::string& address, const std::string& destination)>;
 
 // The PAD address into tempFolder + "quilvern.xml"; only when that fails the

@@ -54,27 +54,27 @@ const LinkMarkupDocument& LinkLabel::Display() const
     return displayDocument_ ? *displayDocument_ : *document_;
 }
 
-void LinkLabel::SetCaption(std::string markup)
+void LinkLabel::SetMarkup(std::string markup)
 {
-    caption_ = std::move(markup);
-    document_->SetMarkup(caption_);
-    if (IsValidUtf8(caption_))
+    markup_ = std::move(markup);
+    document_->SetMarkup(markup_);
+    if (IsValidUtf8(markup_))
         displayDocument_.reset();
     else
-        displayDocument_ = std::make_unique<LinkMarkupDocument>(DisplayUtf8(caption_));
+        displayDocument_ = std::make_unique<LinkMarkupDocument>(DisplayUtf8(markup_));
     pressedLink_ = -1;
     focusedLink_ = -1;
     Relayout();
 }
 
-void LinkLabel::UpdateDynamicTag(int number, const std::string& markup)
+void LinkLabel::FillPlaceholder(int number, const std::string& markup)
 {
-    document_->UpdateDynamicTag(number, markup);  // throws before anything changes
+    document_->FillPlaceholder(number, markup);  // throws before anything changes
     if (!displayDocument_ && !IsValidUtf8(markup)) {
         // Everything so far reads the same for display; this does not.
         displayDocument_ = std::make_unique<LinkMarkupDocument>(*document_);
     }
-    if (displayDocument_) displayDocument_->UpdateDynamicTag(number, DisplayUtf8(markup));
+    if (displayDocument_) displayDocument_->FillPlaceholder(number, DisplayUtf8(markup));
     pressedLink_ = -1;
     focusedLink_ = -1;
     Relayout();

@@ -31,13 +31,13 @@ public:
 
     // Replaces the markup; place holders are numbered again from 0. The
     // markup is kept as given (moved in: it may be megabytes).
-    void SetCaption(std::string markup);
-    const std::string& Caption() const { return caption_; }
+    void SetMarkup(std::string markup);
+    const std::string& Markup() const { return markup_; }
 
     // Shows markup in place of the place holder with that number and repaints
     // at once. Raises std::runtime_error("TJvCustomLinkLabel.UpdateDynamicTag:
     // Tag not found") for a number the text does not hold.
-    void UpdateDynamicTag(int number, const std::string& markup);
+    void FillPlaceholder(int number, const std::string& markup);
 
     // Takes the height of its text after each layout (the web site row), up to
     // `maxLines` lines when that is above 0: a value row grows no further
@@ -129,7 +129,7 @@ private:
     // The widget whose background the label is drawn on.
     const QWidget* BackgroundSource() const;
 
-    std::string caption_;
+    std::string markup_;
     // The text as given, for link texts, and as converted for display, for
     // what is laid out; the conversion keeps every ASCII byte, so both read
     // into the same elements and link numbers. Text that is UTF-8 already

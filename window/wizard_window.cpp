@@ -171,7 +171,7 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* capt
 
 }  // namespace
 
-void SetLabelCaption(QLabel* label, std::string_view text)
+void SetLabelText(QLabel* label, std::string_view text)
 {
     // A label is given at most what it can show (a caption that grows with
     // its text, what its panel can), so a 16 MiB value costs no more than a
@@ -353,7 +353,7 @@ void WizardWindow::BuildPageText()
 {
     pageText_ = new LinkLabel(mainArea_);
     pageText_->setGeometry(PageTextPlace);
-    pageText_->SetCaption(WelcomeText());
+    pageText_->SetMarkup(WelcomeText());
     // What does not fit (a long name, a long remark) scrolls into view.
     pageText_->SetScrollable(true);
     pageText_->raise();
@@ -439,7 +439,7 @@ void WizardWindow::Apply(const RecordingPage& state)
 {
     // Texts before visibility, texts with links before their place holders:
     // the same order the steps use. Opened addresses are not opened again.
-    if (state.Caption) SetCaption(*state.Caption);
+    if (state.WindowTitle) SetWindowTitle(*state.WindowTitle);
     for (const auto& [line, text] : state.Texts) {
         if (const auto date = state.Dates.find(line); date != state.Dates.end())
             ShowDate(line, date->second);
@@ -450,7 +450,7 @@ void WizardWindow::Apply(const RecordingPage& state)
     if (state.PageArea) SetPageTextArea(*state.PageArea);
     for (const auto& [text, links] : state.LinkTexts) {
         if (links.Text) SetLinkText(text, *links.Text);
-        for (const auto& [number, markup] : links.Dynamic) FillPlaceHolder(text, number, markup);
+        for (const auto& [number, markup] : links.Placeholders) FillPlaceholder(text, number, markup);
     }
     if (state.PageTextShown) ShowPageText(*state.PageTextShown);
     if (state.ProgressShown) ShowProgress(*state.ProgressShown);
@@ -598,7 +598,7 @@ LinkLabel* WizardWindow::Links(LinkText text) const
     return row ? static_cast<LinkLabel*>(row->Value) : nullptr;
 }
 
-void WizardWindow::SetCaption(const std::string& caption)
+void WizardWindow::SetWindowTitle(const std::string& caption)
 {
     setWindowTitle(QString::fromStdString(DisplayUtf8(caption)));
 }
@@ -608,14 +608,14 @@ void WizardWindow::ShowText(TextLine line, const SharedText& text)
     QLabel* label = LineLabel(line);
     // The hint stays hidden under the progress bar until the bar goes.
     label->setVisible(line != TextLine::Hint || downloadProgress_->isHidden());
-    SetLabelCaption(label, text.View());
+    SetLabelText(label, text.View());
     if (line == TextLine::Message && !label->text().trimmed().isEmpty())
         AnnounceTextChange(label, {nextButton_, cancelButton_, webSiteButton_});
 }
 
 void WizardWindow::ClearText(TextLine line)
 {
-    SetLabelCaption(LineLabel(line), {});
+    SetLabelText(LineLabel(line), {});
 }
 
 void WizardWindow::ShowDate(TextLine line, const CalendarDate& date)
@@ -655,12 +655,12 @@ void WizardWindow::MarkStepSkipped(StepEntry entry)
 
 void WizardWindow::SetLinkText(LinkText text, std::string markup)
 {
-    Links(text)->SetCaption(std::move(markup));
+    Links(text)->SetMarkup(std::move(markup));
 }
 
-void WizardWindow::FillPlaceHolder(LinkText text, int number, std::string markup)
+void WizardWindow::FillPlaceholder(LinkText text, int number, std::string markup)
 {
-    Links(text)->UpdateDynamicTag(number, markup);
+    Links(text)->FillPlaceholder(number, markup);
 }
 
 void WizardWindow::SetPageTextArea(PageTextArea area)
@@ -700,7 +700,7 @@ void WizardWindow::SetProgress(int maximum, int position)
     downloadProgress_->setValue(static_cast<int>(static_cast<long long>(position) * 100 / maximum));
 }
 
-void WizardWindow::ShowStepRunning(bool running)
+void WizardWindow::ShowTransferRunning(bool running)
 {
     if (running == stepRunning_) return;
     stepRunning_ = running;
@@ -756,7 +756,7 @@ std::string WizardWindow::ChooseFolder(const std::string& prompt)
         const DialogPosition at = CentredDialogPosition(area.width(), area.height(), width, height);
         return QPoint(at.Left, at.Top);
     };
-    KeepDialogSettingsIn(core_->Record().TempFolder);
+    KeepDialogSettingsIn(core_->Record().RunFolder);
     return Desktop().ChooseFolder(this, prompt, placeAt);
 }
 

@@ -61,7 +61,7 @@ public:
     CaptionLabel* RowCaption(LinkText text) const;
     LinkLabel* Links(LinkText text) const;  // the web site row, the page text
     QPushButton* ButtonFor(Button button) const;
-    QProgressBar* DownloadProgress() const { return downloadProgress_; }  // in the hint line's place
+    QProgressBar* ProgressBar() const { return downloadProgress_; }  // in the hint line's place
 
     // Gives the focus to Next (later Finish) when it can take it; called
     // whenever the steps have run.
@@ -71,7 +71,7 @@ public:
     static std::string WelcomeText();
 
     // The page the steps drive.
-    void SetCaption(const std::string& caption) override;
+    void SetWindowTitle(const std::string& caption) override;
     void ShowText(TextLine line, const SharedText& text) override;
     void ClearText(TextLine line) override;
     void ShowDate(TextLine line, const CalendarDate& date) override;
@@ -82,12 +82,12 @@ public:
     void MarkStepFailed(StepEntry entry) override;
     void MarkStepSkipped(StepEntry entry) override;
     void SetLinkText(LinkText text, std::string markup) override;
-    void FillPlaceHolder(LinkText text, int number, std::string markup) override;
+    void FillPlaceholder(LinkText text, int number, std::string markup) override;
     void SetPageTextArea(PageTextArea area) override;
     void ShowPageText(bool shown) override;
     void ShowProgress(bool shown) override;
     void SetProgress(int maximum, int position) override;
-    void ShowStepRunning(bool running) override;
+    void ShowTransferRunning(bool running) override;
     bool CanCancel() const override;
     void ShowWindow() override;
     void CloseWindow() override;
@@ -158,7 +158,7 @@ private:
 };
 
 // Sets a label's text for display; captions that grow with their text do.
-void SetLabelCaption(QLabel* label, std::string_view text);
+void SetLabelText(QLabel* label, std::string_view text);
 
 // The date in the user's short date format (the system locale's).
 std::string ShortDateText(const CalendarDate& date);

@@ -42,8 +42,8 @@ TEST(ProcessEnvironment, StartedValuesServeTheWizardAndStartedPrograms)
         SetForThisProcess("TMPDIR", "/dev/null/again");  // the started value stays the first one
         if (Get("TMPDIR") != "/dev/null/again" || Get("XDG_RUNTIME_DIR") != "/dev/null") return 1;
         if (StartedValue("TMPDIR") != "/the/users/tmp" || StartedValue("XDG_RUNTIME_DIR")) return 2;
-        if (TempFolderParents().front() != "/the/users/tmp") return 3;
-        for (const auto& parent : TempFolderParents())
+        if (PrivateFolderParents().front() != "/the/users/tmp") return 3;
+        for (const auto& parent : PrivateFolderParents())
             if (parent.rfind("/dev/null", 0) == 0) return 4;
         {
             const StartingProgramEnvironment asStarted;

@@ -245,7 +245,7 @@ TEST_F(RunFolderTest, TheProcessRunFolderGoesWhenTheProcessEnds)
 
 // Where no run folder can be made (no free inode there) the next parent
 // serves; a folder that turns out unable to take the run's files is left
-// for the next parent after it, in the order of TempFolderParents().
+// for the next parent after it, in the order of PrivateFolderParents().
 TEST_F(RunFolderTest, RunFoldersMoveOnToTheNextParent)
 {
     for (const char* name : {"first", "runtime", "cache"}) fs::create_directory(scratch.File(name));

@@ -18,43 +18,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder : public ::testing::Test {
+class PrivateFolderSearch : public ::testing::Test {
 protected:
     std::string Private() const { return base + "/quilvern-" + std::to_string(geteuid()); }
     ScratchFolder scratch{"quilvern-test"};
     const std::string base = scratch.Path();
 };
 
-TEST_F(TempFolder, MakesAPrivateSubfolderEndingInASeparator)
+TEST_F(PrivateFolderSearch, MakesAPrivateSubfolderEndingInASeparator)
 {
-    const std::string folder = GetTempFolder({base});
+    const std::string folder = FindPrivateFolder({base});
     EXPECT_EQ(folder, Private() + "/");
     struct stat info {};
     ASSERT_EQ(stat(Private().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     // Asking again accepts the folder made before.
-    EXPECT_EQ(GetTempFolder({base + "/"}), folder);
+    EXPECT_EQ(FindPrivateFolder({base + "/"}), folder);
 }
 
 // The wizard's own folder is never a fallback: a PAD-chosen file name there
 // could replace the wizard or its settings file.
 // A link to a parent is followed, and the folder named by its real path.
-TEST_F(TempFolder, ALinkedParentIsUsedByItsRealPath)
+TEST_F(PrivateFolderSearch, ALinkedParentIsUsedByItsRealPath)
 {
     fs::create_directory(base + "/real");
     fs::create_directory_symlink(base + "/real", base + "/link");
-    EXPECT_EQ(GetTempFolder({base + "/link"}), base + "/real/quilvern-" + std::to_string(geteuid()) + "/");
+    EXPECT_EQ(FindPrivateFolder({base + "/link"}), base + "/real/quilvern-" + std::to_string(geteuid()) + "/");
 }
 
-TEST_F(TempFolder, UnusableParentsFallBackInTurnAndNeverToTheWizardsFolder)
+TEST_F(PrivateFolderSearch, UnusableParentsFallBackInTurnAndNeverToTheWizardsFolder)
 {
     fs::create_directory(base + "/second");
-    EXPECT_EQ(GetTempFolder({"", base + "/missing/deeper", base + "/second"}),
+    EXPECT_EQ(FindPrivateFolder({"", base + "/missing/deeper", base + "/second"}),
               base + "/second/quilvern-" + std::to_string(geteuid()) + "/");
-    EXPECT_EQ(GetTempFolder({}), "");
-    EXPECT_EQ(GetTempFolder({base + "/missing", base + "/also-missing"}), "");
+    EXPECT_EQ(FindPrivateFolder({}), "");
+    EXPECT_EQ(FindPrivateFolder({base + "/missing", base + "/also-missing"}), "");
     // A file is no parent either.
-    EXPECT_EQ(GetTempFolder({scratch.Write("plain", "x")}), "");
+    EXPECT_EQ(FindPrivateFolder({scratch.Write("plain", "x")}), "");
 }
 
 // A fresh private folder beside the fixed name: never the planted one.
@@ -69,24 +69,24 @@ void ExpectFreshPrivateFolder(const std::string& folder, const std::string& fixe
     EXPECT_EQ(info.st_uid, geteuid());
 }
 
-TEST_F(TempFolder, RefusesAFolderOthersCouldHaveTamperedWith)
+TEST_F(PrivateFolderSearch, RefusesAFolderOthersCouldHaveTamperedWith)
 {
     // A link planted under the fixed name, and a folder open to others.
     fs::create_directory(base + "/elsewhere");
     fs::create_directory_symlink(base + "/elsewhere", Private());
-    const std::string first = GetTempFolder({base});
+    const std::string first = FindPrivateFolder({base});
     ExpectFreshPrivateFolder(first, Private());
     EXPECT_TRUE(fs::is_empty(base + "/elsewhere"));
     fs::remove(Private());
     ASSERT_EQ(mkdir(Private().c_str(), 0777), 0);
     chmod(Private().c_str(), 0777);
-    const std::string second = GetTempFolder({base});
+    const std::string second = FindPrivateFolder({base});
     ExpectFreshPrivateFolder(second, Private());
     EXPECT_NE(second, Private() + "/");
     // Each later run takes the folder of ours made before, instead of
     // leaving a new one behind every time.
     EXPECT_EQ(second, first);
-    EXPECT_EQ(GetTempFolder({base}), first);
+    EXPECT_EQ(FindPrivateFolder({base}), first);
     std::size_t fallbacks = 0;
     for (const auto& entry : fs::directory_iterator(base))
         fallbacks += entry.path().string().starts_with(Private() + "-");
@@ -95,7 +95,7 @@ TEST_F(TempFolder, RefusesAFolderOthersCouldHaveTamperedWith)
 
 // Whoever may rename entries of the parent could swap the private folder
 // after it was checked.
-TEST_F(TempFolder, AcceptsOnlyParentsNobodyElseCanRenameIn)
+TEST_F(PrivateFolderSearch, AcceptsOnlyParentsNobodyElseCanRenameIn)
 {
     const std::string parent = base + "/parent";
     const std::string fallback = base + "/fallback";
@@ -110,30 +110,30 @@ TEST_F(TempFolder, AcceptsOnlyParentsNobodyElseCanRenameIn)
                           Case{01770, true}}) {
         fs::remove_all(parent + "/quilvern-" + std::to_string(geteuid()));
         ASSERT_EQ(chmod(parent.c_str(), c.mode), 0);
-        const std::string folder = GetTempFolder({parent, fallback});
+        const std::string folder = FindPrivateFolder({parent, fallback});
         EXPECT_EQ(folder, c.accepted ? parent + "/quilvern-" + std::to_string(geteuid()) + "/" : chosenFallback)
             << "mode " << std::oct << c.mode;
     }
     chmod(parent.c_str(), 0700);
 }
 
-TEST_F(TempFolder, RefusesAParentOwnedByAnotherUser)
+TEST_F(PrivateFolderSearch, RefusesAParentOwnedByAnotherUser)
 {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
     const std::string foreign = base + "/foreign";
     fs::create_directory(foreign);
     ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(GetTempFolder({foreign}), "");
+    EXPECT_EQ(FindPrivateFolder({foreign}), "");
     EXPECT_FALSE(fs::exists(foreign + "/quilvern-0"));
     // Nor a folder of ours inside it: its owner could swap the folder itself.
     const std::string inner = foreign + "/inner";
     fs::create_directory(inner);
-    EXPECT_EQ(GetTempFolder({inner}), "");
-    EXPECT_EQ(GetTempFolder({inner + "/../inner/."}), "");
+    EXPECT_EQ(FindPrivateFolder({inner}), "");
+    EXPECT_EQ(FindPrivateFolder({inner + "/../inner/."}), "");
     // Owned by root (ourselves here) both are fine.
     ASSERT_EQ(chown(foreign.c_str(), 0, 0), 0);
-    EXPECT_EQ(GetTempFolder({foreign}), foreign + "/quilvern-0/");
-    EXPECT_EQ(GetTempFolder({inner + "/../inner/."}), inner + "/quilvern-0/");
+    EXPECT_EQ(FindPrivateFolder({foreign}), foreign + "/quilvern-0/");
+    EXPECT_EQ(FindPrivateFolder({inner + "/../inner/."}), inner + "/quilvern-0/");
 }
 
 // Sets environment variables for one scope and puts the old values back.
@@ -162,7 +162,7 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST(TempFolderParents, TmpdirThenTmpThenRuntimeThenCache)
+TEST(PrivateFolderParents, TmpdirThenTmpThenRuntimeThenCache)
 {
     struct Case {
         const char *tmpdir, *runtime, *cache, *home;
@@ -182,7 +182,7 @@ TEST(TempFolderParents, TmpdirThenTmpThenRuntimeThenCache)
         environment.Set("XDG_RUNTIME_DIR", c.runtime);
         environment.Set("XDG_CACHE_HOME", c.cache);
         environment.Set("HOME", c.home);
-        EXPECT_EQ(TempFolderParents(), c.parents) << (c.tmpdir ? c.tmpdir : "(unset)");
+        EXPECT_EQ(PrivateFolderParents(), c.parents) << (c.tmpdir ? c.tmpdir : "(unset)");
     }
 }
 

@@ -187,7 +187,7 @@ TEST(PadFields, ReleaseDateNamesTheFirstBadTextDayFirst)
         try {
             (void)ReleaseDate(DateTexts(c.year, c.month, c.day));
             ADD_FAILURE() << "no error for " << c.year << '-' << c.month << '-' << c.day;
-        } catch (const ConversionError& error) {
+        } catch (const NotAnIntegerError& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }

@@ -48,8 +48,8 @@ TEST(WelcomeText, StoredLineBreaksAddNothing)
     for (const std::string& piece : pieces) stored += piece + "\r\n";
 
     LinkMarkupDocument document(stored);
-    document.UpdateDynamicTag(0, "Demo Tool");
-    document.UpdateDynamicTag(1, "Demo Tool");
+    document.FillPlaceholder(0, "Demo Tool");
+    document.FillPlaceholder(1, "Demo Tool");
     EXPECT_EQ(LayOut(document, 1000).ShownText(),
               "Welcome to the Quilvern update wizard.\n"
               "\n"

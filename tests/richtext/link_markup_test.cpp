@@ -39,7 +39,7 @@ std::string Describe(std::string_view markup)
 void ExpectTagNotFound(LinkMarkupDocument& document, int number)
 {
     try {
-        document.UpdateDynamicTag(number, "x");
+        document.FillPlaceholder(number, "x");
         ADD_FAILURE() << "no failure for place holder " << number;
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "TJvCustomLinkLabel.UpdateDynamicTag: Tag not found");
@@ -101,23 +101,23 @@ TEST(Placeholders, AreNumberedInOrderAndFilledWithMarkup)
     EXPECT_EQ(document.PlaceholderCount(), 2);
     EXPECT_EQ(Describe(document), "{:abc}");
 
-    document.UpdateDynamicTag(1, "<b>two</b>");
-    document.UpdateDynamicTag(0, "one");
+    document.FillPlaceholder(1, "<b>two</b>");
+    document.FillPlaceholder(0, "one");
     EXPECT_EQ(Describe(document), "{:aoneb}{b:two}{:c}");
 
-    document.UpdateDynamicTag(0, "uno");  // replaces, does not add
+    document.FillPlaceholder(0, "uno");  // replaces, does not add
     EXPECT_EQ(Describe(document), "{:aunob}{b:two}{:c}");
 }
 
 TEST(Placeholders, NumberingStartsAgainWhenTheTextIsReplaced)
 {
     LinkMarkupDocument document("<dynamic><dynamic><dynamic>");
-    document.UpdateDynamicTag(2, "old");
+    document.FillPlaceholder(2, "old");
     document.SetMarkup("[<dynamic>]");
     EXPECT_EQ(document.PlaceholderCount(), 1);
     EXPECT_EQ(Describe(document), "{:[]}");
     ExpectTagNotFound(document, 1);
-    document.UpdateDynamicTag(0, "new");
+    document.FillPlaceholder(0, "new");
     EXPECT_EQ(Describe(document), "{:[new]}");
 }
 
@@ -125,19 +125,19 @@ TEST(Placeholders, ANewTextStartsWithEveryPlaceHolderEmpty)
 {
     // The same numbers again: nothing of the old contents may show through.
     LinkMarkupDocument document("<dynamic> and <dynamic>");
-    document.UpdateDynamicTag(0, "old zero");
-    document.UpdateDynamicTag(1, "<link>old one</link>");
+    document.FillPlaceholder(0, "old zero");
+    document.FillPlaceholder(1, "<link>old one</link>");
     document.SetMarkup("<dynamic>|<dynamic>");
     EXPECT_EQ(Describe(document), "{:|}");
     EXPECT_EQ(document.LinkCount(), 0);
-    document.UpdateDynamicTag(1, "new");
+    document.FillPlaceholder(1, "new");
     EXPECT_EQ(Describe(document), "{:|new}");
 }
 
 TEST(Placeholders, UnknownNumberFailsAndChangesNothing)
 {
     LinkMarkupDocument document("x<dynamic>y");
-    document.UpdateDynamicTag(0, "kept");
+    document.FillPlaceholder(0, "kept");
     ExpectTagNotFound(document, 1);
     ExpectTagNotFound(document, -1);
     EXPECT_EQ(Describe(document), "{:xkepty}");
@@ -150,20 +150,20 @@ TEST(Placeholders, ContentIsATextOfItsOwnInsideTheSurroundingStyles)
 {
     LinkMarkupDocument document("<i><dynamic></i>|<b><dynamic>x</b>y|<dynamic>z");
     // takes on the italic around it
-    document.UpdateDynamicTag(0, "<b>bold</b> plain");
+    document.FillPlaceholder(0, "<b>bold</b> plain");
     // its closing tag cannot end the <b> outside
-    document.UpdateDynamicTag(1, "</b>in");
+    document.FillPlaceholder(1, "</b>in");
     // its open <u> ends with it
-    document.UpdateDynamicTag(2, "<u>under");
+    document.FillPlaceholder(2, "<u>under");
     EXPECT_EQ(Describe(document), "{bi:bold}{i: plain}{:|}{b:inx}{:y|}{u:under}{:z}");
 }
 
 TEST(Placeholders, NestedPlaceholderShowsNothingAndGetsNoNumber)
 {
     LinkMarkupDocument document("<dynamic>|<dynamic>");
-    document.UpdateDynamicTag(0, "a<dynamic>b");
+    document.FillPlaceholder(0, "a<dynamic>b");
     EXPECT_EQ(document.PlaceholderCount(), 2);
-    document.UpdateDynamicTag(1, "c");
+    document.FillPlaceholder(1, "c");
     EXPECT_EQ(Describe(document), "{:ab|c}");
 }
 
@@ -198,8 +198,8 @@ TEST(Links, InPlaceholderContentCountInReadingOrder)
 {
     LinkMarkupDocument document("<link>first</link><dynamic><link>third</link>|<link><dynamic></link>");
     EXPECT_EQ(document.LinkCount(), 3);
-    document.UpdateDynamicTag(0, "<link>second</link><link>left open");
-    document.UpdateDynamicTag(1, "mailto:<b>a@b.example</b>");
+    document.FillPlaceholder(0, "<link>second</link><link>left open");
+    document.FillPlaceholder(1, "mailto:<b>a@b.example</b>");
     ASSERT_EQ(document.LinkCount(), 5);
     EXPECT_EQ(document.LinkText(0), "first");
     EXPECT_EQ(document.LinkText(1), "second");

@@ -109,11 +109,11 @@ TEST(ScaleProgress, FitsTheBarKeepingTheShare)
 TEST(RecordingPage, ReplacingATextWithLinksNumbersItsPlaceHoldersAnew)
 {
     RecordingPage page;
-    page.FillPlaceHolder(LinkText::Page, 1, "old");
+    page.FillPlaceholder(LinkText::Page, 1, "old");
     page.SetLinkText(LinkText::Page, "a<dynamic>b<dynamic>c");
-    page.FillPlaceHolder(LinkText::Page, 1, "<b>two</b>");
+    page.FillPlaceholder(LinkText::Page, 1, "<b>two</b>");
     EXPECT_EQ(page.LinksShown(LinkText::Page), "ab<b>two</b>c");
-    page.FillPlaceHolder(LinkText::Page, 0, "<dynamic>");  // content is not searched again
+    page.FillPlaceholder(LinkText::Page, 0, "<dynamic>");  // content is not searched again
     EXPECT_EQ(page.LinksShown(LinkText::Page), "a<dynamic>b<b>two</b>c");
     page.ShowDate(TextLine::ReleaseDate, {2026, 2, 9});
     EXPECT_EQ(page.Text(TextLine::ReleaseDate), "2026-02-09");

@@ -90,7 +90,7 @@ protected:
     std::vector<std::string> RunFolderFiles() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(core->Record().TempFolder))
+        for (const auto& entry : fs::directory_iterator(core->Record().RunFolder))
             names.push_back(entry.path().filename().string());
         return names;
     }

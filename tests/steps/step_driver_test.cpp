@@ -68,7 +68,7 @@ TEST_F(StepDriver, StepsFromTheConnectionCheckOnHaveATemporaryFolder)
     std::vector<std::string> folders;
     auto seeFolder = [this, &folders](Step next, bool goOn) {
         return [this, &folders, next, goOn] {
-            folders.push_back(record.TempFolder);
+            folders.push_back(record.RunFolder);
             record.NextStep = next;
             return goOn;
         };
@@ -104,7 +104,7 @@ TEST_F(StepDriver, RunsUntilAStepWaitsThenGoesOnFromThere)
 TEST_F(StepDriver, ReachingFinishedLeavesTheWindowOpenAndTheNextClickCloses)
 {
     ScriptedSteps steps;
-    steps.script = {{Step::FinishPage, GoTo(Step::Finished, true)}};
+    steps.script = {{Step::FinishPage, GoTo(Step::FinishPageShown, true)}};
     record.NextStep = Step::FinishPage;
     AdvanceWizard(steps, record);
     EXPECT_EQ(steps.ran, (std::vector<Step>{Step::FinishPage}));
@@ -124,13 +124,13 @@ TEST_F(StepDriver, AnExitCodeSetByAStepEndsTheProcessOnceTheLoopStops)
                          record.NextStep = Step::FinishPage;
                          return true;
                      }},
-                    {Step::FinishPage, GoTo(Step::Finished, true)}};
+                    {Step::FinishPage, GoTo(Step::FinishPageShown, true)}};
     record.NextStep = Step::RetrievePad;
     AdvanceWizard(steps, record);
     EXPECT_EQ(steps.ran, (std::vector<Step>{Step::RetrievePad, Step::FinishPage}));
     EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::PadNotAvailable}));
     EXPECT_EQ(steps.closed, 0);
-    EXPECT_EQ(record.NextStep, Step::Finished);  // ended before the finish mark
+    EXPECT_EQ(record.NextStep, Step::FinishPageShown);  // ended before the finish mark
 }
 
 // Every code but Done ends the run, whatever its sign: one left in the record
@@ -149,12 +149,12 @@ TEST_F(StepDriver, EveryCodeThatEndsARunEndsTheProcess)
                              record.NextStep = Step::FinishPage;
                              return true;
                          }},
-                        {Step::FinishPage, GoTo(Step::Finished, false)}};
+                        {Step::FinishPage, GoTo(Step::FinishPageShown, false)}};
         record = RunRecord{};
         record.NextStep = Step::CompareVersions;
         AdvanceWizard(steps, record);
         EXPECT_EQ(ended, EndsRun(code) ? std::vector<ExitCode>{code} : std::vector<ExitCode>{});
-        EXPECT_EQ(record.NextStep, EndsRun(code) ? Step::Finished : Step::Closing);
+        EXPECT_EQ(record.NextStep, EndsRun(code) ? Step::FinishPageShown : Step::Closing);
         EXPECT_EQ(steps.closed, 0);
     }
     EXPECT_FALSE(EndsRun(ExitCode::Done));

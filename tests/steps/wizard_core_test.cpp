@@ -88,19 +88,19 @@ TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
     Start();
     EXPECT_TRUE(page.WindowShown);
     EXPECT_EQ(Record().NextStep, Step::VerifyConnection);
-    EXPECT_EQ(page.Caption, "Quilvern Update Wizard");
+    EXPECT_EQ(page.WindowTitle, "Quilvern Update Wizard");
     EXPECT_EQ(Text(TextLine::Title), "Check the latest version of: Sample App");
     EXPECT_EQ(Text(TextLine::InstalledVersion), "1.0");
     EXPECT_EQ(page.Texts.at(TextLine::StepHeadline), "");
     const auto& welcome = page.LinkTexts.at(LinkText::Page);
     EXPECT_FALSE(welcome.Text.has_value());  // the text the window holds at start
-    EXPECT_EQ(welcome.Dynamic, (std::map<int, std::string>{{0, "Sample App"}, {1, "Sample App"}}));
+    EXPECT_EQ(welcome.Placeholders, (std::map<int, std::string>{{0, "Sample App"}, {1, "Sample App"}}));
     EXPECT_EQ(page.PageArea, PageTextArea::Tall);
     EXPECT_EQ(page.PageTextShown, true);
     EXPECT_EQ(server.Hits("/pad.xml"), 0);
     // The run's own folder inside the private folder.
-    EXPECT_EQ(Record().TempFolder.rfind(root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/run-", 0), 0u)
-        << Record().TempFolder;
+    EXPECT_EQ(Record().RunFolder.rfind(root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/run-", 0), 0u)
+        << Record().RunFolder;
 
     Next();
     EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
@@ -124,7 +124,7 @@ TEST_F(StepCore, WelcomeWaitsThenNewerVersionWaitsForTheDownload)
     ASSERT_EQ(page.Dates.size(), 1u);
     EXPECT_EQ(page.Dates.at(TextLine::ReleaseDate), (CalendarDate{2026, 2, 9}));
     EXPECT_EQ(page.LinkTexts.at(LinkText::WebSite).Text, "<link>http://127.0.0.1:9/info.html</link>");
-    EXPECT_FALSE(fs::exists(Record().TempFolder + "quilvern.xml"));
+    EXPECT_FALSE(fs::exists(Record().RunFolder + "quilvern.xml"));
     EXPECT_TRUE(ended.empty());
 }
 
@@ -138,7 +138,7 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
     Next();
     EXPECT_EQ(page.Prompts, (std::vector<std::string>{"Select a folder to save sample-2.0.zip"}));
     EXPECT_EQ(ReadWholeFile(root + "/saved/sample-2.0.zip"), update);
-    EXPECT_TRUE(fs::exists(Record().TempFolder + "sample-2.0.zip"));
+    EXPECT_TRUE(fs::exists(Record().RunFolder + "sample-2.0.zip"));
     EXPECT_EQ(Marks(), (std::set<int>{1, 2, 3, 4, 5}));
     EXPECT_TRUE(Failures().empty());
     EXPECT_EQ(ButtonEnabled(Button::Next), true);
@@ -286,7 +286,7 @@ TEST_F(StepCore, MissingPadWithAnsweringProbeGoesOnToTheFinishPage)
 
     Restart({"-s"});
     EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::PadNotAvailable}));
-    EXPECT_EQ(Record().NextStep, Step::Finished);  // ended before the finish mark
+    EXPECT_EQ(Record().NextStep, Step::FinishPageShown);  // ended before the finish mark
     EXPECT_FALSE(page.WindowShown);
 }
 
@@ -518,7 +518,7 @@ TEST_F(StepCore, CancelDuringTheDownloadCutsItShort)
     EXPECT_TRUE(Record().Cancelled);
     EXPECT_TRUE(page.WindowClosed);
     EXPECT_TRUE(page.Prompts.empty());
-    EXPECT_FALSE(fs::exists(Record().TempFolder + "sample-2.0.zip"));
+    EXPECT_FALSE(fs::exists(Record().RunFolder + "sample-2.0.zip"));
     EXPECT_NE(Text(TextLine::Message).find("There was an error downloading the update file."), std::string::npos);
     EXPECT_EQ(Record().NextStep, Step::Closing);  // the running steps go on to the end of the loop
 }
@@ -549,7 +549,7 @@ TEST_F(StepCore, CancelDuringThePadFetchEndsItAtOnce)
     EXPECT_EQ(probes.Hits(), 0);
     EXPECT_EQ(Text(TextLine::Message), NotConnected);
     EXPECT_EQ(Record().ExitCode, ExitCode::Done);
-    EXPECT_EQ(page.StepRunning, (std::vector<bool>{true, false}));
+    EXPECT_EQ(page.TransferRunning, (std::vector<bool>{true, false}));
     ASSERT_GE(processed.size(), 10u);
     for (std::size_t i = 1; i < processed.size(); ++i)
         EXPECT_LT(processed[i] - processed[i - 1], 150ms) << "between reports " << i - 1 << " and " << i;
@@ -631,22 +631,22 @@ TEST_F(StepCore, DownloadFileReplacesTheDestinationAndLeavesNothingOnFailure)
     const std::string destination = scratch.File("copy.bin");
     WriteWholeFile(destination, "old");
     const int processed = page.MessagesProcessed;
-    EXPECT_FALSE(core->DownloadFile(server.Url("/missing"), destination, false));
+    EXPECT_FALSE(core->DownloadFromPadAddress(server.Url("/missing"), destination, false));
     EXPECT_FALSE(fs::exists(destination));
     EXPECT_GT(page.MessagesProcessed, processed);  // before the download
-    EXPECT_TRUE(core->DownloadFile(server.Url("/files/sample-2.0.zip"), destination, false));
+    EXPECT_TRUE(core->DownloadFromPadAddress(server.Url("/files/sample-2.0.zip"), destination, false));
     EXPECT_EQ(ReadWholeFile(destination), update);
     EXPECT_TRUE(page.ProgressReports.empty());  // without progress, no reports
 
     // No destination: the default file in the temporary folder.
-    EXPECT_TRUE(core->DownloadFile(server.Url("/files/sample-2.0.zip"), "", true));
-    EXPECT_EQ(ReadWholeFile(Record().TempFolder + "quilvern.tmp"), update);
+    EXPECT_TRUE(core->DownloadFromPadAddress(server.Url("/files/sample-2.0.zip"), "", true));
+    EXPECT_EQ(ReadWholeFile(Record().RunFolder + "quilvern.tmp"), update);
     EXPECT_FALSE(page.ProgressReports.empty());
 
     // Cancelled before it starts: the first report stops it.
     Record().Cancelled = true;
     page.ProgressReports.clear();
-    EXPECT_FALSE(core->DownloadFile(server.Url("/files/sample-2.0.zip"), destination, true));
+    EXPECT_FALSE(core->DownloadFromPadAddress(server.Url("/files/sample-2.0.zip"), destination, true));
     EXPECT_EQ(page.ProgressReports.size(), 1u);
     EXPECT_FALSE(fs::exists(destination));
 }

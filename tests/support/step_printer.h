@@ -18,7 +18,7 @@ inline void PrintTo(Step step, std::ostream* out)
     case Step::Instructions: *out << "Instructions"; return;
     case Step::UpToDate: *out << "UpToDate"; return;
     case Step::FinishPage: *out << "FinishPage"; return;
-    case Step::Finished: *out << "Finished"; return;
+    case Step::FinishPageShown: *out << "FinishPageShown"; return;
     case Step::Closing: *out << "Closing"; return;
     }
     *out << "Step " << static_cast<int>(step);

@@ -54,11 +54,11 @@ TEST(IntegerText, ReadsDecimalAndHexadecimalForms)
 
 TEST(IntegerText, StrToIntRaisesTheConversionMessage)
 {
-    EXPECT_EQ(StrToInt(" 09"), 9);
+    EXPECT_EQ(ParseInteger(" 09"), 9);
     try {
-        StrToInt("12a");
+        ParseInteger("12a");
         FAIL() << "no error raised";
-    } catch (const ConversionError& error) {
+    } catch (const NotAnIntegerError& error) {
         EXPECT_STREQ(error.what(), "'12a' is not a valid integer value");
     }
 }

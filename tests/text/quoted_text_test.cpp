@@ -39,7 +39,7 @@ TEST(QuoteOutsideText, ShortTextsStayWholeLongOnesAreCutAt200Bytes)
 TEST(QuoteOutsideText, TheConversionErrorQuotesAtMost200Bytes)
 {
     const std::string huge = "<img src=\"/dev/zero\">" + std::string(1 << 20, 'x');
-    const ConversionError error(huge);
+    const NotAnIntegerError error(huge);
     EXPECT_EQ(std::string(error.what()), "'" + huge.substr(0, 200) + Ellipsis + "' is not a valid integer value");
 }
 

@@ -70,7 +70,7 @@ protected:
 
 TEST_F(LinkLabelTest, ClickDeliversNumberAndExactLinkText)
 {
-    label_->SetCaption("Visit <link>http://127.0.0.1/a  b</link> or <link><b>mail</b>to:x@y.example</link>");
+    label_->SetMarkup("Visit <link>http://127.0.0.1/a  b</link> or <link><b>mail</b>to:x@y.example</link>");
     QTest::mouseClick(label_, Qt::LeftButton, {}, CentreOf(1));
     QTest::mouseClick(label_, Qt::LeftButton, {}, CentreOf(0));
     ASSERT_EQ(clicks_.size(), 2u);
@@ -80,7 +80,7 @@ TEST_F(LinkLabelTest, ClickDeliversNumberAndExactLinkText)
 
 TEST_F(LinkLabelTest, ReleaseOfAnyButtonOverLinkTextClicks)
 {
-    label_->SetCaption("Plain text <link>target</link>");
+    label_->SetMarkup("Plain text <link>target</link>");
     const QPoint onPlainText(2, LineHeight() / 2);
     QTest::mouseClick(label_, Qt::RightButton, {}, CentreOf(0));
     QTest::mouseClick(label_, Qt::MiddleButton, {}, CentreOf(0));
@@ -97,7 +97,7 @@ TEST_F(LinkLabelTest, ReleaseOfAnyButtonOverLinkTextClicks)
 
 TEST_F(LinkLabelTest, PressedLinkIsRedUntilReleased)
 {
-    label_->SetCaption("<link>WWWWWWWW</link>");
+    label_->SetMarkup("<link>WWWWWWWW</link>");
     const QRect area = *label_->LinkRect(0);
     EXPECT_EQ(CountPixels(label_->grab().toImage(), area, IsReddish), 0);
     EXPECT_GT(CountPixels(label_->grab().toImage(), area, IsBluish), 0);
@@ -120,7 +120,7 @@ TEST_F(LinkLabelTest, PlainTextUsesThePaletteTextColour)
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
     label_->setPalette(palette);
-    label_->SetCaption("WWWW <link>WWWW</link>");
+    label_->SetMarkup("WWWW <link>WWWW</link>");
     const QImage image = label_->grab().toImage();
     const QRect link = *label_->LinkRect(0);
     const QRect plain(0, 0, link.left(), link.height());
@@ -131,7 +131,7 @@ TEST_F(LinkLabelTest, PlainTextUsesThePaletteTextColour)
 
 TEST_F(LinkLabelTest, PointingHandOnlyOverLinkText)
 {
-    label_->SetCaption("Plain text <link>target</link>");
+    label_->SetMarkup("Plain text <link>target</link>");
     parent_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent_));
     QTest::mouseMove(label_, CentreOf(0));
@@ -149,10 +149,10 @@ TEST_F(LinkLabelTest, AutoHeightFollowsTheText)
     label_->setGeometry(10, 10, 60, 13);
     label_->SetAutoHeight(true);
     // Short enough for one line: a longer run breaks inside.
-    label_->SetCaption("<link>x.test</link>");
+    label_->SetMarkup("<link>x.test</link>");
     EXPECT_EQ(label_->height(), LineHeight());
 
-    label_->SetCaption("one two three four five six seven eight nine ten");
+    label_->SetMarkup("one two three four five six seven eight nine ten");
     const auto lines = QString::fromStdString(label_->ShownText()).count('\n') + 1;
     EXPECT_GT(lines, 2);
     EXPECT_EQ(label_->height(), lines * LineHeight());
@@ -172,19 +172,19 @@ TEST_F(LinkLabelTest, AutoHeightStopsAtItsLinesWithTheWholeTextAsTooltip)
 {
     label_->setGeometry(10, 10, 60, 13);
     label_->SetAutoHeight(true, 1);
-    label_->SetCaption("<link>http://127.0.0.1/a/long/address/<b>x</b></link>");
+    label_->SetMarkup("<link>http://127.0.0.1/a/long/address/<b>x</b></link>");
     EXPECT_EQ(label_->height(), LineHeight());
     EXPECT_GT(label_->TextHeight(), LineHeight());
     EXPECT_EQ(label_->toolTip(),
               QStringLiteral("<p style='white-space:pre-wrap'>http://127.0.0.1/a/long/address/x</p>"));
     // An ellipsis in the link's colour after the cut line.
     label_->setGeometry(10, 10, 200, 13);
-    label_->SetCaption("<link>http://127.0.0.1/" + std::string(40, 'a') + "/" + std::string(10, 'b') + "</link>");
+    label_->SetMarkup("<link>http://127.0.0.1/" + std::string(40, 'a') + "/" + std::string(10, 'b') + "</link>");
     const QRect first = *label_->LinkRect(0);
     ASSERT_LT(first.right() + 4, label_->width());
     const QRect after(first.right() + 1, 0, label_->width() - first.right() - 1, label_->height());
     EXPECT_GT(CountPixels(label_->grab().toImage(), after, IsBluish), 0);
-    label_->SetCaption("<link>x.test</link>");
+    label_->SetMarkup("<link>x.test</link>");
     EXPECT_EQ(label_->height(), LineHeight());
     EXPECT_TRUE(label_->toolTip().isEmpty());
 }
@@ -192,7 +192,7 @@ TEST_F(LinkLabelTest, AutoHeightStopsAtItsLinesWithTheWholeTextAsTooltip)
 TEST_F(LinkLabelTest, FixedHeightStaysAndCutsOffTextBelow)
 {
     label_->setGeometry(10, 10, 60, 20);
-    label_->SetCaption("one two three four five six seven eight nine ten <link>last</link>");
+    label_->SetMarkup("one two three four five six seven eight nine ten <link>last</link>");
     EXPECT_EQ(label_->height(), 20);
     // Laid out are the lines that show, and one more to tell that the text
     // goes on; the link further down is not laid out, so nothing opens it.
@@ -205,7 +205,7 @@ TEST_F(LinkLabelTest, FixedHeightStaysAndCutsOffTextBelow)
     // the cut-off link on the line below cannot be clicked
     std::string lines;
     for (int i = 0; i < shownLines; ++i) lines += "line<br>";
-    label_->SetCaption(lines + "<link>last</link>");
+    label_->SetMarkup(lines + "<link>last</link>");
     const QRect link = *label_->LinkRect(0);
     ASSERT_GE(link.top(), 20);
     QTest::mouseClick(label_, Qt::LeftButton, {}, link.center());
@@ -219,7 +219,7 @@ TEST_F(LinkLabelTest, AHugeTextIsLaidOutOnlyAsFarAsItShows)
     const std::string address = "http://127.0.0.1/" + std::string(16 * 1024 * 1024, 'a');
     label_->setGeometry(10, 10, 249, 13);
     label_->SetAutoHeight(true, 1);
-    label_->SetCaption("<link>" + address + "</link>");
+    label_->SetMarkup("<link>" + address + "</link>");
     EXPECT_EQ(label_->height(), LineHeight());
     EXPECT_EQ(label_->TextHeight(), 2 * LineHeight());
     EXPECT_LT(label_->ShownText().size(), 1000u);
@@ -233,7 +233,7 @@ TEST_F(LinkLabelTest, AHugeTextIsLaidOutOnlyAsFarAsItShows)
     label_->setGeometry(10, 10, 321, 153);
     std::string words;
     while (words.size() < 16 * 1024 * 1024) words += "word" + std::to_string(words.size() % 89) + " ";
-    label_->SetCaption(words);
+    label_->SetMarkup(words);
     const int shownLines = (153 + LineHeight() - 1) / LineHeight();
     EXPECT_EQ(QString::fromStdString(label_->ShownText()).count('\n'), shownLines);
     EXPECT_EQ(label_->PlainText().size(), words.size());  // the reader's text stays whole
@@ -245,7 +245,7 @@ TEST_F(LinkLabelTest, FillsItselfWithTheParentsBackground)
     QPalette own = label_->palette();
     own.setColor(QPalette::Window, QColor(200, 0, 200));
     label_->setPalette(own);
-    label_->SetCaption("x");
+    label_->SetMarkup("x");
     const QImage image = label_->grab().toImage();
     EXPECT_EQ(image.pixelColor(0, image.height() - 1), ParentColor);
     EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), ParentColor);
@@ -255,17 +255,17 @@ TEST_F(LinkLabelTest, FillsItselfWithTheParentsBackground)
 TEST_F(LinkLabelTest, UpdateDynamicTagChangesWhatIsShown)
 {
     label_->resize(1000, 100);
-    label_->SetCaption("update <dynamic> to the latest release. <dynamic>.");
+    label_->SetMarkup("update <dynamic> to the latest release. <dynamic>.");
     EXPECT_EQ(label_->ShownText(), "update  to the latest release. .");
-    label_->UpdateDynamicTag(0, "<b>Demo</b>");
-    label_->UpdateDynamicTag(1, "<link>mailto:a@b.example</link>");
+    label_->FillPlaceholder(0, "<b>Demo</b>");
+    label_->FillPlaceholder(1, "<link>mailto:a@b.example</link>");
     EXPECT_EQ(label_->ShownText(), "update Demo to the latest release. mailto:a@b.example.");
     QTest::mouseClick(label_, Qt::LeftButton, {}, CentreOf(0));
     ASSERT_EQ(clicks_.size(), 1u);
     EXPECT_EQ(clicks_[0].second, "mailto:a@b.example");
 
     try {
-        label_->UpdateDynamicTag(2, "x");
+        label_->FillPlaceholder(2, "x");
         ADD_FAILURE() << "no failure for place holder 2";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "TJvCustomLinkLabel.UpdateDynamicTag: Tag not found");
@@ -276,7 +276,7 @@ TEST_F(LinkLabelTest, UpdateDynamicTagChangesWhatIsShown)
 TEST_F(LinkLabelTest, ShowsEightBitTextConvertedButClicksWithItsBytes)
 {
     // Windows-1252 bytes: shown as UTF-8, handed on as they were typed.
-    label_->SetCaption("Caf\xE9 <link>C:\\Temp\\caf\xE9.exe</link>");
+    label_->SetMarkup("Caf\xE9 <link>C:\\Temp\\caf\xE9.exe</link>");
     EXPECT_EQ(label_->ShownText(), "Caf\xC3\xA9 C:\\Temp\\caf\xC3\xA9.exe");
     QTest::mouseClick(label_, Qt::LeftButton, {}, CentreOf(0));
     ASSERT_EQ(clicks_.size(), 1u);
@@ -296,7 +296,7 @@ TEST_F(LinkLabelTest, WrappedLinesFitTheWidthAsDrawn)
     // The wizard's font, whose size in pixels is not a whole number.
     label_->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     label_->resize(321, 2000);
-    label_->SetCaption(text);
+    label_->SetMarkup(text);
     const QFontMetricsF metrics(label_->font());
     const std::string shown = label_->ShownText();
     std::size_t start = 0;
@@ -315,7 +315,7 @@ TEST_F(LinkLabelTest, WrappedLinesFitTheWidthAsDrawn)
 TEST_F(LinkLabelTest, PiecesStandWhereTheirWholeTextEnds)
 {
     // Spaces as typed, and the link right after them: no gap of its own.
-    label_->SetCaption("Support address:  <link>mailto:a@b.example</link><b>!</b>");
+    label_->SetMarkup("Support address:  <link>mailto:a@b.example</link><b>!</b>");
     const double before = QFontMetricsF(label_->font()).horizontalAdvance(QStringLiteral("Support address:  "));
     const QRect link = *label_->LinkRect(0);
     EXPECT_EQ(link.left(), static_cast<int>(std::floor(before)));
@@ -335,7 +335,7 @@ TEST_F(LinkLabelTest, ALongPathBreaksInsideAndStaysOneLink)
     font.setPixelSize(11);
     label_->setFont(font);
     label_->setGeometry(10, 10, 150, 100);
-    label_->SetCaption("Saved to:<br><link>" + path + "</link>.");
+    label_->SetMarkup("Saved to:<br><link>" + path + "</link>.");
     const std::vector<QRect> boxes = label_->LinkRects(0);
     ASSERT_GT(boxes.size(), 1u);
     for (const QRect& box : boxes) EXPECT_LE(box.right(), label_->width() - 1);
@@ -358,7 +358,7 @@ TEST_F(LinkLabelTest, RightToLeftTextWithAnAddressInIt)
     for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
         SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
         label_->setLayoutDirection(direction);
-        label_->SetCaption(sentence);
+        label_->SetMarkup(sentence);
         const std::vector<QRect> boxes = label_->LinkRects(0);
         ASSERT_EQ(boxes.size(), 1u);
         const QRect box = boxes.front();
@@ -390,9 +390,9 @@ TEST_F(LinkLabelTest, LinesAreAsHighAsTheirFontsNeed)
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(11);
     label_->setFont(font);
-    label_->SetCaption("Latin<br>text");
+    label_->SetMarkup("Latin<br>text");
     const int latinHeight = label_->TextHeight();
-    label_->SetCaption("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E<br>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");  // 日本語
+    label_->SetMarkup("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E<br>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");  // 日本語
     EXPECT_GT(label_->TextHeight(), latinHeight);
     const QImage image = label_->grab().toImage();
     std::vector<bool> inked(static_cast<std::size_t>(image.height()), false);
@@ -408,13 +408,13 @@ TEST_F(LinkLabelTest, LinesAreAsHighAsTheirFontsNeed)
 
 TEST_F(LinkLabelTest, ReplacedTextShowsNothingOfTheOldPlaceHolders)
 {
-    label_->SetCaption("Hello <dynamic>, from <dynamic>");
-    label_->UpdateDynamicTag(0, "Sample Notes");
-    label_->UpdateDynamicTag(1, "<link>old</link>");
-    label_->SetCaption("<dynamic>");
+    label_->SetMarkup("Hello <dynamic>, from <dynamic>");
+    label_->FillPlaceholder(0, "Sample Notes");
+    label_->FillPlaceholder(1, "<link>old</link>");
+    label_->SetMarkup("<dynamic>");
     EXPECT_EQ(label_->ShownText(), "");
     EXPECT_EQ(label_->LinkCount(), 0);
-    label_->UpdateDynamicTag(0, "<b>new</b>");
+    label_->FillPlaceholder(0, "<b>new</b>");
     EXPECT_EQ(label_->ShownText(), "new");
 }
 
@@ -423,7 +423,7 @@ protected:
     void SetUp() override
     {
         LinkLabelTest::SetUp();
-        label_->SetCaption("<link>one</link> and <link>two</link><br>plain<br><link>three</link>");
+        label_->SetMarkup("<link>one</link> and <link>two</link><br>plain<br><link>three</link>");
         before_ = new QPushButton(QStringLiteral("before"), &parent_);
         before_->setGeometry(10, 200, 80, 24);
         after_ = new QPushButton(QStringLiteral("after"), &parent_);
@@ -494,19 +494,19 @@ TEST_F(LinkLabelKeys, FocusedLinkIsFramed)
 
 TEST_F(LinkLabelTest, WithoutLinksItTakesNoFocus)
 {
-    label_->SetCaption("just text");
+    label_->SetMarkup("just text");
     EXPECT_EQ(label_->focusPolicy(), Qt::NoFocus);
-    label_->SetCaption("a <link>b</link>");
+    label_->SetMarkup("a <link>b</link>");
     EXPECT_EQ(label_->focusPolicy(), Qt::TabFocus);
     // A link cut off below the label cannot be reached.
     label_->setGeometry(10, 10, 320, LineHeight());
-    label_->SetCaption("a<br><link>b</link>");
+    label_->SetMarkup("a<br><link>b</link>");
     EXPECT_EQ(label_->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(LinkLabelTest, AccessibilityGivesTheTextAndEachLink)
 {
-    label_->SetCaption("Visit <link>http://127.0.0.1/a</link> or<br>write to <link><b>mail</b>to:x@y.example</link>");
+    label_->SetMarkup("Visit <link>http://127.0.0.1/a</link> or<br>write to <link><b>mail</b>to:x@y.example</link>");
     QAccessibleInterface* label = QAccessible::queryAccessibleInterface(label_);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->role(), QAccessible::StaticText);
@@ -527,7 +527,7 @@ TEST_F(LinkLabelTest, AccessibilityGivesTheTextAndEachLink)
     EXPECT_EQ(clicks_, (std::vector<std::pair<int, std::string>>{{1, "mailto:x@y.example"}}));
     // A new text has other links: the old interfaces say so.
     QAccessibleInterface* second = label->child(1);
-    label_->SetCaption("none");
+    label_->SetMarkup("none");
     EXPECT_EQ(label->childCount(), 0);
     EXPECT_FALSE(second->isValid());
 }

@@ -102,8 +102,9 @@ TEST_F(DesktopTest, InstructionsPageIsReadableThroughAccessibility)
 
     const Node* progress = Find(nodes, QAccessible::ProgressBar, "Download update");
     ASSERT_TRUE(progress);
-    EXPECT_EQ(progress->item->valueInterface()->currentValue().toInt(), form->DownloadProgress()->value());
-    EXPECT_EQ(form->DownloadProgress()->value(), form->DownloadProgress()->maximum());  // the download ran to its end
+    EXPECT_EQ(progress->item->valueInterface()->currentValue().toInt(), form->ProgressBar()->value());
+    EXPECT_EQ(form->ProgressBar()->value(),
+              form->ProgressBar()->maximum());  // the download ran to its end
 }
 
 TEST_F(DesktopTest, FocusedLinkIsTheFocusChild)
@@ -168,7 +169,7 @@ TEST_F(DesktopTest, CoveredControlsAreNotShowing)
     EXPECT_FALSE(invisible(form->ValueLine(TextLine::PadVersion)));
     form->ShowProgress(true);
     EXPECT_TRUE(invisible(form->CaptionLine(TextLine::Hint)));
-    EXPECT_FALSE(invisible(form->DownloadProgress()));
+    EXPECT_FALSE(invisible(form->ProgressBar()));
     // A hint written meanwhile stays beneath the bar until it goes.
     form->ShowText(TextLine::Hint, "To try again click Next, or Cancel to close the this Wizard.");
     EXPECT_TRUE(invisible(form->CaptionLine(TextLine::Hint)));
@@ -214,8 +215,7 @@ TEST_F(DesktopTest, ProgressIsReadAsAPercentage)
     StartAs("Sample Notes");
     form->ShowProgress(true);
     form->SetProgress(3'000'000, 1'500'000);
-    QAccessibleValueInterface* value =
-        QAccessible::queryAccessibleInterface(form->DownloadProgress())->valueInterface();
+    QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(form->ProgressBar())->valueInterface();
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->minimumValue().toInt(), 0);
     EXPECT_EQ(value->maximumValue().toInt(), 100);

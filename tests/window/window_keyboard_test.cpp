@@ -150,7 +150,7 @@ TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
     keys.setInterval(40);
     QObject::connect(&keys, &QTimer::timeout, [&] {
         const Step step = Record().NextStep;
-        if (step != Step::VerifyConnection && !(step == Step::DownloadUpdate && form->DownloadProgress()->isVisible()))
+        if (step != Step::VerifyConnection && !(step == Step::DownloadUpdate && form->ProgressBar()->isVisible()))
             return;
         seen.push_back({step, QApplication::focusWidget(), form->cursor().shape()});
         for (const int key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) Key(key);

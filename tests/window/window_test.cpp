@@ -43,7 +43,7 @@ TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)
         {form->ValueLine(TextLine::InstalledVersion), form->MainArea(), {80, 17, 250, 13}},
         {form->ValueLine(TextLine::ChangeNotes), form->MainArea(), {80, 127, 250, 50}},
         {form->ValueLine(TextLine::Message), form->MainArea(), {8, 176, 321, 41}},
-        {form->DownloadProgress(), form->MainArea(), {8, 231, 321, 16}},
+        {form->ProgressBar(), form->MainArea(), {8, 231, 321, 16}},
         {form->Links(LinkText::Page), form->MainArea(), {8, 16, 321, 200}},
         {form->ButtonFor(Button::Next), form->ButtonBar(), {328, 10, 75, 21}},
         {form->ButtonFor(Button::Cancel), form->ButtonBar(), {412, 10, 75, 21}},
@@ -63,7 +63,7 @@ TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)
                           form->ValueLine(TextLine::FileName), form->ValueLine(TextLine::FileSize),
                           form->ValueLine(TextLine::ChangeNotes)})
         EXPECT_FALSE(value->isVisible());
-    EXPECT_FALSE(form->DownloadProgress()->isVisible());
+    EXPECT_FALSE(form->ProgressBar()->isVisible());
     EXPECT_FALSE(form->ButtonFor(Button::WebSite)->isVisible());
     EXPECT_FALSE(Done(StepEntry::VerifyConnection));
     EXPECT_FALSE(Done(StepEntry::GetPadInformation));
@@ -188,7 +188,7 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
     const auto page = [this](const std::string& markup) {
         form->SetPageTextArea(PageTextArea::AboveMessage);
         form->SetLinkText(LinkText::Page, "<dynamic>");
-        form->FillPlaceHolder(LinkText::Page, 0, markup);
+        form->FillPlaceholder(LinkText::Page, 0, markup);
     };
     struct Case {
         const char* name;
@@ -269,17 +269,17 @@ TEST_F(WizardTest, ProgressShowsBusyUntilTheSizeIsKnownThenPerCent)
     };
     // clang-format on
     for (const Case& c : cases) {
-        form->DownloadProgress()->reset();
+        form->ProgressBar()->reset();
         form->SetProgress(c.maximum, c.position);
-        EXPECT_EQ(form->DownloadProgress()->maximum(), c.barMaximum) << c.maximum;
-        EXPECT_EQ(form->DownloadProgress()->minimum(), 0);
+        EXPECT_EQ(form->ProgressBar()->maximum(), c.barMaximum) << c.maximum;
+        EXPECT_EQ(form->ProgressBar()->minimum(), 0);
         if (c.barMaximum > 0) {
-            EXPECT_EQ(form->DownloadProgress()->value(), c.value) << c.maximum;
+            EXPECT_EQ(form->ProgressBar()->value(), c.value) << c.maximum;
         }
-        EXPECT_EQ(form->DownloadProgress()->isTextVisible(), c.text) << c.maximum;
+        EXPECT_EQ(form->ProgressBar()->isTextVisible(), c.text) << c.maximum;
     }
     form->SetProgress(200, 50);
-    EXPECT_EQ(form->DownloadProgress()->text().toStdString(), "25%");
+    EXPECT_EQ(form->ProgressBar()->text().toStdString(), "25%");
     form->ShowProgress(false);
     EXPECT_TRUE(form->CaptionLine(TextLine::Hint)->isVisible());
 }
@@ -311,7 +311,7 @@ TEST_F(WizardTest, TemporaryFilesGoToAPrivateFolder)
     ServePad({});
     Start();
     const std::string privateFolder = root + "/tmp/quilvern-" + std::to_string(geteuid()) + "/";
-    const std::string first = Record().TempFolder;
+    const std::string first = Record().RunFolder;
     ASSERT_EQ(first.rfind(privateFolder + "run-", 0), 0u) << first;
     ASSERT_EQ(first.back(), '/');
     struct stat info {};
@@ -320,7 +320,7 @@ TEST_F(WizardTest, TemporaryFilesGoToAPrivateFolder)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     form.reset();
     Start();
-    EXPECT_NE(Record().TempFolder, first);
+    EXPECT_NE(Record().RunFolder, first);
     EXPECT_FALSE(fs::exists(first));
 }
 
@@ -361,7 +361,7 @@ TEST_F(WizardTest, FolderDialogOpensCentredWithThePromptAndReturnsTheChoice)
         dialog->setDirectory(QString::fromStdString(root + "/saved"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    const std::string chosen = form->Core().BrowseForFolder("Select a folder to save sample-2.0.zip", 1);
+    const std::string chosen = form->Core().ChooseFolder("Select a folder to save sample-2.0.zip", 1);
     ASSERT_TRUE(sawDialog);
     EXPECT_EQ(title, "Select a folder to save sample-2.0.zip");
     EXPECT_EQ(position, expected);
@@ -374,7 +374,7 @@ TEST_F(WizardTest, FolderDialogOpensCentredWithThePromptAndReturnsTheChoice)
     QTimer::singleShot(300, [] {
         if (auto* dialog = QApplication::activeModalWidget()) dialog->close();
     });
-    EXPECT_EQ(form->Core().BrowseForFolder("Select a folder to save sample-2.0.zip", 1), "");
+    EXPECT_EQ(form->Core().ChooseFolder("Select a folder to save sample-2.0.zip", 1), "");
 }
 
 }  // namespace

@@ -38,12 +38,12 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     EXPECT_EQ(Text(form->ValueLine(TextLine::FileSize)), "120 KB");
     EXPECT_EQ(Text(form->ValueLine(TextLine::ChangeNotes)), "Fixed the printing.");
     EXPECT_TRUE(form->ValueLine(TextLine::ReleaseDate)->isVisible());  // the release date, in the user's short format
-    EXPECT_EQ(form->Links(LinkText::WebSite)->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
+    EXPECT_EQ(form->Links(LinkText::WebSite)->Markup(), "<link>http://127.0.0.1:9/info.html</link>");
     EXPECT_TRUE(Done(StepEntry::VerifyConnection));
     EXPECT_TRUE(Done(StepEntry::GetPadInformation));
     EXPECT_TRUE(Done(StepEntry::CompareVersions));
     // The PAD file is read and removed from the temporary folder.
-    EXPECT_FALSE(fs::exists(Record().TempFolder + "quilvern.xml"));
+    EXPECT_FALSE(fs::exists(Record().RunFolder + "quilvern.xml"));
 
     folderChoices = {root + "/saved"};
     ClickNext();
@@ -53,11 +53,11 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     std::ifstream saved(root + "/saved/sample-2.0.zip", std::ios::binary);
     const std::string copy((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(copy, update);
-    EXPECT_TRUE(fs::exists(Record().TempFolder + "sample-2.0.zip"));  // the temporary copy stays
+    EXPECT_TRUE(fs::exists(Record().RunFolder + "sample-2.0.zip"));  // the temporary copy stays
     EXPECT_TRUE(Done(StepEntry::DownloadUpdate));
     EXPECT_TRUE(Done(StepEntry::ViewInstructions));
     EXPECT_TRUE(form->ButtonFor(Button::Next)->isEnabled());
-    EXPECT_FALSE(form->DownloadProgress()->isVisible());
+    EXPECT_FALSE(form->ProgressBar()->isVisible());
 
     // Instructions, then the finish page in one go.
     EXPECT_EQ(Record().NextStep, Step::Closing);
@@ -156,7 +156,7 @@ TEST_F(WizardTest, WithoutWebAddressesCancelIsDisabledAndNoWebSiteButton)
     ClickNext();
     ClickNext();
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(form->Links(LinkText::WebSite)->Caption(), "<link></link>");
+    EXPECT_EQ(form->Links(LinkText::WebSite)->Markup(), "<link></link>");
     EXPECT_TRUE(form->ButtonFor(Button::Cancel)->isVisible());
     EXPECT_FALSE(form->ButtonFor(Button::Cancel)->isEnabled());
     EXPECT_FALSE(form->ButtonFor(Button::WebSite)->isVisible());
@@ -172,7 +172,7 @@ TEST_F(WizardTest, CompanySiteStandsInForTheInformationPage)
     Start();
     ClickNext();
     EXPECT_EQ(Record().InfoUrl, "https://sample.example/");
-    EXPECT_EQ(form->Links(LinkText::WebSite)->Caption(), "<link>https://sample.example/</link>");
+    EXPECT_EQ(form->Links(LinkText::WebSite)->Markup(), "<link>https://sample.example/</link>");
 }
 
 TEST_F(WizardTest, CancelledFolderDialogReportsAndNextDownloadsAgain)

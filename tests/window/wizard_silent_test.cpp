@@ -130,7 +130,7 @@ TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
     EXPECT_EQ(Text(form->ValueLine(TextLine::FileSize)), "120 KB");
     EXPECT_EQ(Text(form->ValueLine(TextLine::ChangeNotes)), "Fixed the printing.");
     EXPECT_EQ(Text(form->ValueLine(TextLine::ReleaseDate)), ShortDateText({2026, 2, 9}));
-    EXPECT_EQ(form->Links(LinkText::WebSite)->Caption(), "<link>http://127.0.0.1:9/info.html</link>");
+    EXPECT_EQ(form->Links(LinkText::WebSite)->Markup(), "<link>http://127.0.0.1:9/info.html</link>");
     EXPECT_FALSE(form->Links(LinkText::Page)->isVisible());
     EXPECT_TRUE(Done(StepEntry::VerifyConnection));
     EXPECT_TRUE(Done(StepEntry::GetPadInformation));
@@ -156,12 +156,12 @@ TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
 TEST_F(WizardTest, WindowMadeFromARecordedErrorShowsItsErrorBox)
 {
     RecordingPage recorder;
-    recorder.Caption = "Quilvern Update Wizard";
+    recorder.WindowTitle = "Quilvern Update Wizard";
     recorder.Texts[TextLine::Message] = "message";
     recorder.Texts[TextLine::PadVersion] = "2.0";
     recorder.StepsSkipped = {StepEntry::DownloadUpdate};
     recorder.LinkTexts[LinkText::Page].Text = "<b>x</b><dynamic>";
-    recorder.LinkTexts[LinkText::Page].Dynamic[0] = "y";
+    recorder.LinkTexts[LinkText::Page].Placeholders[0] = "y";
     recorder.PageArea = PageTextArea::AboveMessage;
     recorder.ProgressReports = {{10, 3}, {10, 7}};
     recorder.WindowShown = true;
@@ -176,8 +176,8 @@ TEST_F(WizardTest, WindowMadeFromARecordedErrorShowsItsErrorBox)
     EXPECT_EQ(Flatten(form->Links(LinkText::Page)->ShownText()), "xy");
     EXPECT_EQ(form->Links(LinkText::Page)->height(), 153);
     // In per cent, as shown.
-    EXPECT_EQ(form->DownloadProgress()->maximum(), 100);
-    EXPECT_EQ(form->DownloadProgress()->value(), 70);
+    EXPECT_EQ(form->ProgressBar()->maximum(), 100);
+    EXPECT_EQ(form->ProgressBar()->value(), 70);
     form.reset();
 }
 

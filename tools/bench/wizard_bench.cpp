@@ -2,7 +2,7 @@
 //
 //   bench_wizard download PAD_URL FILE_URL OUTPUT
 //       builds the window as an interactive run does (welcome page shown),
-//       then downloads FILE_URL to OUTPUT through WizardWindow::DownloadFile with
+//       then downloads FILE_URL to OUTPUT through WizardWindow::DownloadFromPadAddress with
 //       progress reports, as the download step does; exit code 0 on success
 //   bench_wizard fill PAD_FILE
 //       reads PAD_FILE into the run record and times ReadPadFields (the
@@ -41,14 +41,14 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     if (mode == "download") {
-        // DownloadFile deletes an existing destination first, whatever it
+        // DownloadFromPadAddress deletes an existing destination first, whatever it
         // is: never hand it a device or anything but a plain file.
         struct stat info {};
         if (lstat(argv[4], &info) == 0 && !S_ISREG(info.st_mode)) {
             std::fprintf(stderr, "bench_wizard: %s exists and is not a plain file\n", argv[4]);
             return 2;
         }
-        return form.Core().DownloadFile(argv[3], argv[4], true) ? 0 : 1;
+        return form.Core().DownloadFromPadAddress(argv[3], argv[4], true) ? 0 : 1;
     }
 
     form.Core().Record().PadText = ReadFileText(argv[2]);

@@ -6,15 +6,15 @@
 
 namespace quilvern {
 
-// True when record.TempFolder is set, or can be made now (after space was
+// True when record.RunFolder is set, or can be made now (after space was
 // freed, say). Otherwise, in silent mode: one line on stderr, NoTempFolder,
 // the process ends (false when the end handler returns); interactive: raises
 // an error for the standard error box, so Next tries again.
-bool EnsureTempFolder(RunRecord& record);
+bool EnsureRunFolder(RunRecord& record);
 
 // The run folder could not take a file (its file system is full, say): the
 // run moves to a new one under the next parent folder. When none serves,
-// the same as EnsureTempFolder without a folder.
-bool MoveTempFolder(RunRecord& record);
+// the same as EnsureRunFolder without a folder.
+bool MoveToNextRunFolder(RunRecord& record);
 
 }  // namespace quilvern

@@ -1,4 +1,4 @@
-#include "steps/temp_folder_check.h"
+#include "steps/run_folder_check.h"
 
 #include "files/run_folder.h"
 #include "files/temp_folder.h"
@@ -15,10 +15,10 @@ namespace quilvern {
 
 namespace {
 
-std::string NoTempFolderText()
+std::string NoRunFolderText()
 {
     std::string places;
-    for (const auto& parent : TempFolderParents()) places += (places.empty() ? "" : ", ") + parent;
+    for (const auto& parent : PrivateFolderParents()) places += (places.empty() ? "" : ", ") + parent;
     // Translators: %1 lists the folders tried; the error box or the line
     // on standard error adds the full stop.
     return FillIn(Translate("No private temporary folder could be made (tried: %1). Set TMPDIR to a folder of your "
@@ -31,10 +31,10 @@ std::string NoTempFolderText()
 bool UseOrStop(RunRecord& record, const std::string& folder, const std::string& problems)
 {
     if (!problems.empty()) Diagnose(problems);
-    record.TempFolder = folder;
-    if (!record.TempFolder.empty()) return true;
-    if (!record.Silent) throw std::runtime_error(NoTempFolderText());
-    std::fprintf(stderr, "quilvern: %s.\n", NoTempFolderText().c_str());
+    record.RunFolder = folder;
+    if (!record.RunFolder.empty()) return true;
+    if (!record.Silent) throw std::runtime_error(NoRunFolderText());
+    std::fprintf(stderr, "quilvern: %s.\n", NoRunFolderText().c_str());
     record.ExitCode = ExitCode::NoTempFolder;
     EndProcessNow(record.ExitCode);
     return false;
@@ -42,17 +42,17 @@ bool UseOrStop(RunRecord& record, const std::string& folder, const std::string& 
 
 }  // namespace
 
-bool EnsureTempFolder(RunRecord& record)
+bool EnsureRunFolder(RunRecord& record)
 {
-    if (!record.TempFolder.empty()) return true;
+    if (!record.RunFolder.empty()) return true;
     std::string problems;
     const std::string folder = StartRunFolder(&problems);
     return UseOrStop(record, folder, problems);
 }
 
-bool MoveTempFolder(RunRecord& record)
+bool MoveToNextRunFolder(RunRecord& record)
 {
-    const std::string full = record.TempFolder;
+    const std::string full = record.RunFolder;
     std::string problems;
     const std::string folder = StartNextRunFolder(&problems);
     if (!folder.empty())
