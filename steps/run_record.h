@@ -37,8 +37,7 @@ struct RunRecord : Settings {
     std::string RunFolder;       // the run's temporary folder, always ending in a separator
     std::string UpdateFileName;  // the file name DownloadUrl saves under
     std::string SaveFolder;      // folder the user chose for the update
-    // Remarks (of the settings) becomes the composed closing text of the
-    // instructions or thank-you page.
+    std::string PageText;        // the composed text of the instructions or thank-you page
     Step NextStep = Step::SettingsIntake;
     // The process exit code; the step or the check that ends the run sets it.
     quilvern::ExitCode ExitCode = quilvern::ExitCode::Done;

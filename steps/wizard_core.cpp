@@ -273,9 +273,9 @@ bool WizardCore::UpdateSignatureHolds()
     return false;
 }
 
-std::string WizardCore::ChooseFolder(const std::string& title, int /*flags: only file-system folders*/)
+std::string WizardCore::ChooseFolder(const std::string& prompt)
 {
-    return page_->ChooseFolder(title);
+    return page_->ChooseFolder(prompt);
 }
 
 bool WizardCore::RunStep(Step step)
@@ -448,7 +448,7 @@ bool WizardCore::DownloadUpdateStep()
         record_.NextStep = Step::FinishPage;
         return true;
     }
-    record_.SaveFolder = ChooseFolder(messages::SaveFolderPrompt(record_.UpdateFileName), 1);
+    record_.SaveFolder = ChooseFolder(messages::SaveFolderPrompt(record_.UpdateFileName));
     const bool chosen = !record_.SaveFolder.empty();
     if (!chosen || !CopyUpdateFile(record_.RunFolder, record_.SaveFolder, record_.UpdateFileName)) {
         page_->MarkStepFailed(StepEntry::DownloadUpdate);
@@ -470,9 +470,9 @@ bool WizardCore::InstructionsStep()
     page_->ProcessMessages();
     page_->SetPageTextArea(PageTextArea::AboveMessage);
     page_->SetLinkText(LinkText::Page, "<dynamic>");
-    record_.Remarks = InstructionsText(record_.Remarks, record_.SaveFolder, record_.UpdateFileName, record_.AppName);
+    record_.PageText = InstructionsText(record_.Remarks, record_.SaveFolder, record_.UpdateFileName, record_.AppName);
     page_->ShowPageText(true);
-    page_->FillPlaceholder(LinkText::Page, 0, record_.Remarks);
+    page_->FillPlaceholder(LinkText::Page, 0, record_.PageText);
     page_->MarkStepDone(StepEntry::ViewInstructions);
     record_.NextStep = Step::FinishPage;
     return true;
@@ -485,10 +485,10 @@ bool WizardCore::UpToDateStep()
     page_->ProcessMessages();
     page_->SetPageTextArea(PageTextArea::AboveMessage);
     page_->SetLinkText(LinkText::Page, "<dynamic>");
-    // Any remarks from the settings are replaced.
-    record_.Remarks = ThankYouText(record_.AppName, record_.SupportEmail);
+    // Remarks from the settings have no place here.
+    record_.PageText = ThankYouText(record_.AppName, record_.SupportEmail);
     page_->ShowPageText(true);
-    page_->FillPlaceholder(LinkText::Page, 0, record_.Remarks);
+    page_->FillPlaceholder(LinkText::Page, 0, record_.PageText);
     record_.NextStep = Step::FinishPage;
     return true;
 }

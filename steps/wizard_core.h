@@ -59,7 +59,7 @@ public:
     bool DownloadFromPadAddress(const std::string& address, const std::string& destination, bool withProgress);
     // True asks the download to stop (the user pressed Cancel).
     bool ShowProgressAndAskCancel(std::uint64_t progress, std::uint64_t progressMax);
-    std::string ChooseFolder(const std::string& title, int flags);
+    std::string ChooseFolder(const std::string& prompt);
 
 private:
     // withProgress: the bar follows the download. Without it, a transfer the

@@ -158,7 +158,7 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
         "<b>Download completed successfully</b><p>The update has been saved to:<br><link>" + savedPath +
         "</link>.<p>Before you continue installing, please make sure you close the Sample App program.<p>After "
         "Sample App has been closed you can run the downloaded file.";
-    EXPECT_EQ(Record().Remarks, instructions);
+    EXPECT_EQ(Record().PageText, instructions);
     EXPECT_EQ(page.LinksShown(LinkText::Page), instructions);
     EXPECT_EQ(page.PageTextShown, true);
     EXPECT_EQ(page.ButtonCaption(Button::Next), "Finish");

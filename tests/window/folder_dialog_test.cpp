@@ -60,7 +60,7 @@ TEST_F(FolderDialogTest, WritesNothingUnderTheHomeFolder)
     ResetDesktopSeams();
     for (int run = 0; run < 2; ++run) {
         ChooseWhenShown(root + "/saved");
-        EXPECT_EQ(form->Core().ChooseFolder("Select a folder to save sample-2.0.zip", 1), root + "/saved");
+        EXPECT_EQ(form->Core().ChooseFolder("Select a folder to save sample-2.0.zip"), root + "/saved");
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(FilesUnderHome(), std::vector<std::string>{});
@@ -107,7 +107,7 @@ TEST_F(FolderDialogTest, PromptStandsAboveTheViewAndTheSizeIgnoresTheName)
                     labels.push_back(label->text().toStdString());
                 }
         });
-        EXPECT_EQ(form->Core().ChooseFolder(prompt, 1), root + "/saved");
+        EXPECT_EQ(form->Core().ChooseFolder(prompt), root + "/saved");
         EXPECT_EQ(title, prompt);
         EXPECT_EQ(lookIn, "Look in:");
         // As wide as its columns need, whatever the name.
@@ -154,7 +154,7 @@ TEST_F(FolderDialogTest, OpensInTheDownloadFolderWithWholeColumnHeadings)
             if (header->sectionSize(section) < needed) cut.emplace_back(heading.toStdString(), needed);
         }
     });
-    EXPECT_EQ(form->Core().ChooseFolder("Select a folder to save sample-2.0.zip", 1), root + "/saved");
+    EXPECT_EQ(form->Core().ChooseFolder("Select a folder to save sample-2.0.zip"), root + "/saved");
     EXPECT_EQ(start.toStdString(), home + "/Incoming");
     EXPECT_TRUE(cut.empty()) << cut.front().first << " needs " << cut.front().second;
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame));

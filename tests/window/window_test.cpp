@@ -361,7 +361,7 @@ TEST_F(WizardTest, FolderDialogOpensCentredWithThePromptAndReturnsTheChoice)
         dialog->setDirectory(QString::fromStdString(root + "/saved"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    const std::string chosen = form->Core().ChooseFolder("Select a folder to save sample-2.0.zip", 1);
+    const std::string chosen = form->Core().ChooseFolder("Select a folder to save sample-2.0.zip");
     ASSERT_TRUE(sawDialog);
     EXPECT_EQ(title, "Select a folder to save sample-2.0.zip");
     EXPECT_EQ(position, expected);
@@ -374,7 +374,7 @@ TEST_F(WizardTest, FolderDialogOpensCentredWithThePromptAndReturnsTheChoice)
     QTimer::singleShot(300, [] {
         if (auto* dialog = QApplication::activeModalWidget()) dialog->close();
     });
-    EXPECT_EQ(form->Core().ChooseFolder("Select a folder to save sample-2.0.zip", 1), "");
+    EXPECT_EQ(form->Core().ChooseFolder("Select a folder to save sample-2.0.zip"), "");
 }
 
 }  // namespace

@@ -64,10 +64,10 @@ TEST_F(WizardTest, NewerVersionIsDownloadedSavedAndExplained)
     EXPECT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), "Update instructions");
     EXPECT_EQ(form->Links(LinkText::Page)->height(), 153);
     const std::string savedPath = root + "/saved/sample-2.0.zip";
-    EXPECT_EQ(Record().Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br><link>" +
-                                    savedPath +
-                                    "</link>.<p>Before you continue installing, please make sure you close the Sample "
-                                    "App program.<p>After Sample App has been closed you can run the downloaded file.");
+    EXPECT_EQ(Record().PageText,
+              "<b>Download completed successfully</b><p>The update has been saved to:<br><link>" + savedPath +
+                  "</link>.<p>Before you continue installing, please make sure you close the Sample "
+                  "App program.<p>After Sample App has been closed you can run the downloaded file.");
     EXPECT_NE(Shown().find("Download completed successfully"), std::string::npos);
     EXPECT_EQ(Caption(form->ButtonFor(Button::Next)), "Finish");
     EXPECT_FALSE(form->ButtonFor(Button::Cancel)->isVisible());
@@ -122,7 +122,8 @@ TEST_F(WizardTest, SupportAddressIsAMailLinkOnlyWhenThePadHasOne)
     Start();
     ClickNext();
     ClickNext();
-    EXPECT_NE(Record().Remarks.find("Support address: <link>mailto:help@sample.example</link><br>"), std::string::npos);
+    EXPECT_NE(Record().PageText.find("Support address: <link>mailto:help@sample.example</link><br>"),
+              std::string::npos);
     const auto link = form->Links(LinkText::Page)->LinkRect(0);
     ASSERT_TRUE(link.has_value());
     QTest::mouseClick(form->Links(LinkText::Page), Qt::LeftButton, {}, link->center());
@@ -209,8 +210,8 @@ TEST_F(WizardTest, SettingsRemarksAreTrimmedAndThePathIsPlainText)
     folderChoices = {root + "/saved"};
     ClickNext();
     const std::string savedPath = root + "/saved/sample-2.0.zip";
-    EXPECT_EQ(Record().Remarks, "<b>Download completed successfully</b><p>The update has been saved to:<br>" +
-                                    savedPath + ".<p><b>Run</b> the <link>installer</link>.");
+    EXPECT_EQ(Record().PageText, "<b>Download completed successfully</b><p>The update has been saved to:<br>" +
+                                     savedPath + ".<p><b>Run</b> the <link>installer</link>.");
     const auto link = form->Links(LinkText::Page)->LinkRect(0);
     ASSERT_TRUE(link.has_value());
     QTest::mouseClick(form->Links(LinkText::Page), Qt::LeftButton, {}, link->center());
