@@ -45,28 +45,28 @@ void ValueLabel::SetRow(const QRect& row)
     laidOutText_.clear();
     laidOutSize_ = {};
     setGeometry(row);
-    Refresh();
+    UpdateLayout();
 }
 
 QStringList ValueLabel::ShownLines()
 {
-    Refresh();
+    UpdateLayout();
     return lines_;
 }
 
 int ValueLabel::LineSpacing()
 {
-    Refresh();
+    UpdateLayout();
     return pitch_;
 }
 
 bool ValueLabel::IsCut()
 {
-    Refresh();
+    UpdateLayout();
     return cut_;
 }
 
-void ValueLabel::Refresh()
+void ValueLabel::UpdateLayout()
 {
     const QString value = text();
     const QRect row = row_.isNull() ? geometry() : row_;
@@ -191,7 +191,7 @@ void DrawInItsDirection(QPainter& painter, const QString& text, bool startsRight
 
 void ValueLabel::paintEvent(QPaintEvent*)
 {
-    Refresh();
+    UpdateLayout();
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
@@ -218,13 +218,13 @@ void ValueLabel::paintEvent(QPaintEvent*)
 void ValueLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
-    Refresh();
+    UpdateLayout();
 }
 
 void ValueLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) Refresh();
+    if (event->type() == QEvent::FontChange) UpdateLayout();
 }
 
 }  // namespace quilvern

@@ -35,7 +35,14 @@ public:
     // lines are higher than the built-in font's).
     QStringList ShownLines();
     int LineSpacing();
+    // Whether some of the value does not show.
     bool IsCut();
+
+    // Lays the text out again when it, the font or the size has changed:
+    // the tooltip and whether the label takes the mouse follow. The queries
+    // above do it first; a caller that only wants the tooltip right now
+    // calls this.
+    void UpdateLayout();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,8 +50,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Lays the text out again when it, the font or the size has changed.
-    void Refresh();
     // The rows that fit with this distance between baselines.
     void LayOut(const QString& value, int pitch);
 

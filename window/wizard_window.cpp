@@ -180,7 +180,7 @@ void SetLabelText(QLabel* label, std::string_view text)
     const bool growsWithText = sized && sized->GrowsWithText;
     label->setText(LabelText(DisplayUtf8Within(text, LabelDisplayBound(*label, growsWithText))));
     if (growsWithText) static_cast<CaptionLabel*>(label)->FitText();
-    if (auto* value = dynamic_cast<ValueLabel*>(label)) value->IsCut();  // sets its tooltip now
+    if (auto* value = dynamic_cast<ValueLabel*>(label)) value->UpdateLayout();  // its tooltip now
 }
 
 std::string ShortDateText(const CalendarDate& date)
