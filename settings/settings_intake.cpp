@@ -77,11 +77,11 @@ void ApplyOption(const Option& option, const std::string& wizardFolder, Settings
 
 }  // namespace
 
-std::string GetFileVersionText(const std::string& path, Settings& settings)
+void TakeVersionOfFile(const std::string& path, Settings& settings)
 {
     const FileVersionText version = FormatFileVersion(ReadFileVersionOfFile(path).value_or(FileVersion{}));
     if (!version.Display.empty()) settings.VersionDisplay = version.Display;
-    return version.Text;
+    settings.Version = version.Text;
 }
 
 std::string SettingsFileBeside(const std::string& ownExecutable)
@@ -118,7 +118,7 @@ bool GatherSettings(const SettingsSources& sources, Settings& settings, Settings
     }
 
     if (auto executable = LocateFile(settings.Version, wizardFolder)) {
-        settings.Version = GetFileVersionText(*executable, settings);
+        TakeVersionOfFile(*executable, settings);
         seen.Version += ", the file version of " + *executable;
     }
     if (origins) *origins = std::move(seen);

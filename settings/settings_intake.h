@@ -21,10 +21,11 @@ struct SettingsSources {
 // replaced by ".ini" (appended when there is none).
 std::string SettingsFileBeside(const std::string& ownExecutable);
 
-// The file version of the executable at path as text ("0.0.0" for a file
-// without version information); when the version has a build number,
-// settings.VersionDisplay becomes "major.minor.release (build N)".
-std::string GetFileVersionText(const std::string& path, Settings& settings);
+// settings.Version becomes the file version of the executable at path as
+// text ("0.0.0" for a file without version information); when the version
+// has a build number, settings.VersionDisplay becomes
+// "major.minor.release (build N)".
+void TakeVersionOfFile(const std::string& path, Settings& settings);
 
 // Where each setting in force came from, for the diagnostic lines.
 struct SettingsOrigins {

@@ -91,14 +91,14 @@ void WizardCore::OnLinkClicked(LinkText sender, const std::string& linkText)
         OpenPadAddress(linkText);
         return;
     }
-    OpenUrl(linkText);
+    OpenAddress(linkText);
 }
 
 void WizardCore::OpenPadAddress(const std::string& address)
 {
     // "www.example.com/info" is a web address to whoever wrote it.
     const std::string completed = WithWebScheme(address);
-    if (IsAllowed(AddressUse::OpenFromPad, completed)) OpenUrl(completed);
+    if (IsAllowed(AddressUse::OpenFromPad, completed)) OpenAddress(completed);
 }
 
 void WizardCore::AdvanceWizard()
@@ -125,7 +125,7 @@ void WizardCore::ShowTextLine(TextLine line, const SharedText& text)
     page_->ProcessMessages();
 }
 
-void WizardCore::OpenUrl(const std::string& address)
+void WizardCore::OpenAddress(const std::string& address)
 {
     if (address.empty()) return;
     // A "mailto:" link from the PAD file opens without its parameters, which

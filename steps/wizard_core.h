@@ -53,7 +53,7 @@ public:
     // changes nothing.
     void ShowTextLine(TextLine line, const SharedText& text);
     // Opens an address with the system's default handler; "" does nothing.
-    void OpenUrl(const std::string& address);
+    void OpenAddress(const std::string& address);
 
     bool ReadPadFields();
     bool DownloadFromPadAddress(const std::string& address, const std::string& destination, bool withProgress);

@@ -122,7 +122,8 @@ TEST_F(FileOnDisk, VersionTextShowsTheBuildOnlyWhenItIsNotZero)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         settings.VersionDisplay = "untouched";
-        EXPECT_EQ(GetFileVersionText(c.path, settings), c.text);
+        TakeVersionOfFile(c.path, settings);
+        EXPECT_EQ(settings.Version, c.text);
         EXPECT_EQ(settings.VersionDisplay, c.display);
     }
 }
