@@ -1,6 +1,7 @@
 #include "app/usage_text.h"
 
 #include "build_settings.h"
+#include "steps/exit_code.h"
 #include "text/translation.h"
 
 namespace quilvern {
@@ -17,7 +18,8 @@ StartRequest StartRequestOf(const std::vector<std::string>& parameters)
 std::string UsageText()
 {
     // A message for each paragraph, option and exit status, so that a new
-    // option changes one message, not the whole text.
+    // option changes one message, not the whole text; the exit statuses are
+    // listed where they are defined.
     const char* const parts[] = {
         // Translators: the option letters and "quilvern" stay; the words in
         // the brackets may be translated. Lines stay under 80 columns.
@@ -51,24 +53,19 @@ std::string UsageText()
                   "the PAD file counts as not available and the update as not downloaded.\n"),
         "\n",
         Translate("Exit status:\n"),
-        // Translators: an exit status and its meaning; the meaning starts in
-        // column 8 on every line.
-        Translate("  0    done, up to date, settings incomplete, or the user closed the wizard\n"),
-        Translate("  1    silent mode without a display: an update is available (printed on\n"
-                  "       standard error)\n"),
-        Translate("  2    no display to show the wizard on (not in silent mode)\n"),
-        Translate("  3    silent mode: no private temporary folder could be made\n"),
-        Translate("  4    silent mode without a display: an error occurred (its message is\n"
-                  "       printed on standard error)\n"),
-        Translate("  252  silent mode: the PAD file lacks the version or the download address\n"),
-        Translate("  253  silent mode: the PAD file is not available\n"),
-        Translate("  254  silent mode: no Internet connection\n"),
+        nullptr,  // the exit codes
         "\n",
         Translate("QUILVERN_DEBUG=1 in the environment prints what the wizard does on standard\n"
                   "error.\n"),
     };
     std::string text;
-    for (const char* part : parts) text += part;
+    for (const char* part : parts) {
+        if (part) {
+            text += part;
+            continue;
+        }
+        for (const auto& code : ExitCodeMeanings) text += Translate(code.HelpLines);
+    }
     return text;
 }
 

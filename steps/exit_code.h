@@ -2,6 +2,8 @@
 // The wizard's exit codes: the only place they are defined. The help text,
 // README.md, the manual page and the author's guide list every one of them
 // with the meaning below (a test holds them to it).
+#include "text/translation.h"
+
 #include <cstdint>
 
 namespace quilvern {
@@ -46,21 +48,34 @@ constexpr bool EndsRun(ExitCode code)
     return code != ExitCode::Done;
 }
 
-// Each code with the words every document gives as its meaning.
+// Each code with the words every document gives as its meaning, and its
+// lines in --help (translated there), in the order --help lists them.
 struct ExitCodeMeaning {
     ExitCode Code;
     const char* Meaning;
+    const char* HelpLines;
 };
 
+// Translators: an exit status and its meaning; the meaning starts in
+// column 8 on every line.
 inline constexpr ExitCodeMeaning ExitCodeMeanings[] = {
-    {ExitCode::Done, "up to date"},
-    {ExitCode::UpdateAvailable, "an update is available"},
-    {ExitCode::NoDisplay, "no display to show the wizard on"},
-    {ExitCode::NoTempFolder, "no private temporary folder could be made"},
-    {ExitCode::ErrorNotShown, "an error occurred"},
-    {ExitCode::NoInternet, "no Internet connection"},
-    {ExitCode::PadNotAvailable, "the PAD file is not available"},
-    {ExitCode::PadIncomplete, "version or the download address"},
+    {ExitCode::Done, "up to date",
+     MessageId("  0    done, up to date, settings incomplete, or the user closed the wizard\n")},
+    {ExitCode::UpdateAvailable, "an update is available",
+     MessageId("  1    silent mode without a display: an update is available (printed on\n"
+               "       standard error)\n")},
+    {ExitCode::NoDisplay, "no display to show the wizard on",
+     MessageId("  2    no display to show the wizard on (not in silent mode)\n")},
+    {ExitCode::NoTempFolder, "no private temporary folder could be made",
+     MessageId("  3    silent mode: no private temporary folder could be made\n")},
+    {ExitCode::ErrorNotShown, "an error occurred",
+     MessageId("  4    silent mode without a display: an error occurred (its message is\n"
+               "       printed on standard error)\n")},
+    {ExitCode::PadIncomplete, "version or the download address",
+     MessageId("  252  silent mode: the PAD file lacks the version or the download address\n")},
+    {ExitCode::PadNotAvailable, "the PAD file is not available",
+     MessageId("  253  silent mode: the PAD file is not available\n")},
+    {ExitCode::NoInternet, "no Internet connection", MessageId("  254  silent mode: no Internet connection\n")},
 };
 
 }  // namespace quilvern

@@ -157,7 +157,7 @@ TEST(ExitCodeDocuments, EachListsEveryCodeWithItsMeaning)
     for (const auto& document : documents) {
         SCOPED_TRACE(document.name);
         Listing listing = document.listing();
-        for (const auto& [code, meaning] : ExitCodeMeanings) {
+        for (const auto& [code, meaning, helpLines] : ExitCodeMeanings) {
             SCOPED_TRACE(::testing::PrintToString(code));
             const auto listed = listing.find(ProcessStatus(code));
             if (listed == listing.end()) {

@@ -138,7 +138,7 @@ TEST_F(StepDriver, AnExitCodeSetByAStepEndsTheProcessOnceTheLoopStops)
 // open on the finish page.
 TEST_F(StepDriver, EveryCodeThatEndsARunEndsTheProcess)
 {
-    for (const auto& [code, meaning] : ExitCodeMeanings) {
+    for (const auto& [code, meaning, helpLines] : ExitCodeMeanings) {
         SCOPED_TRACE(meaning);
         ended.clear();
         SetEndProcessHandler([this](ExitCode ending) { ended.push_back(ending); });
