@@ -11,6 +11,7 @@
 #include "pad/pad_fields.h"
 #include "settings/settings_intake.h"
 #include "steps/diagnostics.h"
+#include "steps/information_rows.h"
 #include "steps/page_texts.h"
 #include "steps/process_end.h"
 #include "steps/progress_scale.h"
@@ -147,9 +148,9 @@ bool WizardCore::ReadPadFields()
     record_.UpdateFileName = fields.UpdateFileName;
 
     ShowTextLine(TextLine::FileName, record_.UpdateFileName);
-    ShowTextLine(TextLine::PadVersion, pad.Part(fields.ProgramVersion));
+    for (const InformationRow& row : InformationRows)
+        if (row.Shows) ShowTextLine(row.Line, pad.Part(fields.*row.Shows));
     if (!fields.FileSizeK.empty()) ShowTextLine(TextLine::FileSize, messages::FileSizeText(fields.FileSizeK));
-    ShowTextLine(TextLine::ChangeNotes, pad.Part(fields.ChangeInfo));
     page_->SetLinkText(LinkText::WebSite, WebSiteLinkText(record_.InfoUrl));
     if (DiagnosticsEnabled())
         Diagnose("PAD fields: Program_Version=" + QuotedValue(record_.PadVersion) + ", Primary_Download_URL=" +

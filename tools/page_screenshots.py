@@ -645,10 +645,16 @@ def main():
     for host, port, _ in probes:
         if any(port == p.server_address[1] for p in probe_servers):
             continue
-        try:
-            server = Server((host, port), ProbeHandler)
-        except OSError as error:
-            raise Failure("probe port %d is taken (%s): the pages need it served" % (port, error))
+        # A test run just before may leave the port in TIME_WAIT for a minute.
+        deadline = time.monotonic() + 75
+        while True:
+            try:
+                server = Server((host, port), ProbeHandler)
+                break
+            except OSError as error:
+                if time.monotonic() > deadline:
+                    raise Failure("probe port %d is taken (%s): the pages need it served" % (port, error))
+                time.sleep(1)
         probe_servers.append(server)
         serve(server)
     # A port bound and never listened on: connections to it are refused.

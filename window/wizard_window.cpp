@@ -13,6 +13,7 @@
 #include "window/label_bound.h"
 #include "window/link_label.h"
 #include "window/readable_colour.h"
+#include "window/row_metrics.h"
 #include "window/value_label.h"
 #include "window/vector_picture.h"
 #include "window/window_accessibility.h"

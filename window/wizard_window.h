@@ -4,7 +4,7 @@
 // the steps drive; the steps themselves and the state live outside it.
 #include "steps/wizard_core.h"
 #include "steps/wizard_page.h"
-#include "window/information_rows.h"
+#include "steps/information_rows.h"
 
 #include <QWidget>
 

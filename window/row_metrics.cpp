@@ -1,4 +1,4 @@
-#include "window/information_rows.h"
+#include "window/row_metrics.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -2,13 +2,14 @@
 // The information rows of the main area, top to bottom: a caption, and
 // beside it a value (a text line) or a link (the web site). The window lays
 // them out in this order, each as high as its lines in the fonts it shows
-// them in, so a new row is one entry here.
+// them in, and the steps show a PAD value the row names as it stands, so a
+// new row is one entry here.
+#include "pad/pad_fields.h"
 #include "steps/wizard_page.h"
 #include "text/translation.h"
 
 #include <cstddef>
-
-class QFont;
+#include <string_view>
 
 namespace quilvern {
 
@@ -23,6 +24,9 @@ struct InformationRow {
     // palette's link colour (a link colours itself).
     bool FromPad = true;
     bool RuleBelow = false;  // a separator follows the row
+    // The PAD field the row shows as it stands; rows whose value is made
+    // from the fields (a date, a size, a name) leave it empty.
+    std::string_view PadFieldValues::*Shows = nullptr;
 };
 
 inline constexpr InformationRow InformationRows[] = {
@@ -33,21 +37,16 @@ inline constexpr InformationRow InformationRows[] = {
      .Bold = true,
      .FromPad = false,
      .RuleBelow = true},
-    {.Line = TextLine::PadVersion, .Caption = MessageId("PAD version:"), .Bold = true},
+    {.Line = TextLine::PadVersion,
+     .Caption = MessageId("PAD version:"),
+     .Bold = true,
+     .Shows = &PadFieldValues::ProgramVersion},
     {.Line = TextLine::ReleaseDate, .Caption = MessageId("Release date:")},
     {.Line = TextLine::FileName, .Caption = MessageId("File name:")},
     {.Line = TextLine::FileSize, .Caption = MessageId("File size:")},
     {.Link = LinkText::WebSite, .Caption = MessageId("Web site:"), .IsLink = true},
-    {.Line = TextLine::ChangeNotes, .Caption = MessageId("Changes:"), .Lines = 4},
+    {.Line = TextLine::ChangeNotes, .Caption = MessageId("Changes:"), .Lines = 4, .Shows = &PadFieldValues::ChangeInfo},
 };
 inline constexpr std::size_t InformationRowCount = std::size(InformationRows);
-
-// The row's height in whole pixels for this many lines of the font: the
-// first line's height rounded up, and each further one a line spacing
-// (the whole pixels of them that fit).
-int RowHeight(const QFont& font, int lines);
-
-// Between one row and the next: a quarter of a line's height.
-int RowGap(const QFont& font);
 
 }  // namespace quilvern
