@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -60,6 +61,9 @@ TEST(DisplayAvailable, FollowsThePlatformAndTheDisplaysThatAnswer)
     // no server here uses.
     std::string pathOnly;
     std::unique_ptr<ListeningSocket> pathOnlyServer;
+    // On a machine where no X server ran yet the folder is missing; make it as
+    // an X server does.
+    if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
     for (int n = 30000 + getpid() % 20000; n < 59000 && pathOnly.empty(); n += 97) {
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
         if (access(socket.c_str(), F_OK) == 0 || access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
