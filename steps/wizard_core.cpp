@@ -3,6 +3,7 @@
 #include "steps/wizard_core.h"
 
 #include "build_settings.h"
+#include "files/chosen_folder.h"
 #include "files/existing_file.h"
 #include "files/read_file_text.h"
 #include "files/run_folder.h"
@@ -451,7 +452,11 @@ bool WizardCore::DownloadUpdateStep()
     }
     record_.SaveFolder = ChooseFolder(messages::SaveFolderPrompt(record_.UpdateFileName));
     const bool chosen = !record_.SaveFolder.empty();
-    if (!chosen || !CopyUpdateFile(record_.RunFolder, record_.SaveFolder, record_.UpdateFileName)) {
+    // Held from here on: whatever becomes of the path while the copy runs,
+    // the update lands in the folder chosen, which the page then names.
+    const FileDescriptor saveFolder = chosen ? OpenChosenFolder(record_.SaveFolder) : FileDescriptor();
+    if (!chosen || !saveFolder.Valid() ||
+        !CopyUpdateFile(record_.RunFolder, saveFolder.Get(), record_.UpdateFileName)) {
         page_->MarkStepFailed(StepEntry::DownloadUpdate);
         ShowTextLine(TextLine::Message, Translate(chosen ? messages::SaveFailedAtLocation : messages::SaveFailed));
         ShowTextLine(TextLine::Hint, Translate(messages::TryAgainOrCancel));
