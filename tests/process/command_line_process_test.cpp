@@ -339,6 +339,36 @@ TEST_F(CommandLineProcessTest, APadFileOnThisMachineIsRead)
             << c.path;
 }
 
+// A file: address is the same file named another way: it went to libcurl,
+// which opened a pipe and waited for a writer, and read /proc/kmsg until the
+// kernel said something, with no limit at all. It now goes through the same
+// reader as a path, so the same targets are refused at once.
+TEST_F(CommandLineProcessTest, AFileAddressIsReadAsItsPathIs)
+{
+    fs::create_directories(root + "/www");
+    WriteWholeFile(root + "/www/pad.xml", "<Program_Version>2.0</Program_Version>");  // no download address
+    ASSERT_EQ(mkfifo((root + "/www/fifo.xml").c_str(), 0600), 0);
+    const struct {
+        std::string address;
+        ExitCode code;
+    } cases[] = {
+        {"file://" + root + "/www/pad.xml", ExitCode::PadIncomplete},
+        {"file://localhost" + root + "/www/pa%64.xml?x#y", ExitCode::PadIncomplete},
+        {"FILE:" + root + "/www/pad.xml", ExitCode::PadIncomplete},
+        {"file://" + root + "/www/fifo.xml", ExitCode::NoInternet},
+        {"file:///proc/kmsg", ExitCode::NoInternet},
+        {"file://" + root + "/www/pad.xml%00.txt", ExitCode::NoInternet},
+        {"file://elsewhere" + root + "/www/pad.xml", ExitCode::NoInternet},
+    };
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run({"-a:Sample App", "-v:1.0", "-p:" + c.address, "-s"}, NoDisplay(), 10s).Status,
+                  ProcessStatus(c.code))
+            << c.address;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.address;
+    }
+}
+
 // A host name in another script is sent in its IDNA form. No name is
 // looked up: a proxy on loopback takes every request and answers with a PAD
 // file that lacks the version (252), so a probe's answer instead gives 253.
