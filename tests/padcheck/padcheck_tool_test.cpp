@@ -207,6 +207,14 @@ TEST_F(PadCheckTool, BadInputGivesAClearMessageAndStatusTwo)
         EXPECT_NE(run.Out.find("Not read: " + c.Message), std::string::npos) << run.Out;
         EXPECT_LT(run.MaxRssKb, MemoryBoundKb) << c.Source;
     }
+    // Named by file: addresses they went to libcurl, which waited on the
+    // pipe for a writer; they are read by the same rules.
+    for (const std::string& address : {"file://" + fifo, std::string("file:///dev/zero"), "file://" + big}) {
+        const ToolRun run = Tool({address}, {}, 10s);
+        EXPECT_EQ(run.Status, 2) << address << " took " << run.Took.count() << " ms";
+        EXPECT_LT(run.Took, 5s) << address;
+        EXPECT_NE(run.Err.find("the download of " + address + " failed: "), std::string::npos) << run.Err;
+    }
 }
 
 TEST_F(PadCheckTool, BinaryFileIsReadAndReportedAsNoPadFile)
