@@ -69,7 +69,7 @@ private:
     bool WriteOrFail(const char* data, std::size_t length)
     {
         if (WriteAll(fd_, data, length)) return true;
-        StopReason = Reason::WriteFailed;
+        StopReason = IsLocalLimitError(errno) ? Reason::LocalFailure : Reason::WriteFailed;
         StopDetail = std::strerror(errno);
         return false;
     }
@@ -98,6 +98,14 @@ DownloadResult WriteFailure(const std::string& detail)
     DownloadResult result;
     result.Why = Reason::WriteFailed;
     result.Detail = detail;
+    return result;
+}
+
+// A write that failed with errno `error`.
+DownloadResult WriteFailure(int error)
+{
+    DownloadResult result = WriteFailure(std::strerror(error));
+    if (IsLocalLimitError(error)) result.Why = Reason::LocalFailure;
     return result;
 }
 
@@ -214,7 +222,7 @@ DownloadResult CopyLocalFile(const DownloadRequest& request, int fd)
     }
     const FileRead read = ReadLocalFile(request, result);
     if (!result) return result;
-    if (!WriteAll(fd, read.Text.data(), read.Text.size())) return WriteFailure(std::strerror(errno));
+    if (!WriteAll(fd, read.Text.data(), read.Text.size())) return WriteFailure(errno);
     result.Bytes = read.Text.size();
     if (WantsCancel(progress, result.Bytes, result.Bytes)) {
         result.Why = Reason::Cancelled;
@@ -235,7 +243,10 @@ DownloadResult Transfer(const DownloadRequest& request, int fd)
     if (IsReadLocally(request)) return CopyLocalFile(request, fd);
     BufferedFileSink sink(fd);
     DownloadResult result = RunTransfer(SetupFor(request), sink);
-    if (result && !sink.Flush()) return WriteFailure(sink.StopDetail);
+    if (result && !sink.Flush()) {
+        result.Why = sink.StopReason;
+        result.Detail = sink.StopDetail;
+    }
     return result;
 }
 
@@ -243,9 +254,9 @@ DownloadResult Transfer(const DownloadRequest& request, int fd)
 DownloadResult IntoDevice(const DownloadRequest& request)
 {
     FileDescriptor device(::open(request.Destination.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-    if (!device.Valid()) return WriteFailure(std::strerror(errno));
+    if (!device.Valid()) return WriteFailure(errno);
     DownloadResult result = Transfer(request, device.Get());
-    if (!device.Close() && result) return WriteFailure(std::strerror(errno));
+    if (!device.Close() && result) return WriteFailure(errno);
     return result;
 }
 
@@ -275,10 +286,10 @@ DownloadResult DownloadToFile(const DownloadRequest& request)
     const auto slash = destination.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
     ReplacingFile file;
-    if (!file.CreateIn(folder)) return WriteFailure(std::strerror(file.Error()));
+    if (!file.CreateIn(folder)) return WriteFailure(file.Error());
     DownloadResult result = Transfer(request, file.Fd());
     // The temporary folder needs no sync: a crash loses nothing of value.
-    if (result && !file.Commit(destination, false)) return WriteFailure(std::strerror(file.Error()));
+    if (result && !file.Commit(destination, false)) return WriteFailure(file.Error());
     return result;  // a failure removes the temporary with the ReplacingFile
 }
 

@@ -50,11 +50,13 @@ protected:
     using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
     // Offscreen Qt, as in the other process tests, unless a test says otherwise.
+    // shellFirst: a shell command run before the wizard in its process (a ulimit).
     Outcome Run(const std::vector<std::string>& parameters, const Environment& env = {},
-                std::chrono::milliseconds wait = 20s)
+                std::chrono::milliseconds wait = 20s, const std::string& shellFirst = "")
     {
         ChildProcess::Options options;
-        options.argv = {TestedBinary()};
+        if (!shellFirst.empty()) options.argv = {"/bin/sh", "-c", shellFirst + "; exec \"$0\" \"$@\""};
+        options.argv.push_back(TestedBinary());
         options.argv.insert(options.argv.end(), parameters.begin(), parameters.end());
         options.env = {{"QT_QPA_PLATFORM", "offscreen"},
                        {"TMPDIR", root},
@@ -366,6 +368,31 @@ TEST_F(CommandLineProcessTest, AFileAddressIsReadAsItsPathIs)
                   ProcessStatus(c.code))
             << c.address;
         EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.address;
+    }
+}
+
+// A limit of this process is no missing connection: a write past ulimit -f
+// ended the check by SIGXFSZ, and with few descriptors libcurl could not
+// start, which counted as no Internet (254). Both are now errors of their
+// own with the system's reason, as an error box would show them.
+TEST_F(CommandLineProcessTest, ALimitOfThisProcessIsReportedAsSuch)
+{
+    ServePad("1.0", "<Program_Description>" + std::string(8000, 'x') + "</Program_Description>");
+    const struct {
+        const char* limit;
+        const char* reason;
+    } cases[] = {
+        {"ulimit -f 1", "File too large"},
+        // Descriptors inherited from the test runner closed first: the
+        // limit then leaves the run folder room, and libcurl none.
+        {"exec 3>&- 4>&- 5>&- 6>&- 7>&-; ulimit -n 8", "Too many open files"},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = Run(Check({"-s"}), NoDisplay(), 20s, c.limit);
+        EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::ErrorNotShown)) << c.limit << ": " << outcome.Err;
+        EXPECT_EQ(outcome.Err, "quilvern: The check failed on this computer, not on the Internet connection: " +
+                                   std::string(c.reason) + ".\n")
+            << c.limit;
     }
 }
 
