@@ -16,6 +16,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace quilvern;
@@ -388,6 +389,11 @@ TEST_F(CommandLineProcessTest, ALimitOfThisProcessIsReportedAsSuch)
         {"exec 3>&- 4>&- 5>&- 6>&- 7>&-; ulimit -n 8", "Too many open files"},
     };
     for (const auto& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' own checks need descriptors too (a pipe to test
+        // memory): without any they report errors that are none.
+        if (std::string_view(c.limit).find("-n") != std::string_view::npos) continue;
+#endif
         const auto outcome = Run(Check({"-s"}), NoDisplay(), 20s, c.limit);
         EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::ErrorNotShown)) << c.limit << ": " << outcome.Err;
         EXPECT_EQ(outcome.Err, "quilvern: The check failed on this computer, not on the Internet connection: " +
