@@ -26,17 +26,26 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-// The double-quoted value with its escapes read; false when it is not one.
-bool Unquoted(std::string_view quoted, std::string& value)
+// The text between double quotes as the shell reads it: a backslash
+// escapes only $ ` " \ (before anything else it stays), and the text holds
+// no expansion (an unescaped $ or `) other than a leading $HOME, which
+// homeRelative tells. False when it is not such a value.
+bool Unquoted(std::string_view quoted, std::string& value, bool& homeRelative)
 {
     if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return false;
+    std::string_view inner = quoted.substr(1, quoted.size() - 2);
+    homeRelative = inner.starts_with("$HOME") && (inner.size() == 5 || inner[5] == '/');
+    if (homeRelative) inner.remove_prefix(5);
     value.clear();
-    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
-        char c = quoted[i];
-        if (c == '\\' && i + 2 < quoted.size())
-            c = quoted[++i];
-        else if (c == '"')
-            return false;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        const char c = inner[i];
+        if (c == '\\' && i + 1 < inner.size() &&
+            std::string_view("$`\"\\").find(inner[i + 1]) != std::string_view::npos) {
+            value += inner[++i];
+            continue;
+        }
+        // A lone backslash at the end would escape the closing quote.
+        if (c == '"' || c == '$' || c == '`' || (c == '\\' && i + 1 == inner.size())) return false;
         value += c;
     }
     return true;
@@ -50,13 +59,14 @@ std::string UserDirsValue(std::string_view text, std::string_view key, const std
         const auto end = text.find('\n');
         const std::string_view line = Trimmed(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.empty() || line.front() == '#') continue;
+        // A NUL ends the text the shell sees: such a line says nothing.
+        if (line.empty() || line.front() == '#' || line.find('\0') != std::string_view::npos) continue;
         const auto equals = line.find('=');
         if (equals == std::string_view::npos || Trimmed(line.substr(0, equals)) != key) continue;
         std::string value;
-        if (!Unquoted(Trimmed(line.substr(equals + 1)), value)) return {};
-        if (value == "$HOME" || value == "$HOME/") return {};
-        if (value.starts_with("$HOME/")) return home.empty() ? std::string() : home + value.substr(5);
+        bool homeRelative = false;
+        if (!Unquoted(Trimmed(line.substr(equals + 1)), value, homeRelative)) return {};
+        if (homeRelative) return value.empty() || value == "/" || home.empty() ? std::string() : home + value;
         return value.starts_with('/') ? value : std::string();
     }
     return {};

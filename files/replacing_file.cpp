@@ -97,6 +97,18 @@ bool ReplacingFile::CreateIn(const std::string& folder)
 {
     FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.Valid()) return Fail();
+    return CreateInOpened(std::move(opened));
+}
+
+bool ReplacingFile::CreateIn(int folder)
+{
+    FileDescriptor opened(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!opened.Valid()) return Fail();
+    return CreateInOpened(std::move(opened));
+}
+
+bool ReplacingFile::CreateInOpened(FileDescriptor opened)
+{
     RemoveLeftoverTemporaries(opened.Get());
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -141,10 +153,20 @@ bool ReplacingFile::Write(const char* data, std::size_t length)
 
 bool ReplacingFile::Commit(const std::string& finalPath, bool syncToDisk)
 {
+    return Finish(AT_FDCWD, finalPath.c_str(), syncToDisk);
+}
+
+bool ReplacingFile::CommitAs(const std::string& name, bool syncToDisk)
+{
+    return Finish(folder_.Get(), name.c_str(), syncToDisk);
+}
+
+bool ReplacingFile::Finish(int toFolder, const char* finalName, bool syncToDisk)
+{
     if (syncToDisk && ::fsync(fd_.Get()) != 0) return Fail();
     // close reports delayed write errors (NFS, a full disk) that write did not.
     if (!fd_.Close()) return Fail();
-    if (::renameat(folder_.Get(), name_.c_str(), AT_FDCWD, finalPath.c_str()) != 0) return Fail();
+    if (::renameat(folder_.Get(), name_.c_str(), toFolder, finalName) != 0) return Fail();
     committed_ = true;
     ReleaseFile(guard_);
     lock_.Close();

@@ -28,6 +28,9 @@ public:
     // Creates a fresh temporary inside folder (mode 0666 less the umask,
     // like any new file), after removing leftovers of ours there.
     bool CreateIn(const std::string& folder);
+    // The same inside an open folder (the descriptor is duplicated): the
+    // file stays in that folder whatever happens to its path meanwhile.
+    bool CreateIn(int folder);
 
     int Fd() const { return fd_.Get(); }
     // The temporary's name inside the folder, "" before CreateIn.
@@ -40,12 +43,16 @@ public:
     // closes and renames the file onto finalPath, a name in the folder the
     // file was created in.
     bool Commit(const std::string& finalPath, bool syncToDisk);
+    // The same onto `name` inside that folder itself, never through a path.
+    bool CommitAs(const std::string& name, bool syncToDisk);
 
     // errno of the last failure, 0 when none.
     int Error() const { return error_; }
 
 private:
     bool Fail();
+    bool CreateInOpened(FileDescriptor opened);
+    bool Finish(int toFolder, const char* finalName, bool syncToDisk);
     FileDescriptor folder_;
     FileDescriptor fd_;
     FileDescriptor lock_;

@@ -70,16 +70,17 @@ void CleanUpAndEnd(int signal)
     raise(signal);
 }
 
-void IgnoreBrokenPipe(int /*signal*/) {}
+// The call that raised it fails instead (EPIPE, EFBIG), with its reason.
+void LetTheCallFail(int /*signal*/) {}
 
 // The signals whose default action ends the process (SIGKILL cannot be
-// caught; SIGPIPE is taken apart).
+// caught; SIGPIPE and SIGXFSZ are taken apart).
 void AddEndingSignals(sigset_t& set)
 {
     sigemptyset(&set);
     for (const int signal :
-         {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2,
-          SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGSTKFLT, SIGPWR,  SIGSYS})
+         {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE,    SIGUSR1, SIGSEGV,
+          SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSTKFLT, SIGPWR,  SIGSYS})
         sigaddset(&set, signal);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
 }
@@ -102,12 +103,15 @@ void Install()
         action.sa_mask = ending;  // one clean-up at a time
         sigaction(signal, &action, nullptr);
     }
-    if (IsDefault(SIGPIPE)) {
+    // A write past the file size limit (ulimit -f) fails with EFBIG and is
+    // reported as a failed write, as a full disk is.
+    for (const int signal : {SIGPIPE, SIGXFSZ}) {
+        if (!IsDefault(signal)) continue;
         struct sigaction action {};
-        action.sa_handler = IgnoreBrokenPipe;
+        action.sa_handler = LetTheCallFail;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        sigaction(SIGPIPE, &action, nullptr);
+        sigaction(signal, &action, nullptr);
     }
 }
 

@@ -6,7 +6,8 @@
 // handled already (nohup's SIG_IGN, a sanitizer's handler); the handler
 // cleans up and ends the process by the same signal. SIGPIPE no longer ends
 // the process: a write to a closed pipe (a diagnostic line read by
-// `| head`) just fails. Programs the wizard starts get the default
+// `| head`) just fails; nor does SIGXFSZ: a write past the file size limit
+// (ulimit -f) fails with EFBIG, its reason. Programs the wizard starts get the default
 // dispositions back (handlers do not survive exec, SIG_IGN would).
 namespace quilvern {
 

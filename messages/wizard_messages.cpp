@@ -18,6 +18,14 @@ std::string CheckingVersionOf(std::string_view appName)
     return FillIn(Translate("Check the latest version of: %1"), {InOwnDirection(appName)});
 }
 
+std::string LocalFailureStopped(std::string_view reason)
+{
+    // Translators: %1 is the system's reason, such as "Too many open files";
+    // the error box or the line on standard error adds the full stop.
+    return FillIn(Translate("The check failed on this computer, not on the Internet connection: %1"),
+                  {std::string(reason)});
+}
+
 std::string NewVersionAvailable(std::string_view appName)
 {
     return FillIn(Translate("A new version of %1 is available!"), {InOwnDirection(appName)});

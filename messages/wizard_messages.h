@@ -53,6 +53,9 @@ std::string Translated(const TwoLines& lines);
 
 // The title line.
 std::string CheckingVersionOf(std::string_view appName);
+// A download failed on this computer itself (a limit, a missing library);
+// reason in the system's words.
+std::string LocalFailureStopped(std::string_view reason);
 // The message when the PAD version is newer.
 std::string NewVersionAvailable(std::string_view appName);
 // The message, and the headline of the thank-you page, when it is not.

@@ -1,5 +1,6 @@
 // quilvern-padcheck: shows an author what the wizard will read from a PAD
 // file, and warns about what would silently break an update.
+#include "files/signal_cleanup.h"
 #include "padcheck/pad_report.h"
 #include "padcheck/pad_source.h"
 #include "padcheck/probe_check.h"
@@ -98,6 +99,9 @@ void Print(const std::string& text)
 int main(int argc, char** argv)
 {
     using namespace quilvern;
+    // Before any file is written: a write past the file size limit fails
+    // with its reason instead of ending the tool.
+    InstallSignalCleanup();
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
         std::fputs(Usage, stderr);

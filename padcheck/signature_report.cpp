@@ -6,6 +6,7 @@
 #include "padcheck/pad_source.h"
 #include "padcheck/private_folder.h"
 #include "transfer/download.h"
+#include "transfer/transfer_limits.h"
 #include "trust/signature_address.h"
 #include "trust/signature_check.h"
 #include "trust/signature_file.h"
@@ -77,6 +78,9 @@ SignatureCheck CheckUpdate(const PublicKey& key, const PadFieldValues& fields, l
     request.Address = fields.DownloadUrl;
     request.Destination = folder.File("update");
     request.Use = AddressUse::DownloadFromPad;
+    // Bounded as every download nobody can cancel.
+    request.MaxBytes = MaxCheckedUpdateBytes;
+    request.TotalTimeoutSeconds = totalSeconds;
     if (const DownloadResult download = DownloadToFile(request); !download) {
         check.Result = VerifyResult::Failure(VerifyResult::Reason::BadSignature,
                                              "the update cannot be downloaded: " + download.Describe());
@@ -102,7 +106,10 @@ void CheckSignatures(PadReport& report, const PublicKey& key, bool probe, long t
     SignatureReport signatures;
     signatures.KeyId = KeyIdText(key.Id);
     signatures.Pad = CheckPad(key, report.Source, report.Text.View(), totalSeconds);
-    if (probe && !report.Fields.DownloadUrl.empty()) signatures.Update = CheckUpdate(key, report.Fields, totalSeconds);
+    // The wizard never reads a PAD file whose signature fails, so it never
+    // fetches the update it names: neither does the check.
+    if (probe && signatures.Pad.Result && !report.Fields.DownloadUrl.empty())
+        signatures.Update = CheckUpdate(key, report.Fields, totalSeconds);
 
     if (report.Status != PadUnreadable) {
         // The wizard never reads a PAD file whose signature fails.

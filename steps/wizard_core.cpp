@@ -3,6 +3,7 @@
 #include "steps/wizard_core.h"
 
 #include "build_settings.h"
+#include "files/chosen_folder.h"
 #include "files/existing_file.h"
 #include "files/read_file_text.h"
 #include "files/run_folder.h"
@@ -27,6 +28,7 @@
 #include "version/version_compare.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -228,18 +230,20 @@ private:
     WizardPage& page_;
 };
 
-bool WizardCore::VerifyConnection(bool& writeFailed)
+bool WizardCore::VerifyConnection(bool& writeFailed, std::string& localFailure)
 {
     const RunningTransfer running(*page_);
     // The PAD address comes from the user's settings; the probes are the build's.
     writeFailed = false;
-    auto download = [this, &writeFailed](const std::string& address, const std::string& destination) {
-        // A file that cannot be written says nothing about the connection:
-        // no probe is asked then.
-        if (writeFailed) return false;
+    localFailure.clear();
+    auto download = [this, &writeFailed, &localFailure](const std::string& address, const std::string& destination) {
+        // A file that cannot be written, or a failure of this machine's own,
+        // says nothing about the connection: no probe is asked then.
+        if (writeFailed || !localFailure.empty()) return false;
         const DownloadResult result =
             DownloadWithPage(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
         writeFailed = result.Why == DownloadResult::Reason::WriteFailed;
+        if (result.Why == DownloadResult::Reason::LocalFailure) localFailure = result.Detail;
         return static_cast<bool>(result);
     };
     return CheckConnection(download, record_.PadFile, record_.RunFolder, build::ProbeUrl1, build::ProbeUrl2);
@@ -347,13 +351,18 @@ bool WizardCore::VerifyConnectionStep()
     page_->ShowPageText(false);
     ShowTextLine(TextLine::StepHeadline, Translate(messages::VerifyingConnection));
     bool writeFailed = false;
-    bool connected = VerifyConnection(writeFailed);
+    std::string localFailure;
+    bool connected = VerifyConnection(writeFailed, localFailure);
     // A full or read-only temporary folder is no missing connection: the
     // run moves on to the next parent folder, or stops as without one.
     while (!connected && writeFailed) {
         if (!MoveToNextRunFolder(record_)) return false;
-        connected = VerifyConnection(writeFailed);
+        connected = VerifyConnection(writeFailed, localFailure);
     }
+    // Nor is a failure of this machine's own (open files, memory, file
+    // size, no libcurl), which any folder and server would meet alike: an
+    // error, with its reason.
+    if (!connected && !localFailure.empty()) throw std::runtime_error(messages::LocalFailureStopped(localFailure));
     if (connected) {
         page_->MarkStepDone(StepEntry::VerifyConnection);
         record_.NextStep = Step::RetrievePad;
@@ -451,7 +460,11 @@ bool WizardCore::DownloadUpdateStep()
     }
     record_.SaveFolder = ChooseFolder(messages::SaveFolderPrompt(record_.UpdateFileName));
     const bool chosen = !record_.SaveFolder.empty();
-    if (!chosen || !CopyUpdateFile(record_.RunFolder, record_.SaveFolder, record_.UpdateFileName)) {
+    // Held from here on: whatever becomes of the path while the copy runs,
+    // the update lands in the folder chosen, which the page then names.
+    const FileDescriptor saveFolder = chosen ? OpenChosenFolder(record_.SaveFolder) : FileDescriptor();
+    if (!chosen || !saveFolder.Valid() ||
+        !CopyUpdateFile(record_.RunFolder, saveFolder.Get(), record_.UpdateFileName)) {
         page_->MarkStepFailed(StepEntry::DownloadUpdate);
         ShowTextLine(TextLine::Message, Translate(chosen ? messages::SaveFailedAtLocation : messages::SaveFailed));
         ShowTextLine(TextLine::Hint, Translate(messages::TryAgainOrCancel));

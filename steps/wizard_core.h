@@ -70,7 +70,9 @@ private:
     // Shows that a transfer runs for as long as it lives.
     class RunningTransfer;
     // writeFailed: a file of the check could not be written here.
-    bool VerifyConnection(bool& writeFailed);
+    // writeFailed: the run folder took no file; localFailure: why a download
+    // failed on this machine itself ("" when none did).
+    bool VerifyConnection(bool& writeFailed, std::string& localFailure);
     // Without a key in the settings, true; with one, whether the author's
     // signature beside address vouches for file (and names fileName when
     // that is not empty), fetched under the rules of use.

@@ -10,6 +10,7 @@
 
 #include <cstdarg>
 #include <dlfcn.h>
+#include <string>
 
 #ifndef QUILVERN_CURL_LIBRARY
 #error "QUILVERN_CURL_LIBRARY must name the libcurl to load (its soname)"
@@ -19,9 +20,23 @@ namespace {
 
 using AnyFunction = void (*)();
 
+// The loader's words when the library could not be loaded, "" otherwise.
+std::string& LoadProblem()
+{
+    static std::string problem;
+    return problem;
+}
+
 void* Library()
 {
-    static void* const library = dlopen(QUILVERN_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    static void* const library = [] {
+        void* loaded = dlopen(QUILVERN_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!loaded) {
+            const char* problem = dlerror();
+            LoadProblem() = problem ? problem : "";
+        }
+        return loaded;
+    }();
     return library;
 }
 
@@ -196,3 +211,13 @@ using UrlToRead = FirstParameter<decltype(&curl_url_get)>::Type;
     if (real) real(memory);
 }
 // NOLINTEND(readability-identifier-naming)
+
+namespace quilvern {
+
+std::string CurlLoadProblem()
+{
+    Library();
+    return LoadProblem();
+}
+
+}  // namespace quilvern

@@ -2,12 +2,15 @@
 
 #include "text/text_routines.h"
 #include "transfer/address_encoding.h"
+#include "transfer/curl_on_demand.h"
 #include "transfer/desktop_proxy.h"
 #include "transfer/transfer_limits.h"
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -198,6 +201,13 @@ DownloadResult Classify(CURLcode code, CURL* easy, const TransferSetup& setup, c
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     std::string detail = errors[0] != '\0' ? errors : curl_easy_strerror(code);
+    // A socket that could not be made for want of descriptors or memory
+    // says nothing about the connection.
+    long systemError = 0;
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &systemError);
+    if (code == CURLE_OUT_OF_MEMORY) return Failure(Reason::LocalFailure, std::strerror(ENOMEM), status);
+    if (code != CURLE_OK && code != CURLE_WRITE_ERROR && IsLocalLimitError(static_cast<int>(systemError)))
+        return Failure(Reason::LocalFailure, std::strerror(static_cast<int>(systemError)), status);
     switch (code) {
     case CURLE_OK: return Completed(easy, status);
     case CURLE_HTTP_RETURNED_ERROR: return Failure(Reason::HttpStatus, {}, status);
@@ -234,11 +244,21 @@ DownloadResult CheckAddress(const std::string& address, AddressUse use)
 DownloadResult RunTransfer(const TransferSetup& setup, BodySink& sink)
 {
     if (DownloadResult checked = CheckAddress(setup.Address, setup.Use); !checked) return checked;
-    if (!CurlReady()) return Failure(Reason::NetworkError, "libcurl could not be initialised");
+    // Loading and starting libcurl fail on this machine alone: its library
+    // missing or unmappable, no descriptor for its wake-up pipe, no memory.
+    // The loader keeps errno to itself but says why in its message.
+    const auto initFailure = [] {
+        const int error = errno;
+        if (IsLocalLimitError(error)) return Failure(Reason::LocalFailure, std::strerror(error));
+        const std::string problem = CurlLoadProblem();
+        return Failure(Reason::LocalFailure, problem.empty() ? "libcurl could not be initialised" : problem);
+    };
+    errno = 0;
+    if (!CurlReady()) return initFailure();
 
     std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
     std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
-    if (!easy || !multi) return Failure(Reason::NetworkError, "libcurl could not be initialised");
+    if (!easy || !multi) return initFailure();
 
     const std::string address = EncodeAddress(setup.Address);
     WriteState state;

@@ -3,6 +3,7 @@
 #include "files/file_descriptor.h"
 #include "files/regular_file.h"
 #include "files/replacing_file.h"
+#include "text/text_routines.h"
 #include "transfer/curl_transfer.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ private:
     bool WriteOrFail(const char* data, std::size_t length)
     {
         if (WriteAll(fd_, data, length)) return true;
-        StopReason = Reason::WriteFailed;
+        StopReason = IsLocalLimitError(errno) ? Reason::LocalFailure : Reason::WriteFailed;
         StopDetail = std::strerror(errno);
         return false;
     }
@@ -97,6 +98,14 @@ DownloadResult WriteFailure(const std::string& detail)
     DownloadResult result;
     result.Why = Reason::WriteFailed;
     result.Detail = detail;
+    return result;
+}
+
+// A write that failed with errno `error`.
+DownloadResult WriteFailure(int error)
+{
+    DownloadResult result = WriteFailure(std::strerror(error));
+    if (IsLocalLimitError(error)) result.Why = Reason::LocalFailure;
     return result;
 }
 
@@ -131,8 +140,78 @@ bool WantsCancel(const DownloadProgressHandler& progress, std::uint64_t now, std
     }
 }
 
-// A local PAD file: no connection, but the same reports and cancel as a
-// download, and the same size limit.
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The path a local address names: a path as it is; a file: address
+// ("file:///x", "file://localhost/x", "file:/x") decoded, without its query
+// or fragment. An error text instead for a file: address that names another
+// machine, no absolute path, or a NUL.
+bool LocalPathOf(const std::string& address, std::string& path)
+{
+    if (IsLocalPath(address)) {
+        path = address;
+        return true;
+    }
+    std::string_view rest = std::string_view(address).substr(5);  // past "file:"
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        const auto slash = rest.find('/');
+        const std::string_view host = rest.substr(0, slash);
+        if (!host.empty() && LowerCaseAscii(host) != "localhost") {
+            path = "a file: address of another machine";
+            return false;
+        }
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    if (!rest.starts_with('/')) {
+        path = "a file: address without an absolute path";
+        return false;
+    }
+    path.clear();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
+            path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    if (path.find('\0') != std::string::npos) {
+        path = "a file: address holding a NUL";
+        return false;
+    }
+    return true;
+}
+
+// A local PAD file (a path or a file: address): no connection, but the
+// same reports and cancel as a download, and the same size limit; read
+// with the rules of every file the wizard reads, so that a pipe or a file
+// of /proc is refused at once instead of blocking.
+FileRead ReadLocalFile(const DownloadRequest& request, DownloadResult& result)
+{
+    std::string path;
+    if (!LocalPathOf(request.Address, path)) {
+        result = Unreadable(path);
+        return {};
+    }
+    constexpr std::uint64_t unlimited = std::numeric_limits<std::size_t>::max();
+    const auto limit =
+        static_cast<std::size_t>(request.MaxBytes > 0 ? std::min(request.MaxBytes, unlimited) : unlimited);
+    FileRead read = ReadWholeRegularFile(path, limit);
+    if (read.Error == FileReadError::TooLarge)
+        result.Why = Reason::TooLarge;
+    else if (read.Error != FileReadError::None)
+        result = Unreadable(WhyNotRead(read));
+    return read;
+}
+
 DownloadResult CopyLocalFile(const DownloadRequest& request, int fd)
 {
     DownloadResult result;
@@ -141,16 +220,9 @@ DownloadResult CopyLocalFile(const DownloadRequest& request, int fd)
         result.Why = Reason::Cancelled;
         return result;
     }
-    constexpr std::uint64_t unlimited = std::numeric_limits<std::size_t>::max();
-    const auto limit =
-        static_cast<std::size_t>(request.MaxBytes > 0 ? std::min(request.MaxBytes, unlimited) : unlimited);
-    const FileRead read = ReadWholeRegularFile(request.Address, limit);
-    if (read.Error == FileReadError::TooLarge) {
-        result.Why = Reason::TooLarge;
-        return result;
-    }
-    if (read.Error != FileReadError::None) return Unreadable(WhyNotRead(read));
-    if (!WriteAll(fd, read.Text.data(), read.Text.size())) return WriteFailure(std::strerror(errno));
+    const FileRead read = ReadLocalFile(request, result);
+    if (!result) return result;
+    if (!WriteAll(fd, read.Text.data(), read.Text.size())) return WriteFailure(errno);
     result.Bytes = read.Text.size();
     if (WantsCancel(progress, result.Bytes, result.Bytes)) {
         result.Why = Reason::Cancelled;
@@ -159,13 +231,22 @@ DownloadResult CopyLocalFile(const DownloadRequest& request, int fd)
     return result;
 }
 
+// Only the user's own addresses may name a file on this machine.
+bool IsReadLocally(const DownloadRequest& request)
+{
+    return request.Use == AddressUse::DownloadFromSettings &&
+           (IsLocalPath(request.Address) || AddressScheme(request.Address) == "file");
+}
+
 DownloadResult Transfer(const DownloadRequest& request, int fd)
 {
-    if (request.Use == AddressUse::DownloadFromSettings && IsLocalPath(request.Address))
-        return CopyLocalFile(request, fd);
+    if (IsReadLocally(request)) return CopyLocalFile(request, fd);
     BufferedFileSink sink(fd);
     DownloadResult result = RunTransfer(SetupFor(request), sink);
-    if (result && !sink.Flush()) return WriteFailure(sink.StopDetail);
+    if (result && !sink.Flush()) {
+        result.Why = sink.StopReason;
+        result.Detail = sink.StopDetail;
+    }
     return result;
 }
 
@@ -173,9 +254,9 @@ DownloadResult Transfer(const DownloadRequest& request, int fd)
 DownloadResult IntoDevice(const DownloadRequest& request)
 {
     FileDescriptor device(::open(request.Destination.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-    if (!device.Valid()) return WriteFailure(std::strerror(errno));
+    if (!device.Valid()) return WriteFailure(errno);
     DownloadResult result = Transfer(request, device.Get());
-    if (!device.Close() && result) return WriteFailure(std::strerror(errno));
+    if (!device.Close() && result) return WriteFailure(errno);
     return result;
 }
 
@@ -205,16 +286,29 @@ DownloadResult DownloadToFile(const DownloadRequest& request)
     const auto slash = destination.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
     ReplacingFile file;
-    if (!file.CreateIn(folder)) return WriteFailure(std::strerror(file.Error()));
+    if (!file.CreateIn(folder)) return WriteFailure(file.Error());
     DownloadResult result = Transfer(request, file.Fd());
     // The temporary folder needs no sync: a crash loses nothing of value.
-    if (result && !file.Commit(destination, false)) return WriteFailure(std::strerror(file.Error()));
+    if (result && !file.Commit(destination, false)) return WriteFailure(file.Error());
     return result;  // a failure removes the temporary with the ReplacingFile
 }
 
 DownloadResult DownloadToText(const DownloadRequest& request, std::string& text)
 {
     text.clear();
+    if (IsReadLocally(request)) {
+        DownloadResult result;
+        if (WantsCancel(request.Progress, 0, 0)) {
+            result.Why = Reason::Cancelled;
+            return result;
+        }
+        FileRead read = ReadLocalFile(request, result);
+        if (result) {
+            result.Bytes = read.Text.size();
+            text = std::move(read.Text);
+        }
+        return result;
+    }
     TextSink sink(text);
     return RunTransfer(SetupFor(request), sink);
 }

@@ -32,7 +32,10 @@ struct DownloadRequest {
 // Whether a download address from the user's settings is a path on this
 // machine: absolute, or starting with "./" or "../". Such a file is read
 // with the rules of every file the wizard reads (a regular file, at most
-// MaxBytes), not fetched; the current folder resolves a relative one.
+// MaxBytes), not fetched; the current folder resolves a relative one. A
+// file: address from the user's settings ("file:///x", "file://localhost/x")
+// is read the same way, never by libcurl, so that a pipe or a file of /proc
+// is refused at once there too.
 bool IsLocalPath(std::string_view address);
 
 // Done only on plain success. HTTP answers outside 200..299 (also a 3xx

@@ -2,6 +2,8 @@
 
 #include "text/text_routines.h"
 
+#include <cerrno>
+
 namespace quilvern {
 
 std::string DownloadResult::Describe() const
@@ -18,8 +20,14 @@ std::string DownloadResult::Describe() const
     case Reason::MalformedAddress: return WithDetail("malformed address", Detail);
     case Reason::NetworkError: return WithDetail("network error", Detail);
     case Reason::FileUnreadable: return WithDetail("cannot be read", Detail);
+    case Reason::LocalFailure: return WithDetail("failed on this machine", Detail);
     }
     return "unknown";
+}
+
+bool IsLocalLimitError(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS || error == EFBIG;
 }
 
 }  // namespace quilvern

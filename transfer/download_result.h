@@ -18,6 +18,7 @@ struct DownloadResult {
         MalformedAddress,  // empty, holding a NUL, or not an address libcurl can read
         NetworkError,      // anything else libcurl reports; Detail holds its text
         FileUnreadable,    // a path on this machine that is no readable regular file; Detail says why
+        LocalFailure,      // this machine's own: a limit (descriptors, memory, file size), libcurl not loaded
     };
 
     Reason Why = Reason::Done;
@@ -30,5 +31,10 @@ struct DownloadResult {
     // One line, e.g. "HTTP status 404" or "network error: Could not resolve host: x".
     std::string Describe() const;
 };
+
+// Whether errno `error` is a limit of this machine or process (too many
+// open files, no memory, the file size limit) rather than of the place
+// written to or the connection: another folder or server would fail alike.
+bool IsLocalLimitError(int error);
 
 }  // namespace quilvern

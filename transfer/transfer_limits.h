@@ -25,4 +25,9 @@ struct TransferBounds {
 // user's disk.
 inline constexpr std::uint64_t MaxPadFileBytes = 16ull * 1024 * 1024;
 
+// The check tool downloads an update only to check its signature, where
+// nobody can cancel it: an endless answer must not fill the disk. Larger
+// releases than this are not checked.
+inline constexpr std::uint64_t MaxCheckedUpdateBytes = 4ull * 1024 * 1024 * 1024;
+
 }  // namespace quilvern

@@ -1,5 +1,6 @@
 #include "transfer/update_copy.h"
 
+#include "files/chosen_folder.h"
 #include "files/file_descriptor.h"
 #include "files/replacing_file.h"
 
@@ -65,13 +66,17 @@ bool IsSafeUpdateFileName(const std::string& name)
 
 bool CopyUpdateFile(const std::string& tempFolder, const std::string& saveFolder, const std::string& fileName)
 {
+    const FileDescriptor folder = OpenChosenFolder(saveFolder);
+    return folder.Valid() && CopyUpdateFile(tempFolder, folder.Get(), fileName);
+}
+
+bool CopyUpdateFile(const std::string& tempFolder, int saveFolder, const std::string& fileName)
+{
     // The name comes from a downloaded file: it must not lead the copy out
     // of the chosen folder.
     if (!IsSafeUpdateFileName(fileName)) return false;
     try {
         const std::string sourcePath = tempFolder + fileName;
-        // Joined with "/" even after a trailing "/": the system accepts "//".
-        const std::string destination = saveFolder + "/" + fileName;
 
         FileDescriptor source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
         struct stat sourceInfo {};
@@ -81,7 +86,7 @@ bool CopyUpdateFile(const std::string& tempFolder, const std::string& saveFolder
         // is. The file itself under it (the chosen folder is the temporary
         // one) is not a copy.
         struct stat existing {};
-        if (::lstat(destination.c_str(), &existing) == 0 &&
+        if (::fstatat(saveFolder, fileName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
             (!(S_ISREG(existing.st_mode) || S_ISLNK(existing.st_mode)) || SameFile(existing, sourceInfo)))
             return false;
 
@@ -91,7 +96,7 @@ bool CopyUpdateFile(const std::string& tempFolder, const std::string& saveFolder
         if (!CopyInKernel(source.Get(), target.Fd(), unsupported)) {
             if (!unsupported || !CopyThroughBuffer(source.Get(), target)) return false;
         }
-        return target.Commit(destination, true);
+        return target.CommitAs(fileName, true);
     } catch (...) {
         return false;  // only allocation can throw here; still just a failed copy
     }

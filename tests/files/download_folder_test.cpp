@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 using namespace quilvern;
+using namespace std::string_literals;
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,16 @@ TEST(DownloadFolder, ReadsUserDirsValues)
         {"commented out", "#XDG_DOWNLOAD_DIR=\"$HOME/x\"", ""},
         {"a key that only starts the same", "XDG_DOWNLOAD_DIRS=\"$HOME/x\"", ""},
         {"missing", "XDG_MUSIC_DIR=\"$HOME/Music\"", ""},
+        // As the shell reads them: an escaped $ is a literal one, and a
+        // backslash before anything else stays.
+        {"escaped $HOME: a literal, relative", "XDG_DOWNLOAD_DIR=\"\\$HOME/x\"", ""},
+        {"escaped $ after the home", "XDG_DOWNLOAD_DIR=\"$HOME/\\$HOME\"", "/home/ann/$HOME"},
+        {"other backslashes stay", "XDG_DOWNLOAD_DIR=\"/data/a\\b\\\\c\"", "/data/a\\b\\c"},
+        {"another expansion", "XDG_DOWNLOAD_DIR=\"$HOME/$USER\"", ""},
+        {"a command", "XDG_DOWNLOAD_DIR=\"/data/`id`\"", ""},
+        {"a backslash before the closing quote", "XDG_DOWNLOAD_DIR=\"/data/x\\\"", ""},
+        {"a line with a NUL is no line", "XDG_DOWNLOAD_DIR=\"$HOME/\0/../../etc\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\""s,
+         "/home/ann/b"},
     };
     // clang-format on
     for (const Case& c : cases) EXPECT_EQ(UserDirsValue(c.text, "XDG_DOWNLOAD_DIR", home), c.expected) << c.name;

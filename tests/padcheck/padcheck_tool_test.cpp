@@ -207,6 +207,14 @@ TEST_F(PadCheckTool, BadInputGivesAClearMessageAndStatusTwo)
         EXPECT_NE(run.Out.find("Not read: " + c.Message), std::string::npos) << run.Out;
         EXPECT_LT(run.MaxRssKb, MemoryBoundKb) << c.Source;
     }
+    // Named by file: addresses they went to libcurl, which waited on the
+    // pipe for a writer; they are read by the same rules.
+    for (const std::string& address : {"file://" + fifo, std::string("file:///dev/zero"), "file://" + big}) {
+        const ToolRun run = Tool({address}, {}, 10s);
+        EXPECT_EQ(run.Status, 2) << address << " took " << run.Took.count() << " ms";
+        EXPECT_LT(run.Took, 5s) << address;
+        EXPECT_NE(run.Err.find("the download of " + address + " failed: "), std::string::npos) << run.Err;
+    }
 }
 
 TEST_F(PadCheckTool, BinaryFileIsReadAndReportedAsNoPadFile)
@@ -662,6 +670,90 @@ TEST_F(PadCheckTool, UsageErrors)
     const ToolRun help = Tool({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_TRUE(help.Out.starts_with("Usage: quilvern-padcheck")) << help.Out;
+}
+
+// With --key and --probe the update was downloaded with no bound at all: an
+// endless one filled the temporary folder, a trickling one ran on past the
+// tool's time limit, and both even after the PAD file's own signature had
+// failed. The download now has the tool's time limit and a cap, and comes
+// only after a PAD signature that holds.
+TEST_F(PadCheckTool, TheUpdateDownloadIsBoundedAndFollowsAGoodPadSignature)
+{
+    std::filesystem::create_directories(scratch.File("author"));
+    std::filesystem::create_directories(scratch.File("release"));
+    const MinisignKey author(scratch.File("author"));
+    LoopbackServer updates;
+    std::mutex mutex;
+    std::map<std::string, int> hits;
+    const auto count = [&](const httplib::Request& request) {
+        const std::lock_guard lock(mutex);
+        ++hits[request.path];
+    };
+    const std::string anySignature = [&] {
+        const std::string path = scratch.Write("release/any.zip", "any");
+        author.Sign(path);
+        return ReadWholeFile(path + ".minisig");
+    }();
+    updates.Http().Get(R"(/.*\.minisig)", [&](const httplib::Request& request, httplib::Response& response) {
+        count(request);
+        response.set_content(anySignature, "text/plain");
+    });
+    // Ten bytes a second, for ever: above the low-speed limit.
+    updates.Http().Get("/endless.zip", [&](const httplib::Request& request, httplib::Response& response) {
+        count(request);
+        response.set_chunked_content_provider("application/zip", [&updates](std::size_t, httplib::DataSink& sink) {
+            return updates.PauseUnlessStopping(100ms) && sink.write("u", 1);
+        });
+    });
+    // Announces more than any update the check takes.
+    updates.Http().Get("/huge.zip", [&](const httplib::Request& request, httplib::Response& response) {
+        count(request);
+        response.set_content_provider(std::size_t{5} << 30, "application/zip",
+                                      [&updates](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                          return updates.PauseUnlessStopping(100ms) && sink.write("u", 1);
+                                      });
+    });
+    ASSERT_TRUE(updates.Start());
+    FileServer server;
+    ASSERT_TRUE(server.Listening());
+    const auto servePad = [&](const std::string& update, bool signedWell) {
+        const std::string pad = "<XML_DIZ_INFO>\n<Program_Version>2.0</Program_Version>\n<Primary_Download_URL>" +
+                                updates.Url(update) + "</Primary_Download_URL>\n</XML_DIZ_INFO>\n";
+        const std::string path = scratch.Write("release/pad.xml", pad);
+        author.Sign(path);
+        server.Put("/pad.xml", signedWell ? pad : pad + " ");
+        server.Put("/pad.xml.minisig", ReadWholeFile(path + ".minisig"));
+    };
+    const std::vector<std::string> arguments = {server.Url("/pad.xml"), "--key", author.PublicKeyLine(), "--probe",
+                                                "--json"};
+
+    {
+        SCOPED_TRACE("the PAD signature fails");
+        servePad("/endless.zip", false);
+        const ToolRun run = Tool(arguments, {{"QUILVERN_PADCHECK_TIMEOUT_SECONDS", "2"}}, 30s);
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(hits["/endless.zip.minisig"], 0) << "the update's signature was fetched";
+    }
+    {
+        SCOPED_TRACE("a trickling update");
+        servePad("/endless.zip", true);
+        const ToolRun run = Tool(arguments, {{"QUILVERN_PADCHECK_TIMEOUT_SECONDS", "2"}}, 30s);
+        ASSERT_EQ(run.Status, 1) << "still running after " << run.Took.count() << " ms";
+        EXPECT_LT(run.Took, 15s);
+        const auto json = nlohmann::json::parse(run.Out);
+        EXPECT_EQ(json["signatures"]["update"]["reason"], "BadSignature");
+        EXPECT_NE(json["signatures"]["update"]["detail"].dump().find("cannot be downloaded"), std::string::npos)
+            << run.Out;
+    }
+    {
+        SCOPED_TRACE("an update larger than the cap");
+        servePad("/huge.zip", true);
+        const ToolRun run = Tool(arguments, {}, 60s);
+        ASSERT_EQ(run.Status, 1) << "still running after " << run.Took.count() << " ms";
+        EXPECT_LT(run.Took, 20s);
+        EXPECT_NE(run.Out.find("too large"), std::string::npos) << run.Out;
+    }
 }
 
 }  // namespace

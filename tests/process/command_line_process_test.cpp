@@ -16,6 +16,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace quilvern;
@@ -50,11 +51,13 @@ protected:
     using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
     // Offscreen Qt, as in the other process tests, unless a test says otherwise.
+    // shellFirst: a shell command run before the wizard in its process (a ulimit).
     Outcome Run(const std::vector<std::string>& parameters, const Environment& env = {},
-                std::chrono::milliseconds wait = 20s)
+                std::chrono::milliseconds wait = 20s, const std::string& shellFirst = "")
     {
         ChildProcess::Options options;
-        options.argv = {TestedBinary()};
+        if (!shellFirst.empty()) options.argv = {"/bin/sh", "-c", shellFirst + "; exec \"$0\" \"$@\""};
+        options.argv.push_back(TestedBinary());
         options.argv.insert(options.argv.end(), parameters.begin(), parameters.end());
         options.env = {{"QT_QPA_PLATFORM", "offscreen"},
                        {"TMPDIR", root},
@@ -337,6 +340,66 @@ TEST_F(CommandLineProcessTest, APadFileOnThisMachineIsRead)
         EXPECT_EQ(Run({"-a:Sample App", "-v:1.0", "-p:" + c.path, "-s"}, NoDisplay(), 10s).Status,
                   ProcessStatus(c.code))
             << c.path;
+}
+
+// A file: address is the same file named another way: it went to libcurl,
+// which opened a pipe and waited for a writer, and read /proc/kmsg until the
+// kernel said something, with no limit at all. It now goes through the same
+// reader as a path, so the same targets are refused at once.
+TEST_F(CommandLineProcessTest, AFileAddressIsReadAsItsPathIs)
+{
+    fs::create_directories(root + "/www");
+    WriteWholeFile(root + "/www/pad.xml", "<Program_Version>2.0</Program_Version>");  // no download address
+    ASSERT_EQ(mkfifo((root + "/www/fifo.xml").c_str(), 0600), 0);
+    const struct {
+        std::string address;
+        ExitCode code;
+    } cases[] = {
+        {"file://" + root + "/www/pad.xml", ExitCode::PadIncomplete},
+        {"file://localhost" + root + "/www/pa%64.xml?x#y", ExitCode::PadIncomplete},
+        {"FILE:" + root + "/www/pad.xml", ExitCode::PadIncomplete},
+        {"file://" + root + "/www/fifo.xml", ExitCode::NoInternet},
+        {"file:///proc/kmsg", ExitCode::NoInternet},
+        {"file://" + root + "/www/pad.xml%00.txt", ExitCode::NoInternet},
+        {"file://elsewhere" + root + "/www/pad.xml", ExitCode::NoInternet},
+    };
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run({"-a:Sample App", "-v:1.0", "-p:" + c.address, "-s"}, NoDisplay(), 10s).Status,
+                  ProcessStatus(c.code))
+            << c.address;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.address;
+    }
+}
+
+// A limit of this process is no missing connection: a write past ulimit -f
+// ended the check by SIGXFSZ, and with few descriptors libcurl could not
+// start, which counted as no Internet (254). Both are now errors of their
+// own with the system's reason, as an error box would show them.
+TEST_F(CommandLineProcessTest, ALimitOfThisProcessIsReportedAsSuch)
+{
+    ServePad("1.0", "<Program_Description>" + std::string(8000, 'x') + "</Program_Description>");
+    const struct {
+        const char* limit;
+        const char* reason;
+    } cases[] = {
+        {"ulimit -f 1", "File too large"},
+        // Descriptors inherited from the test runner closed first: the
+        // limit then leaves the run folder room, and libcurl none.
+        {"exec 3>&- 4>&- 5>&- 6>&- 7>&-; ulimit -n 8", "Too many open files"},
+    };
+    for (const auto& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' own checks need descriptors too (a pipe to test
+        // memory): without any they report errors that are none.
+        if (std::string_view(c.limit).find("-n") != std::string_view::npos) continue;
+#endif
+        const auto outcome = Run(Check({"-s"}), NoDisplay(), 20s, c.limit);
+        EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::ErrorNotShown)) << c.limit << ": " << outcome.Err;
+        EXPECT_EQ(outcome.Err, "quilvern: The check failed on this computer, not on the Internet connection: " +
+                                   std::string(c.reason) + ".\n")
+            << c.limit;
+    }
 }
 
 // A host name in another script is sent in its IDNA form. No name is

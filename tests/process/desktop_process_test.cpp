@@ -346,4 +346,89 @@ TEST_F(OnDesktop, TheUpdateIsSavedUnderItsDecodedNameAndItsLinkOpensIt)
     }
 }
 
+// The chosen folder sat in a folder another user may write. While the copy
+// ran, that user renamed it and put a link to the victim's own folder in its
+// place: the rename by path then replaced the victim's file of that name.
+// The folder is now held open from the moment it is chosen, so the update
+// lands in the folder chosen, wherever it has been moved. The sync before
+// the rename is held back (strace) to make the moment certain.
+TEST_F(OnDesktop, AChosenFolderSwappedForALinkDuringTheCopyKeepsTheUpdate)
+{
+    if (std::system("strace -o /dev/null -e trace=none true 2>/dev/null") != 0) GTEST_SKIP() << "needs strace";
+    const std::string update(300 * 1000, 'u');
+    server.Put("/files/setup.zip", update);
+    server.Put("/pad.xml", Pad("2.0", server.Url("/files/setup.zip")));
+    const std::string shared = root + "/shared";
+    const std::string project = root + "/home/project";
+    fs::create_directories(shared + "/dl");
+    fs::create_directories(project);
+    WriteWholeFile(project + "/setup.zip", "the victim's own file");
+
+    Start({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")},
+          {"strace", "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=3000000"});
+    const std::string pid = XDoTool("getwindowpid " + window);
+    ASSERT_FALSE(pid.empty());
+    struct EndWizard {
+        pid_t pid;
+        ~EndWizard() { kill(pid, SIGTERM); }
+    } end{static_cast<pid_t>(std::stol(pid))};
+    StartTheCheck();
+    Keys("Return");
+    ChooseFolder(shared + "/dl");
+    // The temporary complete in the folder: the sync is being held back.
+    auto written = [&] {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(shared + "/dl", ignored))
+            if (entry.path().filename().string().starts_with(".quilvern-") && entry.file_size(ignored) == update.size())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(written)) << "no complete temporary in the chosen folder";
+    fs::rename(shared + "/dl", shared + "/moved");
+    fs::create_directory_symlink(project, shared + "/dl");
+
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(shared + "/moved/setup.zip"); }))
+        << "the update is not in the folder chosen";
+    EXPECT_TRUE(ReadWholeFile(project + "/setup.zip") == "the victim's own file") << "written through the link";
+    EXPECT_TRUE(ReadWholeFile(shared + "/moved/setup.zip") == update) << "not the update";
+}
+
+// The dialog starts in the download folder of user-dirs.dirs, read as the
+// shell reads it: "\$HOME/x" is the literal text "$HOME/x", no folder at
+// all (the start is then ~/Downloads), not ~/x; a line with a NUL is no
+// line. Return in the dialog takes the folder it starts in.
+TEST_F(OnDesktop, TheFolderDialogStartsWhereTheShellReadsUserDirs)
+{
+    server.Put("/files/setup.zip", "the update");
+    server.Put("/pad.xml", Pad("2.0", server.Url("/files/setup.zip")));
+    const std::string home = root + "/home";
+    const struct {
+        const char* name;
+        std::string userDirs;
+    } cases[] = {
+        {"an escaped $", "XDG_DOWNLOAD_DIR=\"\\$HOME/x\"\n"},
+        {"a NUL", std::string("XDG_DOWNLOAD_DIR=\"$HOME/x\0/../y\"\n", 33)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"x", "y", "Downloads"}) {
+            fs::remove_all(home + "/" + folder);
+            fs::create_directories(home + "/" + folder);
+        }
+        fs::create_directories(home + "/.config");
+        WriteWholeFile(home + "/.config/user-dirs.dirs", c.userDirs);
+        Start({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")});
+        StartTheCheck();
+        Keys("Return");
+        ASSERT_FALSE(XDoTool("search --sync --onlyvisible --name '^Select a folder to save'").empty())
+            << "no folder dialog";
+        std::this_thread::sleep_for(500ms);
+        Keys("Return");
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(home + "/Downloads/setup.zip"); }, 5s));
+        EXPECT_FALSE(fs::exists(home + "/x/setup.zip"));
+        EXPECT_FALSE(fs::exists(home + "/y/setup.zip"));
+        wizard.reset();
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "transfer/update_copy.h"
 
+#include "files/chosen_folder.h"
+
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,31 @@ TEST_F(CopyUpdateFileTest, LinkUnderTheNameIsReplacedNotWrittenThrough)
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(saveFolder + "/setup.exe")));
     EXPECT_EQ(ReadWholeFile(saveFolder + "/setup.exe"), "new update bytes");
     EXPECT_EQ(ReadWholeFile(victim), "the user's own file");
+}
+
+// The folder open from the moment it was chosen: renamed and replaced by a
+// link to another folder afterwards, it still takes the copy, and the
+// link's target keeps its file. A chosen path that is itself a link (with
+// or without a trailing "/") is not opened.
+TEST_F(CopyUpdateFileTest, TheOpenFolderTakesTheCopyWhateverItsPathBecomes)
+{
+    const std::string elsewhere = scratch.File("elsewhere");
+    fs::create_directory(elsewhere);
+    WriteWholeFile(elsewhere + "/setup.exe", "the user's own file");
+    const FileDescriptor folder = OpenChosenFolder(saveFolder);
+    ASSERT_TRUE(folder.Valid());
+    fs::rename(saveFolder, scratch.File("moved"));
+    fs::create_directory_symlink(elsewhere, saveFolder);
+    ASSERT_TRUE(CopyUpdateFile(tempFolder, folder.Get(), "setup.exe"));
+    EXPECT_EQ(ReadWholeFile(scratch.File("moved") + "/setup.exe"), "new update bytes");
+    EXPECT_EQ(ReadWholeFile(elsewhere + "/setup.exe"), "the user's own file");
+
+    for (const std::string& link : {saveFolder, saveFolder + "/", saveFolder + "//"}) {
+        EXPECT_FALSE(OpenChosenFolder(link).Valid()) << link;
+        EXPECT_FALSE(CopyUpdateFile(tempFolder, link, "setup.exe")) << link;
+    }
+    EXPECT_EQ(ReadWholeFile(elsewhere + "/setup.exe"), "the user's own file");
+    EXPECT_TRUE(OpenChosenFolder("/").Valid());
 }
 
 TEST_F(CopyUpdateFileTest, CopyIsANewFileAndLeavesNoTemporary)
