@@ -34,7 +34,9 @@ void RemoveContents(int folder, dev_t device, int depth)
     alignas(8) char buffer[4096];
     // Removing entries while reading a folder may skip some: read again from
     // the start until a pass finds nothing more to remove (bounded, in case
-    // an entry cannot be removed).
+    // an entry cannot be removed). No test here sees an entry skipped, so a
+    // single pass passes them all; where one is, it would leave files of
+    // the run behind.
     for (int pass = 0; pass < 16; ++pass) {
         bool removed = false;
         if (lseek(folder, 0, SEEK_SET) != 0) return;
@@ -50,6 +52,10 @@ void RemoveContents(int folder, dev_t device, int depth)
                     continue;
                 }
                 if (errno != EISDIR || depth >= MaxDepth) continue;
+                // O_NOFOLLOW: the folder may have been swapped for a link
+                // since unlinkat saw it, and following it would empty the
+                // folder it names (the user's home, say). No test can time
+                // that swap, so only review guards this flag.
                 const int inner =
                     openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
                 if (inner < 0) continue;

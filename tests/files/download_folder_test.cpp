@@ -86,4 +86,22 @@ TEST(DownloadFolder, StartsInTheFirstFolderThatExists)
     EXPECT_EQ(DownloadStartFolder(home, scratch.Path() + "/config"), home + "/Downloads");
 }
 
+// A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say:
+// the record under the home folder counts, not one under the working folder.
+TEST(DownloadFolder, ARelativeConfigFolderIsIgnored)
+{
+    ScratchFolder scratch{"quilvern-download-folder"};
+    const std::string home = scratch.Path() + "/home";
+    fs::create_directories(home + "/.config");
+    fs::create_directories(scratch.Path() + "/config");
+    for (const char* folder : {"/Incoming", "/Other"}) fs::create_directory(home + folder);
+    WriteWholeFile(home + "/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n");
+    WriteWholeFile(scratch.Path() + "/config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Other\"\n");
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch.Path());
+    const std::string started = DownloadStartFolder(home, "config");
+    fs::current_path(before);
+    EXPECT_EQ(started, home + "/Incoming");
+}
+
 }  // namespace

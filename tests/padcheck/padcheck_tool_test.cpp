@@ -113,6 +113,9 @@ TEST_F(PadCheckTool, FixturesGiveTheirStatusesAndValues)
     run = Tool({Fixture("full_crlf_bom.xml"), "--installed=2.4.1 beta"});
     EXPECT_EQ(run.Status, 0);
     EXPECT_NE(run.Out.find("not newer: up to date"), std::string::npos) << run.Out;
+    // The "=" form gives the same version, "=" not part of it.
+    run = Tool({Fixture("full_crlf_bom.xml"), "--installed=2.4"});
+    EXPECT_NE(run.Out.find("Installed \"2.4\": newer: the wizard offers the update"), std::string::npos) << run.Out;
 
     run = Tool({Fixture("empty_elements.xml")});
     EXPECT_EQ(run.Status, 1);
@@ -401,6 +404,12 @@ TEST_F(PadCheckTool, KeyChecksTheSignaturesBesideThePadFileAndTheUpdate)
     };
     const std::string padSignature = signature("pad.xml", pad, author);
     const std::string updateSignature = signature("tool-2.0.zip", update, author);
+    // The author's own signature of these bytes, made for the file of an older release.
+    MinisignKey::Options olderName;
+    olderName.TrustedComment = "timestamp:1700000000\tfile:tool-1.0.zip";
+    olderName.SignatureFile = scratch.File("release/older.minisig");
+    author.Sign(scratch.Write("release/tool-1.0.zip", update), olderName);
+    const std::string olderNameSignature = ReadWholeFile(olderName.SignatureFile);
     const std::string line = author.PublicKeyLine();
     const std::string pub = ReadWholeFile(author.PublicKeyFile());
     const std::size_t idStart = pub.find("public key ") + 11;
@@ -436,6 +445,8 @@ TEST_F(PadCheckTool, KeyChecksTheSignaturesBesideThePadFileAndTheUpdate)
          1, "Verified", "BadSignature"},
         {"update signature missing", [&] { serveAll(); server.Remove("/tool-2.0.zip.minisig"); },
          {"--key", line, "--probe"}, 1, "Verified", "NoSignature"},
+        {"update signed under another name", [&] { serveAll(); server.Put("/tool-2.0.zip.minisig", olderNameSignature); },
+         {"--key", line, "--probe"}, 1, "Verified", "WrongFile"},
     };
     // clang-format on
     for (const auto& row : rows) {

@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "child_process.h"
 #include "loopback_server.h"
+#include "minisign_tool.h"
 #include "scratch_folder.h"
 #include "steps/exit_code.h"
 #include "tested_binary.h"
@@ -252,6 +253,29 @@ TEST_F(CommandLineProcessTest, DiagnosticsNameWhatWasFetchedAndDecided)
     const auto refused = Run({"-a:A", "-v:1", "-p:" + server.Url("/missing.xml"), "-s"}, {{"QUILVERN_DEBUG", "1"}});
     EXPECT_EQ(refused.Status, ProcessStatus(ExitCode::NoInternet));
     EXPECT_NE(refused.Err.find("404"), std::string::npos) << refused.Err;
+}
+
+// With the author's key, the diagnostics say what each signature proved.
+TEST_F(CommandLineProcessTest, DiagnosticsNameTheSignaturesVerdict)
+{
+    fs::create_directories(root + "/key");
+    const MinisignKey author(root + "/key");
+    const std::string padText = "<XML_DIZ_INFO><Program_Version>1.0</Program_Version><Primary_Download_URL>" +
+                                server.Url("/files/app-2.0.zip") + "</Primary_Download_URL></XML_DIZ_INFO>";
+    server.Put("/pad.xml", padText);
+    const std::string pad = scratch.Write("key/pad.xml", padText);
+    author.Sign(pad);
+    server.Put("/pad.xml.minisig", ReadWholeFile(pad + ".minisig"));
+    WriteWholeFile(root + "/keyed.ini",
+                   "[Quilvern]\r\nAppName=Sample App\r\nVersion=1.0\r\nPadFile=" + server.Url("/pad.xml") +
+                       "\r\nPublicKey=" + author.PublicKeyLine() + "\r\n");
+
+    const auto outcome = Run({"-f:keyed.ini", "-s"}, {{"QUILVERN_DEBUG", "1"}});
+    EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::Done)) << outcome.Err;
+    EXPECT_EQ(server.Hits("/pad.xml.minisig"), 1);
+    EXPECT_NE(outcome.Err.find("signature of \"" + server.Url("/pad.xml") + "\": verified with key id "),
+              std::string::npos)
+        << outcome.Err;
 }
 
 // A full temporary folder is no missing connection (it was reported as

@@ -68,8 +68,9 @@ class OnDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!XvfbDisplay::Available() || std::system("command -v openbox >/dev/null") != 0)
-            GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+        if (!XvfbDisplay::Available() ||
+            std::system("command -v openbox >/dev/null && command -v import >/dev/null") != 0)
+            GTEST_SKIP() << "needs Xvfb, openbox, xdotool and ImageMagick's import";
         for (const char* folder : {"tmp", "home", "saved", "bin", "runtime"})
             fs::create_directories(root + "/" + folder);
         fs::permissions(root + "/runtime", fs::perms::owner_all);
@@ -127,6 +128,9 @@ protected:
             std::this_thread::sleep_for(100ms);
         }
         ASSERT_EQ(XDoTool("getactivewindow"), window) << "the wizard's window is not active";
+        XDoTool("mousemove --window " + window + " 0 0");
+        welcomeButtons = Buttons();
+        ASSERT_FALSE(welcomeButtons.empty()) << "the window was not drawn";
     }
 
     // Runs xdotool on our display; its first output line.
@@ -134,10 +138,20 @@ protected:
 
     // Keys to the active window, as typed.
     void Keys(const std::string& keys) const { XDoTool("key --delay 80 " + keys); }
-    void Click(int x, int y) const
+    // The pointer then leaves the buttons, so that none is drawn lit.
+    void Click(int x, int y) const { xvfb->ClickAndLeave(window, x, y); }
+    // Clicks until `done` holds: a click that comes before the page takes
+    // input is lost on a loaded machine.
+    template <typename Condition> bool ClickUntil(int x, int y, Condition done) const
     {
-        XDoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        for (int click = 0; click < 10; ++click) {
+            Click(x, y);
+            if (WaitFor(done, 3s)) return true;
+        }
+        return false;
     }
+    // The row of buttons at the bottom of the window, once drawn.
+    std::string Buttons() const { return xvfb->SettledPixels(window, 320, 328, 172, 28); }
     void ChooseFolder(const std::string& folder) const
     {
         ASSERT_FALSE(XDoTool("search --sync --onlyvisible --name '^Select a folder to save'").empty())
@@ -162,8 +176,9 @@ protected:
         ASSERT_TRUE(WaitFor([&] {
             return ReadWholeFile(root + "/stderr.txt").find("quilvern: versions: ") != std::string::npos;
         })) << "the versions were not compared";
-        // The page is filled in and the default button focused right after.
-        std::this_thread::sleep_for(300ms);
+        // The page is filled in and the default button focused right after:
+        // Next and Cancel look as on the welcome page again.
+        ASSERT_TRUE(WaitFor([&] { return Buttons() == welcomeButtons; })) << "Next did not take the focus again";
     }
 
     // Until the condition holds, or the time is up.
@@ -192,6 +207,7 @@ protected:
     const std::string root = scratch.Path();
     std::string display;
     std::string window;
+    std::string welcomeButtons;
     std::unique_ptr<XvfbDisplay> xvfb;
     std::unique_ptr<ChildProcess> windowManager;
     std::unique_ptr<ChildProcess> wizard;
@@ -222,7 +238,11 @@ TEST_F(OnDesktop, EnterAndSpaceDuringTheDownloadDoNotCancelIt)
         StartTheCheck();
         Keys("Return");  // the download
         ASSERT_TRUE(WaitFor([&] { return slow.Hits("/update.zip") > before; }));
-        std::this_thread::sleep_for(300ms);
+        // The download page: Next disabled, the focus off the buttons.
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string buttons = Buttons();
+            return !buttons.empty() && buttons != welcomeButtons;
+        })) << "no download page";
         if (escape) {
             const auto pressed = Clock::now();
             Keys("Escape");
@@ -300,10 +320,14 @@ TEST_F(OnDesktop, WebSiteAddressesOpenFromTheRowAndTheButton)
         StartTheCheck();  // up to date, the rows shown
         Click(WebSiteRowX, WebSiteRowY);
         EXPECT_TRUE(WaitFor([&] { return Opened().size() == 1; }, 5s)) << "the web site row opened nothing";
-        Click(NextColumn, ButtonRow);  // the thank-you page, then the finish page with Web site
-        std::this_thread::sleep_for(700ms);
-        Click(CancelColumn, ButtonRow);  // Web site
-        EXPECT_TRUE(WaitFor([&] { return Opened().size() == 2; }, 5s)) << "the Web site button opened nothing";
+        // Next: the thank-you page, then the finish page with Web site.
+        const std::string upToDate = Buttons();
+        ASSERT_TRUE(ClickUntil(NextColumn, ButtonRow, [&] {
+            const std::string buttons = Buttons();
+            return !buttons.empty() && buttons != upToDate;
+        })) << "no finish page";
+        EXPECT_TRUE(ClickUntil(CancelColumn, ButtonRow, [&] { return Opened().size() == 2 || !Running(); }))
+            << "the Web site button opened nothing";
         EXPECT_EQ(Opened(), (std::vector<std::string>{opens, opens}));
         EXPECT_EQ(wizard->Wait(5s), ProcessStatus(ExitCode::Done));
     }
@@ -337,10 +361,8 @@ TEST_F(OnDesktop, TheUpdateIsSavedUnderItsDecodedNameAndItsLinkOpensIt)
                        names += entry.path().filename().string() + " ";
                    return names;
                }();
-        std::this_thread::sleep_for(500ms);
         // The saved path is the link on the third line of the instructions.
-        Click(170, 124);
-        EXPECT_TRUE(WaitFor([&] { return Opened().size() == 1; }, 5s)) << "the link opened nothing";
+        EXPECT_TRUE(ClickUntil(170, 124, [&] { return Opened().size() == 1; })) << "the link opened nothing";
         EXPECT_EQ(Opened(), (std::vector<std::string>{"file://" + root + "/saved/" + c.saved}));
         wizard.reset();
     }

@@ -82,12 +82,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.Listening());
-        if (!XvfbDisplay::Available()) GTEST_SKIP() << "needs Xvfb and xdotool";
+        if (!XvfbDisplay::Available() || std::system("command -v import >/dev/null") != 0)
+            GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
         xvfb = std::make_unique<XvfbDisplay>();
         if (xvfb->Name().empty()) GTEST_SKIP() << "Xvfb did not start";
         for (const char* folder : {"/home", "/tmp", "/bin"}) fs::create_directory(root + folder);
-        // The browser: a stand-in on PATH that writes down its environment.
-        WriteWholeFile(root + "/bin/xdg-open", "#!/bin/sh\n{ echo \"opened $*\"; env; } > \"$QUILVERN_TEST_OPENED\"\n");
+        // The browser: a stand-in on PATH that writes down its environment,
+        // under its name only once written whole.
+        WriteWholeFile(root + "/bin/xdg-open",
+                       "#!/bin/sh\n{ echo \"opened $*\"; env; } > \"$QUILVERN_TEST_OPENED.part\"\n"
+                       "mv \"$QUILVERN_TEST_OPENED.part\" \"$QUILVERN_TEST_OPENED\"\n");
         fs::permissions(root + "/bin/xdg-open", fs::perms::owner_all);
         server.Put("/pad.xml", "<XML_DIZ_INFO><Program_Version>1.0</Program_Version><Primary_Download_URL>" +
                                    server.Url("/app.zip") +
@@ -118,6 +122,31 @@ protected:
         options.stderrFile = root + "/stderr.txt";
         return options;
     }
+
+    // Until the condition holds, or the time is up.
+    template <typename Condition> static bool WaitFor(Condition condition, std::chrono::milliseconds limit)
+    {
+        for (const auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;
+             std::this_thread::sleep_for(20ms))
+            if (condition()) return true;
+        return condition();
+    }
+
+    // Clicks at x, y until `done` holds: a click that arrives before the
+    // page takes input is lost on a loaded machine. Next does nothing while
+    // the wizard works, so a click again is only made once the last has
+    // had time to show its effect.
+    template <typename Condition> bool ClickUntil(const std::string& window, int x, int y, Condition done) const
+    {
+        for (int click = 0; click < 10; ++click) {
+            xvfb->ClickAndLeave(window, x, y);
+            if (WaitFor(done, 3s)) return true;
+        }
+        return false;
+    }
+
+    // The row of buttons at the bottom of the window, once drawn.
+    std::string Buttons(const std::string& window) const { return xvfb->SettledPixels(window, 320, 328, 172, 28); }
 
     FileServer server;
     ScratchFolder scratch{"quilvern-session"};
@@ -154,21 +183,32 @@ TEST_F(DesktopSessionProcessTest, ABareSessionKeepsNothingOfTheRun)
         {
             ChildProcess wizard(options);
             const std::string window = xvfb->WizardWindow();
-            ASSERT_FALSE(window.empty()) << "no wizard window";
+            ASSERT_FALSE(window.empty()) << "no wizard window; it said: " << ReadWholeFile(root + "/stderr.txt");
+            // Next and Cancel, as the up-to-date page has them too.
+            const std::string welcomeButtons = Buttons(window);
+            ASSERT_FALSE(welcomeButtons.empty()) << "the window was not drawn";
             const int fetched = server.Hits("/pad.xml");
-            xvfb->Click(window, 365, 332);  // Next: up to date
-            for (int i = 0; i < 600 && server.Hits("/pad.xml") == fetched; ++i) std::this_thread::sleep_for(50ms);
-            std::this_thread::sleep_for(300ms);
-            xvfb->Click(window, 365, 332);  // Next: the finish page
-            std::this_thread::sleep_for(300ms);
-            xvfb->Click(window, 449, 342);  // Web site
+            ASSERT_TRUE(ClickUntil(window, 365, 332, [&] { return server.Hits("/pad.xml") > fetched; }))
+                << "Next fetched nothing";  // up to date
+            // Next: the finish page, where Finish and Web site take their places.
+            ASSERT_TRUE(ClickUntil(window, 365, 332, [&] {
+                const std::string buttons = Buttons(window);
+                return !buttons.empty() && buttons != welcomeButtons;
+            })) << "no finish page";
+            ASSERT_TRUE(ClickUntil(window, 449, 342, [&] {
+                return fs::exists(root + "/opened.txt") || wizard.Wait(0ms).has_value();
+            })) << "Web site did nothing";
             EXPECT_EQ(wizard.Wait(30s), ProcessStatus(ExitCode::Done)) << ReadWholeFile(root + "/stderr.txt");
         }
-        for (int i = 0; i < 100 && !fs::exists(root + "/opened.txt"); ++i) std::this_thread::sleep_for(50ms);
-        std::this_thread::sleep_for(500ms);  // what the wizard started has ended
+        // What the wizard started has ended (a bus it started would not).
+        const auto started = [&] {
+            std::set<pid_t> left = Children();
+            for (const pid_t pid : before) left.erase(pid);
+            return left;
+        };
+        WaitFor([&] { return started().empty(); }, 10s);
 
-        std::set<pid_t> left = Children();
-        for (const pid_t pid : before) left.erase(pid);
+        std::set<pid_t> left = started();
         for (const pid_t pid : left) {
             ADD_FAILURE() << "outlived the run: " << pid << " " << CommandOf(pid);
             kill(pid, SIGKILL);
@@ -202,12 +242,13 @@ TEST_F(DesktopSessionProcessTest, TheDesktopsFolderDialogStaysQuietWithoutABus)
     const std::string window = xvfb->WizardWindow();
     ASSERT_FALSE(window.empty()) << "no wizard window";
     const int fetched = server.Hits("/pad.xml");
-    xvfb->Click(window, 365, 332);  // Next: an update is available
-    for (int i = 0; i < 600 && server.Hits("/pad.xml") == fetched; ++i) std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(300ms);
-    xvfb->Click(window, 365, 332);  // Next: the download, then the folder dialog
-    ASSERT_FALSE(xvfb->XDoTool("search --sync --onlyvisible --name '^Select a folder'").empty()) << "no folder dialog";
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(ClickUntil(window, 365, 332, [&] { return server.Hits("/pad.xml") > fetched; }))
+        << "Next fetched nothing";  // an update is available
+    // Next: the download, then the folder dialog.
+    ASSERT_TRUE(ClickUntil(window, 365, 332, [&] {
+        return !xvfb->XDoTool("search --onlyvisible --name '^Select a folder'").empty();
+    })) << "no folder dialog";
+    std::this_thread::sleep_for(1s);  // time for the dialog to say what it would
     kill(wizard.Pid(), SIGTERM);
     wizard.Wait(10s);
     EXPECT_EQ(ReadWholeFile(root + "/stderr.txt"), "");
@@ -240,7 +281,7 @@ TEST_F(DesktopSessionProcessTest, WithoutAPrivateFolderTheToolkitMakesNothingAnd
         options.argv.insert(options.argv.end(), wizard.begin(), wizard.end());
         ChildProcess run(options);
         ASSERT_FALSE(xvfb->WizardWindow().empty()) << ReadWholeFile(root + "/stderr.txt");
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(500ms);  // time for the toolkit to say what it would
         EXPECT_FALSE(run.Wait(0ms).has_value());
         kill(run.Pid(), SIGTERM);
         run.Wait(10s);

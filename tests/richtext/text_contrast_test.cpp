@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 using namespace quilvern;
 
 namespace {
@@ -24,6 +28,32 @@ TEST(TextContrast, RatiosOfKnownPairs)
     };
     // clang-format on
     for (const Case& c : cases) EXPECT_NEAR(ContrastRatio(c.first, c.second), c.ratio, 0.01);
+}
+
+// Whether `moved` is `colour` mixed towards `target` by one share, each
+// channel to its nearest whole value: the hue kept as well as whole values
+// keep it.
+bool OnTheWay(RgbColour moved, RgbColour colour, RgbColour target)
+{
+    double low = 0;
+    double high = 1;
+    const std::uint8_t RgbColour::*const channels[] = {&RgbColour::Red, &RgbColour::Green, &RgbColour::Blue};
+    for (const auto channel : channels) {
+        const double from = colour.*channel;
+        const double to = target.*channel;
+        const double got = moved.*channel;
+        if (from == to) {
+            if (got != from) return false;
+            continue;
+        }
+        // The shares that round to `got`.
+        double a = (got - 0.5 - from) / (to - from);
+        double b = (got + 0.5 - from) / (to - from);
+        if (a > b) std::swap(a, b);
+        low = std::max(low, a);
+        high = std::min(high, b);
+    }
+    return low <= high;
 }
 
 TEST(TextContrast, ColoursMoveOnlyAsFarAsTheyMust)
@@ -49,10 +79,15 @@ TEST(TextContrast, ColoursMoveOnlyAsFarAsTheyMust)
         EXPECT_GE(ContrastRatio(moved, c.background), c.minimum);
         // Not much more than asked: the colour keeps its hue where it can.
         EXPECT_LT(ContrastRatio(moved, c.background), c.minimum + 0.35);
+        EXPECT_TRUE(OnTheWay(moved, c.colour, {0, 0, 0}) || OnTheWay(moved, c.colour, {255, 255, 255}))
+            << int(moved.Red) << "," << int(moved.Green) << "," << int(moved.Blue);
     }
     // Enough already: unchanged.
     EXPECT_EQ(WithContrast({0, 0, 0}, {255, 255, 255}, TextContrast), (RgbColour{0, 0, 0}));
     EXPECT_EQ(WithContrast({27, 106, 203}, {255, 255, 255}, TextContrast), (RgbColour{27, 106, 203}));
+    // Even where the other end would have more: white on a mid grey that
+    // black reads better on.
+    EXPECT_EQ(WithContrast({255, 255, 255}, {0x77, 0x77, 0x77}, 4.4), (RgbColour{255, 255, 255}));
     // A ratio no colour reaches: the best there is.
     EXPECT_EQ(WithContrast({200, 200, 200}, {255, 255, 255}, 30.0), (RgbColour{0, 0, 0}));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A private Xvfb display for one test, driven with xdotool, for process
-// tests of the real window.
+// A private Xvfb display for one test, driven with xdotool and looked at
+// with ImageMagick's import, for process tests of the real window.
 #include "child_process.h"
 
 #include <chrono>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,14 +24,28 @@ public:
         using namespace std::chrono_literals;
         for (int n = 140 + getpid() % 100; n < 400 && name_.empty(); ++n) {
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
             ChildProcess::Options options;
-            options.argv = {"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+            // -noreset: a server without a window manager resets whenever its
+            // last client leaves (an xdotool run, a wizard that ended), and a
+            // wizard that connects meanwhile finds no display.
+            options.argv = {"Xvfb",    ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                            "-noreset"};
             xvfb_ = std::make_unique<ChildProcess>(options);
-            for (int wait = 0; wait < 300 && !std::filesystem::exists(socket) && !xvfb_->Wait(0ms); ++wait)
+            // The display is ours once its lock names our server and its
+            // socket is there: tests running side by side may pick the same
+            // free number, and the server that loses the lock ends, while
+            // the socket is the other's.
+            const auto until = std::chrono::steady_clock::now() + 20s;
+            while (std::chrono::steady_clock::now() < until && !xvfb_->Wait(0ms)) {
+                if (std::filesystem::exists(socket) && LockOwner(lock) == xvfb_->Pid()) {
+                    name_ = ":" + std::to_string(n);
+                    break;
+                }
                 std::this_thread::sleep_for(10ms);
-            if (std::filesystem::exists(socket)) name_ = ":" + std::to_string(n);
+            }
+            if (name_.empty()) xvfb_.reset();
         }
     }
     ~XvfbDisplay()
@@ -58,16 +73,65 @@ public:
         return text;
     }
 
-    // The wizard's window, "" when none appears within 20 s.
+    // The wizard's window, "" when none appears within 20 s. Searched again
+    // until then: a search ends early, with nothing, when a window goes
+    // away while it looks (one of the toolkit's own, say).
     std::string WizardWindow() const
     {
-        return XDoTool("search --sync --onlyvisible --name '^Quilvern Update Wizard$'");
+        using namespace std::chrono_literals;
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            const std::string window = XDoTool("search --onlyvisible --name '^Quilvern Update Wizard$'");
+            if (!window.empty() || std::chrono::steady_clock::now() > until) return window;
+            std::this_thread::sleep_for(50ms);
+        }
     }
 
     // Clicks at x, y of the window (in the wizard's own coordinates).
     void Click(const std::string& window, int x, int y) const
     {
         XDoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+
+    // The same, then the pointer to the window's corner, so that no button
+    // stays lit under it and the window's pixels show only its state.
+    void ClickAndLeave(const std::string& window, int x, int y) const
+    {
+        XDoTool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                " click 1 mousemove --window " + window + " 0 0");
+    }
+
+    // The pixels of a part of the window, as ImageMagick's import grabs
+    // them; "" when it cannot.
+    std::string Pixels(const std::string& window, int x, int y, int width, int height) const
+    {
+        const std::string command = "timeout 20 import -display " + name_ + " -window " + window + " -crop " +
+                                    std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) +
+                                    "+" + std::to_string(y) + " -depth 8 rgb:- 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return {};
+        std::string pixels;
+        char buffer[4096];
+        for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) pixels.append(buffer, got);
+        return pclose(pipe) == 0 ? pixels : std::string();
+    }
+
+    // The part once it looks the same in three grabs in a row (the page is
+    // drawn and nothing on it moves); "" when it does not settle within 20 s.
+    std::string SettledPixels(const std::string& window, int x, int y, int width, int height) const
+    {
+        using namespace std::chrono_literals;
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        std::string last;
+        int same = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string pixels = Pixels(window, x, y, width, height);
+            same = !pixels.empty() && pixels == last ? same + 1 : 0;
+            if (same == 2) return pixels;
+            last = pixels;
+            std::this_thread::sleep_for(50ms);
+        }
+        return {};
     }
 
     // Presses Enter in a dialog until it is gone: one that has just
@@ -86,6 +150,14 @@ public:
     }
 
 private:
+    // The process that holds a display's lock file (its pid, as text).
+    static pid_t LockOwner(const std::string& lock)
+    {
+        std::ifstream in(lock);
+        long pid = 0;
+        return in >> pid ? static_cast<pid_t>(pid) : -1;
+    }
+
     // Whether the output of xdotool holds the line `line`.
     bool Lists(const std::string& arguments, const std::string& line) const
     {

@@ -230,4 +230,33 @@ TEST_F(CopyUpdateFileTest, FullFolderKeepsTheOldFileWhole)
     EXPECT_EQ(ReadWholeFile(small + "/upd.bin"), update.substr(0, 100 * 1024));
 }
 
+// The same on one file system, where the kernel copies: a copy it cuts
+// short for want of space must fail too, not leave a partial file in place
+// of the old one.
+TEST_F(CopyUpdateFileTest, FullFolderKeepsTheOldFileWholeWhenTheKernelCopies)
+{
+    const std::string small = scratch.File("small");
+    fs::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{small};
+    fs::create_directory(small + "/temp");
+    fs::create_directory(small + "/save");
+
+    const std::string oldBytes(200 * 1024, 'o');
+    WriteWholeFile(small + "/save/upd.bin", oldBytes);
+    std::string update(600 * 1024, '\0');
+    for (std::size_t i = 0; i < update.size(); ++i) update[i] = static_cast<char>(i * 7 % 251);
+    WriteWholeFile(small + "/temp/upd.bin", update);
+
+    EXPECT_FALSE(CopyUpdateFile(small + "/temp/", small + "/save", "upd.bin"));
+    EXPECT_EQ(ReadWholeFile(small + "/save/upd.bin"), oldBytes);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(small + "/save")) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"upd.bin"});  // the temporary is gone
+}
+
 }  // namespace

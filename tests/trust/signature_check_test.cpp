@@ -179,6 +179,9 @@ TEST_F(SignedFiles, BadSignaturesFailForTheirReason)
         {"empty file", [](auto&, auto&, auto&) { return std::string(); }, Reason::Malformed, false},
         {"signature line cut short", [](auto& l, auto&, auto&) { l[1].resize(50); return Joined(l); }, Reason::Malformed, false},
         {"global signature line cut short", [](auto& l, auto&, auto&) { l[3].resize(40); return Joined(l); }, Reason::Malformed, false},
+        // As long as a whole line, but its padding leaves a byte out.
+        {"signature line a byte short", [](auto& l, auto&, auto&) { l[1] = Base64(Unbase64(l[1]).substr(0, 73)); return Joined(l); },
+         Reason::Malformed, false},
         {"no global signature line", [](auto& l, auto&, auto&) { l.resize(3); return Joined(l); }, Reason::Malformed, false},
         {"first line not a comment", [](auto& l, auto&, auto&) { l[0] = "comment: x"; return Joined(l); }, Reason::Malformed, false},
         {"third line not a trusted comment", [](auto& l, auto&, auto&) { l[2] = "comment: x"; return Joined(l); }, Reason::Malformed, false},
@@ -218,6 +221,23 @@ TEST_F(SignedFiles, BadSignaturesFailForTheirReason)
             EXPECT_EQ(result.Why, row.why) << result.Describe();
             EXPECT_EQ(static_cast<bool>(result), row.why == Reason::Verified);
             EXPECT_EQ(author->MinisignAccepts(file, signatureFile), row.minisignAccepts);
+        }
+    }
+}
+
+// A file of the first lines only says what it lacks; its fourth line is
+// not read where there is none.
+TEST_F(SignedFiles, ASignatureFileOfFewerThanFourLinesSaysSo)
+{
+    const std::vector<std::string> lines = Lines(ReadWholeFile(SignedFile("short.zip", "bytes", false) + ".minisig"));
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t kept = 1; kept < 4; ++kept) {
+        SCOPED_TRACE(kept);
+        const std::vector<std::string> first(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kept));
+        for (const std::string& text : {Joined(first), Joined(first).substr(0, Joined(first).size() - 1)}) {
+            const SignatureParse parse = ParseSignature(text);
+            EXPECT_FALSE(parse.Parsed);
+            EXPECT_EQ(parse.Problem, "the signature file has fewer than four lines");
         }
     }
 }

@@ -31,6 +31,7 @@ TEST(PublicKeys, OnlyAMinisignEd25519KeyLineIsAKey)
         {"with surrounding white space", " \t" + line + "\r\n", true},
         {"the whole .pub file", std::string(KeyComment) + "\n" + line + "\n", false},
         {"cut short", line.substr(0, 52), false},
+        {"as long, but its padding leaves two bytes out", line.substr(0, 52) + "AA==", false},
         {"one character more", line + "A", false},
         {"a character outside base64", line.substr(0, 55) + "!", false},
         {"another algorithm (ED)", "RUT2" + line.substr(4), false},
