@@ -77,7 +77,7 @@ protected:
         WriteWholeFile(root + "/bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + root + "/opened.txt'\n");
         fs::permissions(root + "/bin/xdg-open", fs::perms::owner_all);
 
-        xvfb = std::make_unique<XvfbDisplay>();
+        xvfb = std::make_unique<XvfbDisplay>(true);
         display = xvfb->Name();
         if (display.empty()) GTEST_SKIP() << "Xvfb did not start";
         // A window mapped while openbox starts may never be managed: wait

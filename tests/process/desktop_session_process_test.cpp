@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(server.Listening());
         if (!XvfbDisplay::Available() || std::system("command -v import >/dev/null") != 0)
             GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
-        xvfb = std::make_unique<XvfbDisplay>();
+        xvfb = std::make_unique<XvfbDisplay>(true);
         if (xvfb->Name().empty()) GTEST_SKIP() << "Xvfb did not start";
         for (const char* folder : {"/home", "/tmp", "/bin"}) fs::create_directory(root + folder);
         // The browser: a stand-in on PATH that writes down its environment,

@@ -19,7 +19,14 @@ public:
     static bool Available() { return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0; }
 
     // Starts Xvfb on the first free display number from 140 + pid % 100.
-    XvfbDisplay()
+    // noReset: the server keeps running as it is when its last client
+    // leaves. Without a window manager it otherwise resets whenever its last
+    // client leaves (an xdotool run, a wizard that ended), and a wizard that
+    // connects meanwhile finds no display; but a kept server also keeps what
+    // one wizard left on it, which the folder dialog of a later one in the
+    // same test does not survive, so tests that run several wizards in turn
+    // leave it off.
+    explicit XvfbDisplay(bool noReset = false)
     {
         using namespace std::chrono_literals;
         for (int n = 140 + getpid() % 100; n < 400 && name_.empty(); ++n) {
@@ -27,11 +34,8 @@ public:
             const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
             if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
             ChildProcess::Options options;
-            // -noreset: a server without a window manager resets whenever its
-            // last client leaves (an xdotool run, a wizard that ended), and a
-            // wizard that connects meanwhile finds no display.
-            options.argv = {"Xvfb",    ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                            "-noreset"};
+            options.argv = {"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+            if (noReset) options.argv.push_back("-noreset");
             xvfb_ = std::make_unique<ChildProcess>(options);
             // The display is ours once its lock names our server and its
             // socket is there: tests running side by side may pick the same
