@@ -4,6 +4,7 @@
 #include "transfer/address_encoding.h"
 #include "transfer/desktop_proxy.h"
 #include "transfer/transfer_limits.h"
+#include "transfer/user_agent.h"
 
 #include <curl/curl.h>
 
@@ -136,8 +137,9 @@ bool Configure(CURL* easy, const TransferSetup& setup, const std::string& addres
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, 10L);
     set(CURLOPT_FAILONERROR, 1L);
-    // Some web servers refuse requests that carry no user agent at all.
-    set(CURLOPT_USERAGENT, "Quilvern");
+    // Some web servers refuse requests that carry no user agent at all; the
+    // version tells an author which releases poll them.
+    set(CURLOPT_USERAGENT, UserAgent().c_str());
     set(CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, setup.LowSpeedSeconds);
