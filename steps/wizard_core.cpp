@@ -21,6 +21,7 @@
 #include "text/translation.h"
 #include "transfer/address_policy.h"
 #include "transfer/connection_check.h"
+#include "transfer/shown_address.h"
 #include "transfer/transfer_limits.h"
 #include "transfer/update_copy.h"
 #include "trust/signature_file.h"
@@ -146,6 +147,9 @@ bool WizardCore::ReadPadFields()
     record_.CompanyUrl = fields.CompanyUrl;
     record_.SupportEmail = fields.SupportEmail;
     record_.UpdateFileName = fields.UpdateFileName;
+    record_.DownloadAddresses.clear();
+    for (const DownloadAddress& address : DownloadAddresses(fields))
+        record_.DownloadAddresses.emplace_back(address.Element, address.Address);
 
     ShowTextLine(TextLine::FileName, record_.UpdateFileName);
     for (const InformationRow& row : InformationRows)
@@ -266,11 +270,37 @@ void WizardCore::DropUnsignedPad(const std::string& padFile)
     if (!SignatureHolds(record_.PadFile, padFile, {}, AddressUse::DownloadFromSettings)) RemoveFile(padFile);
 }
 
-bool WizardCore::UpdateSignatureHolds()
+bool WizardCore::UpdateSignatureHolds(const std::string& address)
 {
     const std::string update = record_.RunFolder + record_.UpdateFileName;
-    if (SignatureHolds(record_.DownloadUrl, update, record_.UpdateFileName, AddressUse::DownloadFromPad)) return true;
+    if (SignatureHolds(address, update, record_.UpdateFileName, AddressUse::DownloadFromPad)) return true;
     RemoveFile(update);
+    return false;
+}
+
+bool WizardCore::DownloadUpdateFromMirrors()
+{
+    const std::string update = record_.RunFolder + record_.UpdateFileName;
+    const auto& addresses = record_.DownloadAddresses;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const auto& [element, address] = addresses[i];
+        ShowTextLine(TextLine::Hint, messages::DownloadingFrom(ShownAddress(address)));
+        const DownloadResult result = DownloadWithPage(address, update, true, AddressUse::DownloadFromPad, 0);
+        // The signature is fetched from beside the address that served the
+        // file: each mirror vouches for its own copy.
+        const bool holds = result && UpdateSignatureHolds(address);
+        if (holds) return true;
+        // Nothing another address could change: the user's Cancel, or a
+        // file this machine cannot write.
+        const bool last = record_.Cancelled || result.Why == DownloadResult::Reason::Cancelled ||
+                          result.Why == DownloadResult::Reason::WriteFailed || i + 1 == addresses.size();
+        if (DiagnosticsEnabled())
+            Diagnose("download " + std::to_string(i + 1) + " of " + std::to_string(addresses.size()) + " from " +
+                     element + " " + QuotedValue(address) + " failed (" +
+                     (result ? std::string("its signature does not hold") : result.Describe()) + ")" +
+                     (last ? "" : ": trying " + addresses[i + 1].first));
+        if (last) break;
+    }
     return false;
 }
 
@@ -437,9 +467,8 @@ bool WizardCore::DownloadUpdateStep()
         if (!safeName)
             Diagnose("update file name " + QuotedValue(record_.UpdateFileName) +
                      " is no plain file name (empty, starting with \".\" or holding a path separator): not downloaded");
-        downloaded = safeName &&
-                     DownloadFromPadAddress(record_.DownloadUrl, record_.RunFolder + record_.UpdateFileName, true) &&
-                     UpdateSignatureHolds();
+        downloaded = safeName && DownloadUpdateFromMirrors();
+        page_->ClearText(TextLine::Hint);
         page_->ShowProgress(false);
         page_->EnableButton(Button::Next, true);
     }

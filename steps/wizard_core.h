@@ -78,8 +78,11 @@ private:
                         AddressUse use);
     // A downloaded PAD file whose signature fails is removed unread.
     void DropUnsignedPad(const std::string& padFile);
-    // The downloaded update, removed when its signature fails.
-    bool UpdateSignatureHolds();
+    // The update downloaded from address, removed when its signature fails.
+    bool UpdateSignatureHolds(const std::string& address);
+    // The update from the first of the PAD file's addresses that serves it
+    // whole (and, with a key, signed); a Cancel ends the sequence.
+    bool DownloadUpdateFromMirrors();
     void ShowError(const std::exception& error);
     // An address from the PAD file, opened when it may be (with "http://"
     // where it starts with a host name).
