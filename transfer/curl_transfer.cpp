@@ -47,6 +47,9 @@ struct EasyCleanup {
 struct MultiCleanup {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
+struct ListCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
 
 struct WriteState {
     BodySink* Sink = nullptr;
@@ -119,7 +122,7 @@ DownloadResult Failure(Reason why, std::string detail = {}, long status = 0)
 }
 
 bool Configure(CURL* easy, const TransferSetup& setup, const std::string& address, WriteState& state, char* errors,
-               const std::optional<std::string>& proxy)
+               const std::optional<std::string>& proxy, curl_slist* headers)
 {
     bool ok = true;
     auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
@@ -157,6 +160,7 @@ bool Configure(CURL* easy, const TransferSetup& setup, const std::string& addres
     }
     if (setup.HeadOnly) set(CURLOPT_NOBODY, 1L);
     if (setup.Range) set(CURLOPT_RANGE, setup.Range);
+    if (headers) set(CURLOPT_HTTPHEADER, headers);
     if (setup.OnHeader) {
         set(CURLOPT_HEADERFUNCTION, &TakeHeader);
         set(CURLOPT_HEADERDATA, const_cast<void*>(static_cast<const void*>(&setup.OnHeader)));
@@ -247,7 +251,14 @@ DownloadResult RunTransfer(const TransferSetup& setup, BodySink& sink)
     state.Sink = &sink;
     state.MaxBytes = setup.MaxBytes;
     char errors[CURL_ERROR_SIZE] = {};
-    if (!Configure(easy.get(), setup, address, state, errors, DesktopProxyFor(address)))
+    std::unique_ptr<curl_slist, ListCleanup> headers;
+    for (const std::string& header : setup.Headers) {
+        curl_slist* longer = curl_slist_append(headers.get(), header.c_str());
+        if (!longer) return Failure(Reason::NetworkError, "libcurl could not take a request header");
+        (void)headers.release();
+        headers.reset(longer);
+    }
+    if (!Configure(easy.get(), setup, address, state, errors, DesktopProxyFor(address), headers.get()))
         return Failure(Reason::NetworkError, "libcurl refused an option");
 
     // A cancel set before the download stops it at this first report,
