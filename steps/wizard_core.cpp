@@ -5,6 +5,9 @@
 #include "build_settings.h"
 #include "files/existing_file.h"
 #include "files/read_file_text.h"
+#include "files/regular_file.h"
+#include "files/replacing_file.h"
+#include "files/user_store.h"
 #include "files/run_folder.h"
 #include "messages/error_message.h"
 #include "messages/wizard_messages.h"
@@ -21,6 +24,7 @@
 #include "text/translation.h"
 #include "transfer/address_policy.h"
 #include "transfer/connection_check.h"
+#include "transfer/kept_answer.h"
 #include "transfer/shown_address.h"
 #include "transfer/transfer_limits.h"
 #include "transfer/update_copy.h"
@@ -28,6 +32,7 @@
 #include "version/version_compare.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -177,7 +182,8 @@ bool WizardCore::DownloadFromPadAddress(const std::string& address, const std::s
 }
 
 DownloadResult WizardCore::DownloadWithPage(const std::string& address, const std::string& destination,
-                                            bool withProgress, AddressUse use, std::uint64_t maxBytes)
+                                            bool withProgress, AddressUse use, std::uint64_t maxBytes,
+                                            std::vector<std::string> headers)
 {
     if (NamesExistingFile(destination)) RemoveFile(destination);
     page_->ProcessMessages();
@@ -186,6 +192,7 @@ DownloadResult WizardCore::DownloadWithPage(const std::string& address, const st
     request.Destination = destination.empty() ? record_.RunFolder + "quilvern.tmp" : destination;
     request.Use = use;
     request.MaxBytes = maxBytes;
+    request.Headers = std::move(headers);
     // The PAD file and the probes are read, not saved: a compressed answer
     // costs the author's server less. The update is saved as sent.
     request.AcceptCompressed = use == AddressUse::DownloadFromSettings;
@@ -210,6 +217,43 @@ DownloadResult WizardCore::DownloadWithPage(const std::string& address, const st
     if (DiagnosticsEnabled())
         Diagnose("fetched " + QuotedValue(address) + " into " + QuotedValue(request.Destination) + ": " +
                  result.Describe());
+    return result;
+}
+
+DownloadResult WizardCore::DownloadKept(const std::string& address, const std::string& destination,
+                                        std::string_view kind, std::uint64_t maxBytes)
+{
+    constexpr AddressUse use = AddressUse::DownloadFromSettings;
+    if (IsLocalPath(address)) return DownloadWithPage(address, destination, false, use, maxBytes);
+    const std::string folder = UserStoreFolder(UserStore::Cache);
+    std::string why = "no cache folder";
+    const std::optional<KeptAnswer> kept =
+        folder.empty() ? std::nullopt : ReadKeptAnswer(folder, kind, address, maxBytes, why);
+    if (!kept && DiagnosticsEnabled()) Diagnose("no kept answer of " + QuotedValue(address) + ": " + why);
+    DownloadResult result = DownloadWithPage(address, destination, false, use, maxBytes,
+                                             kept ? ConditionalHeaders(*kept) : std::vector<std::string>());
+    if (kept && IsNotModified(result)) {
+        // Read from here on exactly as if it had just been downloaded.
+        ReplacingFile file;
+        if (!file.CreateIn(record_.RunFolder) || !file.Write(kept->Body.data(), kept->Body.size()) ||
+            !file.Commit(destination, false)) {
+            result.Why = DownloadResult::Reason::WriteFailed;
+            return result;
+        }
+        result.Why = DownloadResult::Reason::Done;
+        if (DiagnosticsEnabled())
+            Diagnose(QuotedValue(address) + " not modified: the kept copy of " + std::to_string(kept->Body.size()) +
+                     " bytes is used");
+        return result;
+    }
+    if (!result || folder.empty() || (result.ETag.empty() && result.LastModified.empty())) return result;
+    FileRead read = ReadWholeRegularFile(destination, static_cast<std::size_t>(maxBytes));
+    if (read.Error != FileReadError::None) return result;
+    const std::string notKept =
+        WriteKeptAnswer(folder, kind, address, {result.ETag, result.LastModified, std::move(read.Text)});
+    // A read-only or full cache costs the next check its shortcut, nothing more.
+    if (!notKept.empty() && DiagnosticsEnabled())
+        Diagnose("the answer of " + QuotedValue(address) + " is not kept: " + notKept);
     return result;
 }
 
@@ -241,8 +285,11 @@ bool WizardCore::VerifyConnection(bool& writeFailed)
         // A file that cannot be written says nothing about the connection:
         // no probe is asked then.
         if (writeFailed) return false;
+        // The PAD file is asked for only if it changed since the last check.
         const DownloadResult result =
-            DownloadWithPage(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
+            address == record_.PadFile && !destination.empty()
+                ? DownloadKept(address, destination, "pad-answer", MaxPadFileBytes)
+                : DownloadWithPage(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
         writeFailed = result.Why == DownloadResult::Reason::WriteFailed;
         return static_cast<bool>(result);
     };
@@ -255,6 +302,10 @@ bool WizardCore::SignatureHolds(const std::string& address, const std::string& f
     if (record_.PublicKey.empty()) return true;
     // The signature comes the way the file it signs came.
     auto download = [this, use](const std::string& from, const std::string& to) {
+        // The PAD file's signature is kept beside its answer; it is checked
+        // again on every run all the same.
+        if (use == AddressUse::DownloadFromSettings)
+            return static_cast<bool>(DownloadKept(from, to, "pad-signature-answer", MaxSignatureFileBytes));
         return static_cast<bool>(DownloadWithPage(from, to, false, use, MaxSignatureFileBytes));
     };
     const bool holds = static_cast<bool>(CheckSignatureOf(download, record_.PublicKey, address, file, fileName));

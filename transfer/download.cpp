@@ -160,6 +160,7 @@ TransferSetup SetupFor(const DownloadRequest& request)
     setup.LowSpeedSeconds = request.LowSpeedSeconds;
     setup.TotalTimeoutSeconds = request.TotalTimeoutSeconds;
     setup.AcceptCompressed = request.AcceptCompressed;
+    setup.Headers = request.Headers;
     return setup;
 }
 
@@ -283,6 +284,8 @@ DownloadResult Transfer(const DownloadRequest& request, int fd, bool resumable)
         if (result && !flushed) return WriteFailure(sink.StopDetail);
         result.Resumes = resumes;
         result.Bytes = wireBytes;
+        result.ETag = answer.ETag;
+        result.LastModified = answer.LastModified;
         if (result || !flushed || !resumable || request.AcceptCompressed || !MayResume(result) || sink.Held() == 0 ||
             validator.empty() || resumes == MaxResumes)
             return result;
@@ -299,7 +302,8 @@ DownloadResult Transfer(const DownloadRequest& request, int fd, bool resumable)
         range = std::to_string(sink.Held()) + "-";
         setup.Range = range.c_str();
         ifRange = "If-Range: " + validator;
-        setup.Headers = {ifRange};
+        setup.Headers = request.Headers;
+        setup.Headers.push_back(ifRange);
     }
 }
 
