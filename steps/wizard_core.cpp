@@ -12,6 +12,7 @@
 #include "messages/error_message.h"
 #include "messages/wizard_messages.h"
 #include "pad/pad_fields.h"
+#include "pad/update_file_name.h"
 #include "settings/settings_intake.h"
 #include "steps/diagnostics.h"
 #include "steps/information_rows.h"
@@ -321,6 +322,32 @@ void WizardCore::DropUnsignedPad(const std::string& padFile)
     if (!SignatureHolds(record_.PadFile, padFile, {}, AddressUse::DownloadFromSettings)) RemoveFile(padFile);
 }
 
+void WizardCore::TakeServedName(const DownloadResult& result)
+{
+    if (!NamesNoFile(record_.UpdateFileName)) return;
+    const std::string served = ServedFileName(result.ContentDisposition, result.FinalAddress);
+    if (served.empty() || served == record_.UpdateFileName) return;
+    // The server's name is outside text as much as the PAD file's.
+    if (!IsSafeUpdateFileName(served)) {
+        if (DiagnosticsEnabled())
+            Diagnose("the server names the update " + QuotedValue(served) + ", no plain file name: it stays " +
+                     QuotedValue(record_.UpdateFileName));
+        return;
+    }
+    std::error_code error;
+    std::filesystem::rename(record_.RunFolder + record_.UpdateFileName, record_.RunFolder + served, error);
+    if (error) {
+        if (DiagnosticsEnabled())
+            Diagnose("the update cannot be named " + QuotedValue(served) + " (" + error.message() + "): it stays " +
+                     QuotedValue(record_.UpdateFileName));
+        return;
+    }
+    if (DiagnosticsEnabled())
+        Diagnose("the server names the update " + QuotedValue(served) + ": saved under that name instead of " +
+                 QuotedValue(record_.UpdateFileName));
+    record_.UpdateFileName = served;
+}
+
 bool WizardCore::UpdateSignatureHolds(const std::string& address)
 {
     const std::string update = record_.RunFolder + record_.UpdateFileName;
@@ -331,12 +358,17 @@ bool WizardCore::UpdateSignatureHolds(const std::string& address)
 
 bool WizardCore::DownloadUpdateFromMirrors()
 {
-    const std::string update = record_.RunFolder + record_.UpdateFileName;
+    // Each address is saved under the name the versions page showed, until
+    // its server names the file otherwise.
+    const std::string addressName = record_.UpdateFileName;
+    const std::string update = record_.RunFolder + addressName;
     const auto& addresses = record_.DownloadAddresses;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         const auto& [element, address] = addresses[i];
+        record_.UpdateFileName = addressName;
         ShowTextLine(TextLine::Hint, messages::DownloadingFrom(ShownAddress(address)));
         const DownloadResult result = DownloadWithPage(address, update, true, AddressUse::DownloadFromPad, 0);
+        if (result) TakeServedName(result);
         // The signature is fetched from beside the address that served the
         // file: each mirror vouches for its own copy.
         const bool holds = result && UpdateSignatureHolds(address);
@@ -352,6 +384,7 @@ bool WizardCore::DownloadUpdateFromMirrors()
                      (last ? "" : ": trying " + addresses[i + 1].first));
         if (last) break;
     }
+    record_.UpdateFileName = addressName;
     return false;
 }
 

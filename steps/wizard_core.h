@@ -85,6 +85,10 @@ private:
                         AddressUse use);
     // A downloaded PAD file whose signature fails is removed unread.
     void DropUnsignedPad(const std::string& padFile);
+    // Where the address's name says nothing of the file, the name the
+    // server gave it (Content-Disposition, or where the redirects ended),
+    // when that is a plain file name: the downloaded file is renamed.
+    void TakeServedName(const DownloadResult& result);
     // The update downloaded from address, removed when its signature fails.
     bool UpdateSignatureHolds(const std::string& address);
     // The update from the first of the PAD file's addresses that serves it

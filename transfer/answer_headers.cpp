@@ -44,6 +44,8 @@ void AnswerHeaders::Take(std::string_view line)
         ETag = value;
     else if (name == "last-modified")
         LastModified = value;
+    else if (name == "content-disposition")
+        ContentDisposition = value;
 }
 
 std::string AnswerHeaders::RangeValidator() const

@@ -14,6 +14,7 @@ struct AnswerHeaders {
     std::optional<std::uint64_t> RangeStart;  // "Content-Range: bytes <start>-<end>/<size>"
     std::string ETag;                         // as sent, quotes included
     std::string LastModified;
+    std::string ContentDisposition;
 
     // One header line as libcurl hands it over (with its line end); a status
     // line starts the next answer (after a redirect, say) and forgets the

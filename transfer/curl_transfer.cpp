@@ -296,6 +296,9 @@ DownloadResult RunTransfer(const TransferSetup& setup, BodySink& sink)
 
     DownloadResult result = Classify(code, easy.get(), setup, state, errors);
     result.Bytes = WireBytes(easy.get());
+    const char* effective = nullptr;
+    if (curl_easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        result.FinalAddress = effective;
     // The last report shows the whole amount; a cancel there still counts.
     if (result && progress && WantsCancel(*progress, easy.get())) return Failure(Reason::Cancelled);
     return result;

@@ -286,6 +286,7 @@ DownloadResult Transfer(const DownloadRequest& request, int fd, bool resumable)
         result.Bytes = wireBytes;
         result.ETag = answer.ETag;
         result.LastModified = answer.LastModified;
+        result.ContentDisposition = answer.ContentDisposition;
         if (result || !flushed || !resumable || request.AcceptCompressed || !MayResume(result) || sink.Held() == 0 ||
             validator.empty() || resumes == MaxResumes)
             return result;

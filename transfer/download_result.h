@@ -28,6 +28,8 @@ struct DownloadResult {
     // The validators of the answer the body came from, "" when it gave none.
     std::string ETag;
     std::string LastModified;
+    std::string ContentDisposition;  // the header's value, "" when none
+    std::string FinalAddress;        // where the redirects ended, as libcurl fetched it
 
     explicit operator bool() const { return Why == Reason::Done; }
 
