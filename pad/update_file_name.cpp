@@ -109,7 +109,7 @@ std::string ExtendedValue(std::string_view value)
     const std::size_t second = first == std::string_view::npos ? first : value.find('\'', first + 1);
     if (second == std::string_view::npos) return {};
     const std::string_view charset = value.substr(0, first);
-    const std::string decoded = PercentDecoded(value.substr(second + 1));
+    std::string decoded = PercentDecoded(value.substr(second + 1));
     if (SameAsciiText(charset, "utf-8")) return decoded;
     if (!SameAsciiText(charset, "iso-8859-1")) return {};
     std::string utf8;

@@ -366,7 +366,10 @@ bool WizardCore::DownloadUpdateFromMirrors()
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         const auto& [element, address] = addresses[i];
         record_.UpdateFileName = addressName;
-        ShowTextLine(TextLine::Hint, messages::DownloadingFrom(ShownAddress(address)));
+        // The bar stands where the hint would: the address goes under the
+        // message's first line.
+        ShowTextLine(TextLine::Message, messages::DownloadingFile(addressName) + "\r\n" +
+                                            messages::DownloadingFrom(ShownAddress(address)));
         const DownloadResult result = DownloadWithPage(address, update, true, AddressUse::DownloadFromPad, 0);
         if (result) TakeServedName(result);
         // The signature is fetched from beside the address that served the
@@ -539,7 +542,6 @@ bool WizardCore::CompareVersionsStep()
 bool WizardCore::DownloadUpdateStep()
 {
     ShowTextLine(TextLine::StepHeadline, Translate(messages::DownloadingUpdate));
-    ShowTextLine(TextLine::Message, messages::DownloadingFile(record_.UpdateFileName));
     page_->EnableButton(Button::Next, false);
     page_->ShowProgress(true);
     bool downloaded = false;
@@ -552,7 +554,6 @@ bool WizardCore::DownloadUpdateStep()
             Diagnose("update file name " + QuotedValue(record_.UpdateFileName) +
                      " is no plain file name (empty, starting with \".\" or holding a path separator): not downloaded");
         downloaded = safeName && DownloadUpdateFromMirrors();
-        page_->ClearText(TextLine::Hint);
         page_->ShowProgress(false);
         page_->EnableButton(Button::Next, true);
     }

@@ -214,8 +214,7 @@ DownloadResult CopyLocalFile(const DownloadRequest& request, int fd)
 // short, or the server stopped sending.
 bool MayResume(const DownloadResult& result)
 {
-    using enum Reason;
-    return result.Why == NetworkError || result.Why == Stalled || result.Why == TimedOut;
+    return result.Why == Reason::NetworkError || result.Why == Reason::Stalled || result.Why == Reason::TimedOut;
 }
 
 // Waits before taking a transfer up again, with the reports going on so

@@ -73,9 +73,11 @@ protected:
         page = RecordingPage();
         page.FolderAnswers = {root + "/saved"};
         page.OnProcessMessages = [this] {
-            const std::string hint = page.Text(TextLine::Hint);
-            if (hint.starts_with("Downloading from: ") && (hints.empty() || hints.back() != hint))
-                hints.push_back(hint);
+            // The message's second line names the address.
+            const std::string message = page.Text(TextLine::Message);
+            const auto from = message.find("\r\nDownloading from: ");
+            if (from != std::string::npos && (hints.empty() || hints.back() != message.substr(from + 2)))
+                hints.push_back(message.substr(from + 2));
         };
         StartInfo started = Started();
         if (!settingsFile.empty()) started.Parameters.insert(started.Parameters.begin(), "-f:" + settingsFile);
