@@ -47,6 +47,13 @@ std::string DownloadingFile(std::string_view updateFileName)
     return FillIn(Translate("Downloading file: %1"), {InOwnDirection(updateFileName)});
 }
 
+std::string DownloadingFrom(std::string_view address)
+{
+    // Translators: a line of the download page; %1 is the web address the
+    // update is being downloaded from (the first one, or a mirror).
+    return FillIn(Translate("Downloading from: %1"), {InOwnDirection(address)});
+}
+
 std::string SaveFolderPrompt(std::string_view fileName)
 {
     // Translators: the title of the folder dialog; %1 is the file's name.

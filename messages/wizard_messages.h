@@ -63,6 +63,8 @@ std::string UpToDateMessage(std::string_view appName);
 std::string UpToDateHeadline(std::string_view appName);
 // The message during the download.
 std::string DownloadingFile(std::string_view updateFileName);
+// The progress page's line with the address the update is downloaded from.
+std::string DownloadingFrom(std::string_view address);
 // The folder dialog's prompt.
 std::string SaveFolderPrompt(std::string_view fileName);
 // The file size row: the PAD file's size in kilobytes with the unit, whose

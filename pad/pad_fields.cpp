@@ -59,6 +59,19 @@ PadFieldValues ExtractPadFields(std::string_view padText)
     return fields;
 }
 
+std::vector<DownloadAddress> DownloadAddresses(const PadFieldValues& fields)
+{
+    std::vector<DownloadAddress> addresses;
+    for (const PadElement& element : DownloadAddressElements) {
+        const std::string_view address = fields.*element.Field;
+        if (address.empty()) continue;
+        bool seen = false;
+        for (const DownloadAddress& earlier : addresses) seen = seen || earlier.Address == address;
+        if (!seen) addresses.push_back({element.Name, address});
+    }
+    return addresses;
+}
+
 namespace {
 
 bool IsLeapYear(int year)

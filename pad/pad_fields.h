@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quilvern {
 
@@ -11,6 +12,9 @@ namespace quilvern {
 struct PadFieldValues {
     std::string_view ProgramVersion;  // Program_Version
     std::string_view DownloadUrl;     // Primary_Download_URL
+    std::string_view SecondaryUrl;    // Secondary_Download_URL, the first mirror
+    std::string_view AdditionalUrl1;  // Additional_Download_URL_1
+    std::string_view AdditionalUrl2;  // Additional_Download_URL_2
     std::string_view InfoUrl;         // Application_Info_URL, else Company_WebSite_URL
     std::string_view CompanyUrl;      // Company_WebSite_URL
     std::string_view SupportEmail;    // Support_Email
@@ -34,6 +38,9 @@ struct PadElement {
 inline constexpr PadElement PadElements[] = {
     {"Program_Version", &PadFieldValues::ProgramVersion},
     {"Primary_Download_URL", &PadFieldValues::DownloadUrl},
+    {"Secondary_Download_URL", &PadFieldValues::SecondaryUrl},
+    {"Additional_Download_URL_1", &PadFieldValues::AdditionalUrl1},
+    {"Additional_Download_URL_2", &PadFieldValues::AdditionalUrl2},
     {"Application_Info_URL", &PadFieldValues::InfoUrl},
     {"Company_WebSite_URL", &PadFieldValues::CompanyUrl},
     {"Support_Email", &PadFieldValues::SupportEmail},
@@ -45,6 +52,21 @@ inline constexpr PadElement PadElements[] = {
 };
 
 PadFieldValues ExtractPadFields(std::string_view padText);
+
+// Where the update may be downloaded from, in the order it is tried: the
+// primary address, then the mirrors; each with the element it came from.
+struct DownloadAddress {
+    const char* Element;
+    std::string_view Address;
+};
+inline constexpr PadElement DownloadAddressElements[] = {
+    {"Primary_Download_URL", &PadFieldValues::DownloadUrl},
+    {"Secondary_Download_URL", &PadFieldValues::SecondaryUrl},
+    {"Additional_Download_URL_1", &PadFieldValues::AdditionalUrl1},
+    {"Additional_Download_URL_2", &PadFieldValues::AdditionalUrl2},
+};
+// The non-empty ones, primary first; an address given twice is tried once.
+std::vector<DownloadAddress> DownloadAddresses(const PadFieldValues& fields);
 
 struct CalendarDate {
     int Year = 0;

@@ -7,6 +7,7 @@
 #include "padcheck/read_values.h"
 #include "padcheck/value_checks.h"
 #include "text/integer_text.h"
+#include "text/quoted_text.h"
 
 #include <map>
 
@@ -60,7 +61,17 @@ PadReport CheckPadText(std::string source, SharedText text, const std::optional<
         report.Probe = probe(std::string(fields.DownloadUrl));
         CheckProbeAnswer(*report.Probe, fields, ExtractTagValue(padText, "<File_Size_Bytes>", "</File_Size_Bytes>"),
                          offsetOf("Primary_Download_URL"), sink);
-        if (!report.Probe->Reached && report.Status == WizardGoesOn) {
+        bool anyReached = report.Probe->Reached;
+        for (const DownloadAddress& mirror : DownloadAddresses(fields)) {
+            if (mirror.Address == fields.DownloadUrl) continue;
+            ProbeAnswer answer = probe(std::string(mirror.Address));
+            if (!answer.Reached)
+                sink.Add("mirror-fails", mirror.Element, offsetOf(mirror.Element),
+                         "the mirror " + Quoted(mirror.Address) + " fails: " + answer.Reason);
+            anyReached = anyReached || answer.Reached;
+            report.MirrorProbes.emplace_back(mirror.Element, std::move(answer));
+        }
+        if (!anyReached && report.Status == WizardGoesOn) {
             report.Status = WizardStopsOnPad;
             report.Problem = messages::DownloadFailed;
         }

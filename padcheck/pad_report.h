@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quilvern {
 
@@ -34,7 +36,10 @@ struct PadReport {
     std::string DateError;    // the wizard's error box text for a bad date
     std::optional<std::string> Installed;
     std::optional<VersionVerdict> Verdict;
-    std::optional<ProbeAnswer> Probe;           // the download address's answer, when it was asked
+    std::optional<ProbeAnswer> Probe;  // the download address's answer, when it was asked
+    // Each mirror's answer with its element, in the order the wizard tries
+    // them, when the download address was asked.
+    std::vector<std::pair<std::string, ProbeAnswer>> MirrorProbes;
     std::optional<SignatureReport> Signatures;  // with --key
     Warnings Found;
 };
@@ -42,8 +47,9 @@ struct PadReport {
 // Asks a download address for its headers; empty: the address is not asked.
 using DownloadProbe = std::function<ProbeAnswer(const std::string& address)>;
 
-// A download address that fails makes the status 1 where it was 0: every
-// user the update is offered to would meet the wizard's download error.
+// A download address that fails makes the status 1 where it was 0 unless a
+// mirror answers: every user the update is offered to would otherwise meet
+// the wizard's download error.
 PadReport CheckPadText(std::string source, SharedText padText, const std::optional<std::string>& installed,
                        const DownloadProbe& probe = {});
 

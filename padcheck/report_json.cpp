@@ -94,6 +94,13 @@ std::string FormatJson(const PadReport& report)
             out["probe"] = {{"reached", report.Probe->Reached},
                             {"reason", Shown(report.Probe->Reason)},
                             {"size", report.Probe->Size ? nlohmann::ordered_json(*report.Probe->Size) : nullptr}};
+            nlohmann::ordered_json mirrors = nlohmann::ordered_json::array();
+            for (const auto& [element, answer] : report.MirrorProbes)
+                mirrors.push_back({{"element", element},
+                                   {"reached", answer.Reached},
+                                   {"reason", Shown(answer.Reason)},
+                                   {"size", answer.Size ? nlohmann::ordered_json(*answer.Size) : nullptr}});
+            out["mirrorProbes"] = mirrors;
         }
         if (report.Signatures) {
             out["signatures"] = {{"keyId", report.Signatures->KeyId},

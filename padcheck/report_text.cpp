@@ -99,6 +99,16 @@ std::string Report(const PadReport& report)
         else
             out += "answers, no size given";
         out += "\n";
+        for (const auto& [element, answer] : report.MirrorProbes) {
+            out += "Mirror asked (" + element + "): ";
+            if (!answer.Reached)
+                out += "fails: " + answer.Reason;
+            else if (answer.Size)
+                out += "answers, " + std::to_string(*answer.Size) + " bytes";
+            else
+                out += "answers, no size given";
+            out += "\n";
+        }
     }
 
     if (report.Signatures) {

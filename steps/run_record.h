@@ -7,6 +7,8 @@
 #include "text/shared_text.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quilvern {
 
@@ -27,11 +29,14 @@ enum class Step {
 };
 
 struct RunRecord : Settings {
-    bool Cancelled = false;      // the user pressed Cancel
-    std::string PadVersion;      // Program_Version of the PAD file
-    SharedText PadText;          // whole text of the downloaded PAD file; pages share its values
-    std::string InfoUrl;         // the program's information page
-    std::string DownloadUrl;     // address of the update file
+    bool Cancelled = false;   // the user pressed Cancel
+    std::string PadVersion;   // Program_Version of the PAD file
+    SharedText PadText;       // whole text of the downloaded PAD file; pages share its values
+    std::string InfoUrl;      // the program's information page
+    std::string DownloadUrl;  // address of the update file
+    // Where the update is tried, in order: DownloadUrl, then the PAD
+    // file's mirrors; each with the element that gave it.
+    std::vector<std::pair<std::string, std::string>> DownloadAddresses;
     std::string CompanyUrl;      // the author's web site
     std::string SupportEmail;    // support e-mail address
     std::string RunFolder;       // the run's temporary folder, always ending in a separator

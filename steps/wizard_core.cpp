@@ -6,10 +6,14 @@
 #include "files/chosen_folder.h"
 #include "files/existing_file.h"
 #include "files/read_file_text.h"
+#include "files/regular_file.h"
+#include "files/replacing_file.h"
+#include "files/user_store.h"
 #include "files/run_folder.h"
 #include "messages/error_message.h"
 #include "messages/wizard_messages.h"
 #include "pad/pad_fields.h"
+#include "pad/update_file_name.h"
 #include "settings/settings_intake.h"
 #include "steps/diagnostics.h"
 #include "steps/information_rows.h"
@@ -22,12 +26,15 @@
 #include "text/translation.h"
 #include "transfer/address_policy.h"
 #include "transfer/connection_check.h"
+#include "transfer/kept_answer.h"
+#include "transfer/shown_address.h"
 #include "transfer/transfer_limits.h"
 #include "transfer/update_copy.h"
 #include "trust/signature_file.h"
 #include "version/version_compare.h"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -148,6 +155,9 @@ bool WizardCore::ReadPadFields()
     record_.CompanyUrl = fields.CompanyUrl;
     record_.SupportEmail = fields.SupportEmail;
     record_.UpdateFileName = fields.UpdateFileName;
+    record_.DownloadAddresses.clear();
+    for (const DownloadAddress& address : DownloadAddresses(fields))
+        record_.DownloadAddresses.emplace_back(address.Element, address.Address);
 
     ShowTextLine(TextLine::FileName, record_.UpdateFileName);
     for (const InformationRow& row : InformationRows)
@@ -175,7 +185,8 @@ bool WizardCore::DownloadFromPadAddress(const std::string& address, const std::s
 }
 
 DownloadResult WizardCore::DownloadWithPage(const std::string& address, const std::string& destination,
-                                            bool withProgress, AddressUse use, std::uint64_t maxBytes)
+                                            bool withProgress, AddressUse use, std::uint64_t maxBytes,
+                                            std::vector<std::string> headers)
 {
     if (NamesExistingFile(destination)) RemoveFile(destination);
     page_->ProcessMessages();
@@ -184,6 +195,7 @@ DownloadResult WizardCore::DownloadWithPage(const std::string& address, const st
     request.Destination = destination.empty() ? record_.RunFolder + "quilvern.tmp" : destination;
     request.Use = use;
     request.MaxBytes = maxBytes;
+    request.Headers = std::move(headers);
     // The PAD file and the probes are read, not saved: a compressed answer
     // costs the author's server less. The update is saved as sent.
     request.AcceptCompressed = use == AddressUse::DownloadFromSettings;
@@ -208,6 +220,43 @@ DownloadResult WizardCore::DownloadWithPage(const std::string& address, const st
     if (DiagnosticsEnabled())
         Diagnose("fetched " + QuotedValue(address) + " into " + QuotedValue(request.Destination) + ": " +
                  result.Describe());
+    return result;
+}
+
+DownloadResult WizardCore::DownloadKept(const std::string& address, const std::string& destination,
+                                        std::string_view kind, std::uint64_t maxBytes)
+{
+    constexpr AddressUse use = AddressUse::DownloadFromSettings;
+    if (IsLocalPath(address)) return DownloadWithPage(address, destination, false, use, maxBytes);
+    const std::string folder = UserStoreFolder(UserStore::Cache);
+    std::string why = "no cache folder";
+    const std::optional<KeptAnswer> kept =
+        folder.empty() ? std::nullopt : ReadKeptAnswer(folder, kind, address, maxBytes, why);
+    if (!kept && DiagnosticsEnabled()) Diagnose("no kept answer of " + QuotedValue(address) + ": " + why);
+    DownloadResult result = DownloadWithPage(address, destination, false, use, maxBytes,
+                                             kept ? ConditionalHeaders(*kept) : std::vector<std::string>());
+    if (kept && IsNotModified(result)) {
+        // Read from here on exactly as if it had just been downloaded.
+        ReplacingFile file;
+        if (!file.CreateIn(record_.RunFolder) || !file.Write(kept->Body.data(), kept->Body.size()) ||
+            !file.Commit(destination, false)) {
+            result.Why = DownloadResult::Reason::WriteFailed;
+            return result;
+        }
+        result.Why = DownloadResult::Reason::Done;
+        if (DiagnosticsEnabled())
+            Diagnose(QuotedValue(address) + " not modified: the kept copy of " + std::to_string(kept->Body.size()) +
+                     " bytes is used");
+        return result;
+    }
+    if (!result || folder.empty() || (result.ETag.empty() && result.LastModified.empty())) return result;
+    FileRead read = ReadWholeRegularFile(destination, static_cast<std::size_t>(maxBytes));
+    if (read.Error != FileReadError::None) return result;
+    const std::string notKept =
+        WriteKeptAnswer(folder, kind, address, {result.ETag, result.LastModified, std::move(read.Text)});
+    // A read-only or full cache costs the next check its shortcut, nothing more.
+    if (!notKept.empty() && DiagnosticsEnabled())
+        Diagnose("the answer of " + QuotedValue(address) + " is not kept: " + notKept);
     return result;
 }
 
@@ -240,8 +289,11 @@ bool WizardCore::VerifyConnection(bool& writeFailed, std::string& localFailure)
         // A file that cannot be written, or a failure of this machine's own,
         // says nothing about the connection: no probe is asked then.
         if (writeFailed || !localFailure.empty()) return false;
+        // The PAD file is asked for only if it changed since the last check.
         const DownloadResult result =
-            DownloadWithPage(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
+            address == record_.PadFile && !destination.empty()
+                ? DownloadKept(address, destination, "pad-answer", MaxPadFileBytes)
+                : DownloadWithPage(address, destination, false, AddressUse::DownloadFromSettings, MaxPadFileBytes);
         writeFailed = result.Why == DownloadResult::Reason::WriteFailed;
         if (result.Why == DownloadResult::Reason::LocalFailure) localFailure = result.Detail;
         return static_cast<bool>(result);
@@ -255,6 +307,10 @@ bool WizardCore::SignatureHolds(const std::string& address, const std::string& f
     if (record_.PublicKey.empty()) return true;
     // The signature comes the way the file it signs came.
     auto download = [this, use](const std::string& from, const std::string& to) {
+        // The PAD file's signature is kept beside its answer; it is checked
+        // again on every run all the same.
+        if (use == AddressUse::DownloadFromSettings)
+            return static_cast<bool>(DownloadKept(from, to, "pad-signature-answer", MaxSignatureFileBytes));
         return static_cast<bool>(DownloadWithPage(from, to, false, use, MaxSignatureFileBytes));
     };
     const bool holds = static_cast<bool>(CheckSignatureOf(download, record_.PublicKey, address, file, fileName));
@@ -270,11 +326,72 @@ void WizardCore::DropUnsignedPad(const std::string& padFile)
     if (!SignatureHolds(record_.PadFile, padFile, {}, AddressUse::DownloadFromSettings)) RemoveFile(padFile);
 }
 
-bool WizardCore::UpdateSignatureHolds()
+void WizardCore::TakeServedName(const DownloadResult& result)
+{
+    if (!NamesNoFile(record_.UpdateFileName)) return;
+    const std::string served = ServedFileName(result.ContentDisposition, result.FinalAddress);
+    if (served.empty() || served == record_.UpdateFileName) return;
+    // The server's name is outside text as much as the PAD file's.
+    if (!IsSafeUpdateFileName(served)) {
+        if (DiagnosticsEnabled())
+            Diagnose("the server names the update " + QuotedValue(served) + ", no plain file name: it stays " +
+                     QuotedValue(record_.UpdateFileName));
+        return;
+    }
+    std::error_code error;
+    std::filesystem::rename(record_.RunFolder + record_.UpdateFileName, record_.RunFolder + served, error);
+    if (error) {
+        if (DiagnosticsEnabled())
+            Diagnose("the update cannot be named " + QuotedValue(served) + " (" + error.message() + "): it stays " +
+                     QuotedValue(record_.UpdateFileName));
+        return;
+    }
+    if (DiagnosticsEnabled())
+        Diagnose("the server names the update " + QuotedValue(served) + ": saved under that name instead of " +
+                 QuotedValue(record_.UpdateFileName));
+    record_.UpdateFileName = served;
+}
+
+bool WizardCore::UpdateSignatureHolds(const std::string& address)
 {
     const std::string update = record_.RunFolder + record_.UpdateFileName;
-    if (SignatureHolds(record_.DownloadUrl, update, record_.UpdateFileName, AddressUse::DownloadFromPad)) return true;
+    if (SignatureHolds(address, update, record_.UpdateFileName, AddressUse::DownloadFromPad)) return true;
     RemoveFile(update);
+    return false;
+}
+
+bool WizardCore::DownloadUpdateFromMirrors()
+{
+    // Each address is saved under the name the versions page showed, until
+    // its server names the file otherwise.
+    const std::string addressName = record_.UpdateFileName;
+    const std::string update = record_.RunFolder + addressName;
+    const auto& addresses = record_.DownloadAddresses;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const auto& [element, address] = addresses[i];
+        record_.UpdateFileName = addressName;
+        // The bar stands where the hint would: the address goes under the
+        // message's first line.
+        ShowTextLine(TextLine::Message, messages::DownloadingFile(addressName) + "\r\n" +
+                                            messages::DownloadingFrom(ShownAddress(address)));
+        const DownloadResult result = DownloadWithPage(address, update, true, AddressUse::DownloadFromPad, 0);
+        if (result) TakeServedName(result);
+        // The signature is fetched from beside the address that served the
+        // file: each mirror vouches for its own copy.
+        const bool holds = result && UpdateSignatureHolds(address);
+        if (holds) return true;
+        // Nothing another address could change: the user's Cancel, or a
+        // file this machine cannot write.
+        const bool last = record_.Cancelled || result.Why == DownloadResult::Reason::Cancelled ||
+                          result.Why == DownloadResult::Reason::WriteFailed || i + 1 == addresses.size();
+        if (DiagnosticsEnabled())
+            Diagnose("download " + std::to_string(i + 1) + " of " + std::to_string(addresses.size()) + " from " +
+                     element + " " + QuotedValue(address) + " failed (" +
+                     (result ? std::string("its signature does not hold") : result.Describe()) + ")" +
+                     (last ? "" : ": trying " + addresses[i + 1].first));
+        if (last) break;
+    }
+    record_.UpdateFileName = addressName;
     return false;
 }
 
@@ -434,7 +551,6 @@ bool WizardCore::CompareVersionsStep()
 bool WizardCore::DownloadUpdateStep()
 {
     ShowTextLine(TextLine::StepHeadline, Translate(messages::DownloadingUpdate));
-    ShowTextLine(TextLine::Message, messages::DownloadingFile(record_.UpdateFileName));
     page_->EnableButton(Button::Next, false);
     page_->ShowProgress(true);
     bool downloaded = false;
@@ -446,9 +562,7 @@ bool WizardCore::DownloadUpdateStep()
         if (!safeName)
             Diagnose("update file name " + QuotedValue(record_.UpdateFileName) +
                      " is no plain file name (empty, starting with \".\" or holding a path separator): not downloaded");
-        downloaded = safeName &&
-                     DownloadFromPadAddress(record_.DownloadUrl, record_.RunFolder + record_.UpdateFileName, true) &&
-                     UpdateSignatureHolds();
+        downloaded = safeName && DownloadUpdateFromMirrors();
         page_->ShowProgress(false);
         page_->EnableButton(Button::Next, true);
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quilvern {
@@ -66,7 +67,13 @@ private:
     // page can cancel still lets the window process messages and stops on
     // Cancel; one nobody can cancel has a bound on its whole time.
     DownloadResult DownloadWithPage(const std::string& address, const std::string& destination, bool withProgress,
-                                    AddressUse use, std::uint64_t maxBytes);
+                                    AddressUse use, std::uint64_t maxBytes, std::vector<std::string> headers = {});
+    // A file from the user's settings' address (the PAD file, its
+    // signature) asked for only if it changed since the answer kept in the
+    // user's cache under kind; a "not modified" puts the kept copy at
+    // destination. A new answer with a validator is kept for the next run.
+    DownloadResult DownloadKept(const std::string& address, const std::string& destination, std::string_view kind,
+                                std::uint64_t maxBytes);
     // Shows that a transfer runs for as long as it lives.
     class RunningTransfer;
     // writeFailed: a file of the check could not be written here.
@@ -80,8 +87,15 @@ private:
                         AddressUse use);
     // A downloaded PAD file whose signature fails is removed unread.
     void DropUnsignedPad(const std::string& padFile);
-    // The downloaded update, removed when its signature fails.
-    bool UpdateSignatureHolds();
+    // Where the address's name says nothing of the file, the name the
+    // server gave it (Content-Disposition, or where the redirects ended),
+    // when that is a plain file name: the downloaded file is renamed.
+    void TakeServedName(const DownloadResult& result);
+    // The update downloaded from address, removed when its signature fails.
+    bool UpdateSignatureHolds(const std::string& address);
+    // The update from the first of the PAD file's addresses that serves it
+    // whole (and, with a key, signed); a Cancel ends the sequence.
+    bool DownloadUpdateFromMirrors();
     void ShowError(const std::exception& error);
     // An address from the PAD file, opened when it may be (with "http://"
     // where it starts with a host name).

@@ -210,6 +210,17 @@ using UrlToRead = FirstParameter<decltype(&curl_url_get)>::Type;
     static const auto real = Find<decltype(&curl_free)>("curl_free");
     if (real) real(memory);
 }
+[[gnu::visibility("hidden")]] struct curl_slist* curl_slist_append(struct curl_slist* list, const char* text)
+{
+    static const auto real = Find<decltype(&curl_slist_append)>("curl_slist_append");
+    return real ? real(list, text) : nullptr;
+}
+
+[[gnu::visibility("hidden")]] void curl_slist_free_all(struct curl_slist* list)
+{
+    static const auto real = Find<decltype(&curl_slist_free_all)>("curl_slist_free_all");
+    if (real) real(list);
+}
 // NOLINTEND(readability-identifier-naming)
 
 namespace quilvern {

@@ -5,6 +5,7 @@
 #include "transfer/curl_on_demand.h"
 #include "transfer/desktop_proxy.h"
 #include "transfer/transfer_limits.h"
+#include "transfer/user_agent.h"
 
 #include <curl/curl.h>
 
@@ -48,6 +49,9 @@ struct EasyCleanup {
 };
 struct MultiCleanup {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
 struct WriteState {
@@ -121,7 +125,7 @@ DownloadResult Failure(Reason why, std::string detail = {}, long status = 0)
 }
 
 bool Configure(CURL* easy, const TransferSetup& setup, const std::string& address, WriteState& state, char* errors,
-               const std::optional<std::string>& proxy)
+               const std::optional<std::string>& proxy, curl_slist* headers)
 {
     bool ok = true;
     auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
@@ -139,8 +143,9 @@ bool Configure(CURL* easy, const TransferSetup& setup, const std::string& addres
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, 10L);
     set(CURLOPT_FAILONERROR, 1L);
-    // Some web servers refuse requests that carry no user agent at all.
-    set(CURLOPT_USERAGENT, "Quilvern");
+    // Some web servers refuse requests that carry no user agent at all; the
+    // version tells an author which releases poll them.
+    set(CURLOPT_USERAGENT, UserAgent().c_str());
     set(CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, setup.LowSpeedSeconds);
@@ -158,6 +163,7 @@ bool Configure(CURL* easy, const TransferSetup& setup, const std::string& addres
     }
     if (setup.HeadOnly) set(CURLOPT_NOBODY, 1L);
     if (setup.Range) set(CURLOPT_RANGE, setup.Range);
+    if (headers) set(CURLOPT_HTTPHEADER, headers);
     if (setup.OnHeader) {
         set(CURLOPT_HEADERFUNCTION, &TakeHeader);
         set(CURLOPT_HEADERDATA, const_cast<void*>(static_cast<const void*>(&setup.OnHeader)));
@@ -265,7 +271,14 @@ DownloadResult RunTransfer(const TransferSetup& setup, BodySink& sink)
     state.Sink = &sink;
     state.MaxBytes = setup.MaxBytes;
     char errors[CURL_ERROR_SIZE] = {};
-    if (!Configure(easy.get(), setup, address, state, errors, DesktopProxyFor(address)))
+    std::unique_ptr<curl_slist, ListCleanup> headers;
+    for (const std::string& header : setup.Headers) {
+        curl_slist* longer = curl_slist_append(headers.get(), header.c_str());
+        if (!longer) return Failure(Reason::NetworkError, "libcurl could not take a request header");
+        (void)headers.release();
+        headers.reset(longer);
+    }
+    if (!Configure(easy.get(), setup, address, state, errors, DesktopProxyFor(address), headers.get()))
         return Failure(Reason::NetworkError, "libcurl refused an option");
 
     // A cancel set before the download stops it at this first report,
@@ -303,6 +316,9 @@ DownloadResult RunTransfer(const TransferSetup& setup, BodySink& sink)
 
     DownloadResult result = Classify(code, easy.get(), setup, state, errors);
     result.Bytes = WireBytes(easy.get());
+    const char* effective = nullptr;
+    if (curl_easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        result.FinalAddress = effective;
     // The last report shows the whole amount; a cancel there still counts.
     if (result && progress && WantsCancel(*progress, easy.get())) return Failure(Reason::Cancelled);
     return result;

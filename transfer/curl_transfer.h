@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quilvern {
 
@@ -33,6 +34,7 @@ struct TransferSetup {
     bool AcceptCompressed = false;
     bool HeadOnly = false;
     const char* Range = nullptr;                            // e.g. "0-0"
+    std::vector<std::string> Headers;                       // request headers added, e.g. "If-Range: \"v1\""
     std::function<void(std::string_view header)> OnHeader;  // each header line of each answer
 };
 

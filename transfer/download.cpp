@@ -4,15 +4,18 @@
 #include "files/regular_file.h"
 #include "files/replacing_file.h"
 #include "text/text_routines.h"
+#include "transfer/answer_headers.h"
 #include "transfer/curl_transfer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,12 +45,31 @@ bool WriteAll(int fd, const char* data, std::size_t length)
     return true;
 }
 
+// Writes the body to the file, and when a transfer is taken up again, puts
+// the answer where it belongs: a partial answer after the bytes already
+// there (only if it starts exactly there), a whole one over them.
 class BufferedFileSink : public BodySink {
 public:
-    explicit BufferedFileSink(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(OutputBufferBytes)) {}
+    BufferedFileSink(int fd, std::uint64_t maxBytes)
+        : fd_(fd), maxBytes_(maxBytes), buffer_(std::make_unique<char[]>(OutputBufferBytes))
+    {
+    }
+
+    // A request begins; answer is filled by its header lines.
+    void Begin(const AnswerHeaders* answer)
+    {
+        answer_ = answer;
+        placed_ = false;
+    }
 
     bool Take(const char* data, std::size_t length) override
     {
+        if (!placed_ && !Place()) return false;
+        if (maxBytes_ > 0 && (length > maxBytes_ || held_ > maxBytes_ - length)) {
+            StopReason = Reason::TooLarge;
+            return false;
+        }
+        held_ += length;
         // Large pieces (a fast server fills libcurl's whole buffer) go to the
         // file as they are, without a copy; small ones are gathered, so that
         // the file sees few large writes either way.
@@ -65,7 +87,31 @@ public:
         return WriteOrFail(buffer_.get(), pending);
     }
 
+    // The body bytes the file holds (once flushed).
+    std::uint64_t Held() const { return held_; }
+
 private:
+    // The first body bytes of a request: a continuation must start where
+    // the file ends; any other answer is the whole file anew.
+    bool Place()
+    {
+        placed_ = true;
+        if (held_ == 0) return true;
+        if (answer_ && answer_->Status == 206) {
+            if (answer_->RangeStart == held_) return true;
+            StopReason = Reason::NetworkError;
+            StopDetail = "the server resumed at another byte than asked";
+            return false;
+        }
+        if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+            StopReason = Reason::WriteFailed;
+            StopDetail = std::strerror(errno);
+            return false;
+        }
+        held_ = 0;
+        return true;
+    }
+
     bool WriteOrFail(const char* data, std::size_t length)
     {
         if (WriteAll(fd_, data, length)) return true;
@@ -75,8 +121,12 @@ private:
     }
 
     int fd_;
+    std::uint64_t maxBytes_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t held_ = 0;
+    const AnswerHeaders* answer_ = nullptr;
+    bool placed_ = false;
 };
 
 // Collects the body in memory; the request's MaxBytes bounds it.
@@ -119,6 +169,7 @@ TransferSetup SetupFor(const DownloadRequest& request)
     setup.LowSpeedSeconds = request.LowSpeedSeconds;
     setup.TotalTimeoutSeconds = request.TotalTimeoutSeconds;
     setup.AcceptCompressed = request.AcceptCompressed;
+    setup.Headers = request.Headers;
     return setup;
 }
 
@@ -238,16 +289,104 @@ bool IsReadLocally(const DownloadRequest& request)
            (IsLocalPath(request.Address) || AddressScheme(request.Address) == "file");
 }
 
-DownloadResult Transfer(const DownloadRequest& request, int fd)
+// A break that another request may mend: the connection failed or ended
+// short, or the server stopped sending.
+bool MayResume(const DownloadResult& result)
+{
+    return result.Why == Reason::NetworkError || result.Why == Reason::Stalled || result.Why == Reason::TimedOut;
+}
+
+// Waits before taking a transfer up again, with the reports going on so
+// that a Cancel still acts at once; true when cancelled.
+bool PauseCancelled(const DownloadProgressHandler& progress, std::uint64_t now, std::uint64_t total,
+                    std::chrono::milliseconds pause)
+{
+    const auto until = std::chrono::steady_clock::now() + pause;
+    while (std::chrono::steady_clock::now() < until) {
+        if (WantsCancel(progress, now, total)) return true;
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(std::chrono::milliseconds(50), pause));
+    }
+    return false;
+}
+
+// resumable: the file may be truncated and continued (a regular file).
+DownloadResult Transfer(const DownloadRequest& request, int fd, bool resumable)
 {
     if (IsReadLocally(request)) return CopyLocalFile(request, fd);
-    BufferedFileSink sink(fd);
-    DownloadResult result = RunTransfer(SetupFor(request), sink);
-    if (result && !sink.Flush()) {
-        result.Why = sink.StopReason;
-        result.Detail = sink.StopDetail;
+    BufferedFileSink sink(fd, request.MaxBytes);
+    TransferSetup setup = SetupFor(request);
+    AnswerHeaders answer;
+    setup.OnHeader = [&answer](std::string_view line) { answer.Take(line); };
+
+    // The reports count the whole file: a continuation's bytes come after
+    // those already held, and the bar keeps its place while the next
+    // request waits for its answer.
+    std::uint64_t before = 0;
+    std::uint64_t lastTotal = 0;
+    bool answered = false;
+    DownloadProgressHandler reports;
+    if (request.Progress) {
+        reports = [&](std::uint64_t now, std::uint64_t total) {
+            if (!answered && now == 0 && total == 0) return request.Progress(before, lastTotal);
+            answered = true;
+            const bool continued = answer.Status == 206 && answer.RangeStart == before;
+            const std::uint64_t base = continued && before > 0 ? before : 0;
+            if (total > 0) lastTotal = base + total;
+            return request.Progress(base + now, total > 0 ? base + total : 0);
+        };
+        setup.Progress = &reports;
     }
-    return result;
+    // Limits hold for all requests together.
+    const auto started = std::chrono::steady_clock::now();
+    const auto remainingSeconds = [&]() -> long {
+        if (request.TotalTimeoutSeconds <= 0) return 0;
+        const auto spent = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+        return request.TotalTimeoutSeconds - static_cast<long>(spent.count());
+    };
+
+    std::string validator;
+    std::string range;
+    std::string ifRange;
+    std::uint64_t wireBytes = 0;
+    int resumes = 0;
+    for (;;) {
+        before = sink.Held();
+        answered = false;
+        sink.Begin(&answer);
+        DownloadResult result = RunTransfer(setup, sink);
+        const bool flushed = sink.Flush();
+        wireBytes += result.Bytes;
+        // A whole answer is another copy of the file: its validators count.
+        if (answer.Status != 206 && !answer.RangeValidator().empty()) validator = answer.RangeValidator();
+        if (result && !flushed) {
+            result.Why = sink.StopReason;
+            result.Detail = sink.StopDetail;
+            return result;
+        }
+        result.Resumes = resumes;
+        result.Bytes = wireBytes;
+        result.ETag = answer.ETag;
+        result.LastModified = answer.LastModified;
+        result.ContentDisposition = answer.ContentDisposition;
+        if (result || !flushed || !resumable || request.AcceptCompressed || !MayResume(result) || sink.Held() == 0 ||
+            validator.empty() || resumes == MaxResumes)
+            return result;
+        ++resumes;
+        if (PauseCancelled(request.Progress, sink.Held(), lastTotal, FirstResumePause * (1 << (resumes - 1)))) {
+            result.Why = Reason::Cancelled;
+            return result;
+        }
+        if (request.TotalTimeoutSeconds > 0) {
+            const long remaining = remainingSeconds();
+            if (remaining <= 0) return result;
+            setup.TotalTimeoutSeconds = remaining;
+        }
+        range = std::to_string(sink.Held()) + "-";
+        setup.Range = range.c_str();
+        ifRange = "If-Range: " + validator;
+        setup.Headers = request.Headers;
+        setup.Headers.push_back(ifRange);
+    }
 }
 
 // A device has no partial contents to guard and cannot be renamed onto.
@@ -255,7 +394,7 @@ DownloadResult IntoDevice(const DownloadRequest& request)
 {
     FileDescriptor device(::open(request.Destination.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (!device.Valid()) return WriteFailure(errno);
-    DownloadResult result = Transfer(request, device.Get());
+    DownloadResult result = Transfer(request, device.Get(), false);
     if (!device.Close() && result) return WriteFailure(errno);
     return result;
 }
@@ -287,7 +426,7 @@ DownloadResult DownloadToFile(const DownloadRequest& request)
     const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
     ReplacingFile file;
     if (!file.CreateIn(folder)) return WriteFailure(file.Error());
-    DownloadResult result = Transfer(request, file.Fd());
+    DownloadResult result = Transfer(request, file.Fd(), true);
     // The temporary folder needs no sync: a crash loses nothing of value.
     if (result && !file.Commit(destination, false)) return WriteFailure(file.Error());
     return result;  // a failure removes the temporary with the ReplacingFile

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quilvern {
 
@@ -27,6 +28,8 @@ struct DownloadRequest {
     // file holds the decoded bytes. For texts that are read, never for a
     // file that is saved as the server sent it.
     bool AcceptCompressed = false;
+    // Request headers added, e.g. "If-None-Match: \"v1\"".
+    std::vector<std::string> Headers;
 };
 
 // Whether a download address from the user's settings is a path on this

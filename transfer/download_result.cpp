@@ -8,6 +8,11 @@ namespace quilvern {
 
 std::string DownloadResult::Describe() const
 {
+    if (Resumes > 0) {
+        DownloadResult once = *this;
+        once.Resumes = 0;
+        return once.Describe() + " (resumed " + std::to_string(Resumes) + (Resumes == 1 ? " time)" : " times)");
+    }
     switch (Why) {
     case Reason::Done: return "done, " + std::to_string(Bytes) + " bytes received";
     case Reason::Cancelled: return "cancelled";

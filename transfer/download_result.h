@@ -25,10 +25,17 @@ struct DownloadResult {
     long Status = 0;          // the last HTTP status seen, 0 when none
     std::string Detail;       // libcurl's own error text, or the system's for a write
     std::uint64_t Bytes = 0;  // body bytes as they came over the wire (before decoding)
+    int Resumes = 0;          // how often a broken transfer was taken up where it broke
+    // The validators of the answer the body came from, "" when it gave none.
+    std::string ETag;
+    std::string LastModified;
+    std::string ContentDisposition;  // the header's value, "" when none
+    std::string FinalAddress;        // where the redirects ended, as libcurl fetched it
 
     explicit operator bool() const { return Why == Reason::Done; }
 
-    // One line, e.g. "HTTP status 404" or "network error: Could not resolve host: x".
+    // One line, e.g. "HTTP status 404" or "network error: Could not resolve host: x";
+    // resumed transfers say how often.
     std::string Describe() const;
 };
 

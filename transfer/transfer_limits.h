@@ -1,6 +1,7 @@
 #pragma once
 // The limits of every transfer, in one place: the wizard and the check tool
 // use the same ones, so that an author sees exactly what the wizard accepts.
+#include <chrono>
 #include <cstdint>
 
 namespace quilvern {
@@ -10,6 +11,11 @@ inline constexpr long ConnectTimeoutSeconds = 30;
 
 // Below 1 byte a second for this long, a transfer fails.
 inline constexpr long LowSpeedSeconds = 60;
+
+// A download that breaks after some bytes arrived is taken up where it
+// broke this often, after a pause that doubles each time.
+inline constexpr int MaxResumes = 3;
+inline constexpr std::chrono::milliseconds FirstResumePause{250};
 
 // The longest a download without progress reports (PAD file, probes) may
 // take in all: nobody can cancel it.

@@ -194,3 +194,32 @@ TEST(PadFields, ReleaseDateNamesTheFirstBadTextDayFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// The mirrors come after the primary address in a fixed order, whatever
+// order the file lists them in; empty and repeated ones are left out.
+TEST(PadFields, DownloadAddressesPrimaryFirstThenTheMirrors)
+{
+    const std::string text = "<Additional_Download_URL_2>http://d.invalid/a.zip</Additional_Download_URL_2>"
+                             "<Additional_Download_URL_1>http://p.invalid/a.zip</Additional_Download_URL_1>"
+                             "<Secondary_Download_URL>http://s.invalid/a.zip</Secondary_Download_URL>"
+                             "<Primary_Download_URL>http://p.invalid/a.zip</Primary_Download_URL>";
+    const PadFieldValues fields = ExtractPadFields(text);
+    EXPECT_EQ(fields.SecondaryUrl, "http://s.invalid/a.zip");
+    EXPECT_EQ(fields.AdditionalUrl1, "http://p.invalid/a.zip");
+    EXPECT_EQ(fields.AdditionalUrl2, "http://d.invalid/a.zip");
+    const auto addresses = DownloadAddresses(fields);
+    ASSERT_EQ(addresses.size(), 3u);
+    EXPECT_STREQ(addresses[0].Element, "Primary_Download_URL");
+    EXPECT_EQ(addresses[0].Address, "http://p.invalid/a.zip");
+    EXPECT_STREQ(addresses[1].Element, "Secondary_Download_URL");
+    EXPECT_EQ(addresses[1].Address, "http://s.invalid/a.zip");
+    EXPECT_STREQ(addresses[2].Element, "Additional_Download_URL_2");
+    EXPECT_EQ(addresses[2].Address, "http://d.invalid/a.zip");
+
+    // A file without download addresses gives none.
+    EXPECT_TRUE(DownloadAddresses(ExtractPadFields("<Program_Version>1</Program_Version>")).empty());
+}
+
+}  // namespace

@@ -42,3 +42,44 @@ TEST(UpdateFileNameOf, TheLastPathSegmentDecodedAsABrowserNamesADownload)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NamesNoFile, NoExtensionOrAServerScript)
+{
+    for (const char* name : {"download", "uc", "click.php", "get.PHP", "a.asp", "b.aspx", "c.cgi", "d.jsp", "downloads",
+                             "trailing.", ".profile", ""})
+        EXPECT_TRUE(NamesNoFile(name)) << name;
+    for (const char* name : {"dd-vis7.zip", "setup.exe", "tool-1.0.tar.gz", "php.zip", "notes.phps"})
+        EXPECT_FALSE(NamesNoFile(name)) << name;
+}
+
+TEST(ServedFileName, ContentDispositionFirstThenTheRedirectTarget)
+{
+    const struct {
+        const char* disposition;
+        const char* finalAddress;
+        std::string name;
+    } cases[] = {
+        {"attachment; filename=\"dd-vis7.zip\"", "http://h.example/download?file=dd-vis7.zip", "dd-vis7.zip"},
+        {"attachment; filename=tool.zip", "", "tool.zip"},
+        {"ATTACHMENT; FILENAME = \"a;b.zip\" ; size=3", "", "a;b.zip"},
+        {"attachment; filename=\"q\\\"x.zip\"", "", "q\"x.zip"},
+        // filename* wins wherever it stands, in UTF-8 or ISO-8859-1.
+        {"attachment; filename=\"fallback.zip\"; filename*=UTF-8''%E2%82%AC%20rates.zip", "", "\xE2\x82\xAC rates.zip"},
+        {"attachment; filename*=iso-8859-1'de'M%FCller.zip; filename=x.zip", "", "M\xC3\xBCller.zip"},
+        // Another charset cannot be read: the plain name stands.
+        {"attachment; filename*=KOI8-R''%C1.zip; filename=plain.zip", "", "plain.zip"},
+        // A name with a path is returned as sent: the safe-name rule refuses it.
+        {"attachment; filename=\"../../.bashrc\"", "", "../../.bashrc"},
+        // Without a name in the header, where the redirects ended.
+        {"", "http://h.example/files/tool-4.zip?token=1", "tool-4.zip"},
+        {"inline", "http://h.example/files/My%20Tool.zip", "My Tool.zip"},
+        {"", "http://h.example/click.php?id=4", ""},
+        {"", "http://h.example/downloads", ""},
+        {"attachment; filename=", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ServedFileName(c.disposition, c.finalAddress), c.name) << c.disposition;
+}
+
+}  // namespace

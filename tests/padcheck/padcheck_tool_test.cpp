@@ -383,6 +383,68 @@ TEST_F(PadCheckTool, ProbeAsksTheDownloadAddress)
     EXPECT_EQ(sized["warnings"][0]["element"], "File_Size_K");
 }
 
+// The mirrors are listed with the values and, with --probe, each is asked
+// in the wizard's order; a failing primary address with a mirror that
+// answers is no failed download.
+TEST_F(PadCheckTool, ProbeAsksEachMirror)
+{
+    LoopbackServer server;
+    std::vector<std::string> paths;
+    std::mutex pathsMutex;
+    server.Http().Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(pathsMutex);
+            paths.push_back(request.method + " " + request.path);
+        }
+        if (request.path.starts_with("/gone/")) {
+            response.status = 404;
+            return;
+        }
+        response.set_content(std::string(1000, 'm'), "application/zip");
+    });
+    ASSERT_TRUE(server.Start());
+    const auto pad = [&](const std::string& primary, const std::string& secondary, const std::string& additional) {
+        return scratch.Write("mirrors.xml",
+                             "<XML_DIZ_INFO>\n<Program_Version>2.0</Program_Version>\n"
+                             "<Primary_Download_URL>" +
+                                 server.Url(primary) + "</Primary_Download_URL>\n<Secondary_Download_URL>" +
+                                 server.Url(secondary) + "</Secondary_Download_URL>\n<Additional_Download_URL_2>" +
+                                 server.Url(additional) + "</Additional_Download_URL_2>\n</XML_DIZ_INFO>\n");
+    };
+
+    ToolRun run = Tool({pad("/gone/a.zip", "/m1/a.zip", "/gone/b.zip")});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(paths.empty());
+    EXPECT_NE(run.Out.find("Secondary_Download_URL"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find(server.Url("/m1/a.zip")), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find(server.Url("/gone/b.zip")), std::string::npos) << run.Out;
+
+    run = Tool({pad("/gone/a.zip", "/m1/a.zip", "/gone/b.zip"), "--probe"});
+    EXPECT_EQ(run.Status, 0) << run.Out;
+    EXPECT_EQ(paths, (std::vector<std::string>{"HEAD /gone/a.zip", "GET /gone/a.zip", "HEAD /m1/a.zip",
+                                               "HEAD /gone/b.zip", "GET /gone/b.zip"}));
+    EXPECT_NE(run.Out.find("Mirror asked (Secondary_Download_URL): answers, 1000 bytes\n"), std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("Mirror asked (Additional_Download_URL_2): fails: HTTP status 404\n"), std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("line 5: mirror-fails (Additional_Download_URL_2): the mirror \"" +
+                           server.Url("/gone/b.zip") + "\" fails: HTTP status 404"),
+              std::string::npos)
+        << run.Out;
+
+    // Every address failing is the wizard's download error.
+    paths.clear();
+    run = Tool({pad("/gone/a.zip", "/gone/c.zip", "/gone/b.zip"), "--probe", "--json"});
+    EXPECT_EQ(run.Status, 1);
+    const auto json = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(json["values"]["Secondary_Download_URL"], server.Url("/gone/c.zip"));
+    ASSERT_EQ(json["mirrorProbes"].size(), 2u);
+    EXPECT_EQ(json["mirrorProbes"][0]["element"], "Secondary_Download_URL");
+    EXPECT_EQ(json["mirrorProbes"][0]["reached"], false);
+    EXPECT_EQ(json["mirrorProbes"][1]["element"], "Additional_Download_URL_2");
+    EXPECT_EQ(json["mirrorProbes"][1]["reason"], "HTTP status 404");
+}
+
 // --key checks the signatures as the wizard with that key would; minisign
 // signs the served files here.
 TEST_F(PadCheckTool, KeyChecksTheSignaturesBesideThePadFileAndTheUpdate)

@@ -1,7 +1,9 @@
 // How a download talks to servers: addresses as a browser sends them,
 // compressed answers, progress while waiting, cancel, proxies.
 #include "download_fixture.h"
+#include "build_settings.h"
 #include "transfer/desktop_proxy.h"
+#include "transfer/user_agent.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -76,6 +78,7 @@ protected:
             {
                 std::lock_guard lock(mutex);
                 acceptEncoding.push_back(request.get_header_value("Accept-Encoding"));
+                userAgents.push_back(request.get_header_value("User-Agent"));
             }
             if (request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
                 response.set_header("Content-Encoding", "gzip");
@@ -96,7 +99,21 @@ protected:
     std::string bomb = Gzip(std::string(1 << 20, '\0'), 256);
     std::mutex mutex;
     std::vector<std::string> acceptEncoding;
+    std::vector<std::string> userAgents;
 };
+
+// An author's server log tells the wizard's releases apart.
+TEST_F(DownloadTransport, TheUserAgentNamesTheWizardsVersion)
+{
+    ASSERT_TRUE(DownloadToFile(Request("/pad.xml")));
+    ASSERT_EQ(userAgents.size(), 1u);
+    EXPECT_EQ(userAgents[0], UserAgent());
+    EXPECT_EQ(userAgents[0].rfind(std::string("Quilvern/") + build::OwnVersion, 0), 0u) << userAgents[0];
+
+    EXPECT_EQ(UserAgentText("1.2.0.0", ""), "Quilvern/1.2.0.0");
+    EXPECT_EQ(UserAgentText("1.2.0.0", "https://example.org/quilvern"),
+              "Quilvern/1.2.0.0 (+https://example.org/quilvern)");
+}
 
 TEST_F(DownloadTransport, AddressWithASpaceIsFetchedAsABrowserWould)
 {
