@@ -19,6 +19,7 @@
 #include "steps/run_folder_check.h"
 #include "text/quoted_text.h"
 #include "text/translation.h"
+#include "text/whole_message_error.h"
 #include "transfer/address_policy.h"
 #include "transfer/connection_check.h"
 #include "transfer/transfer_limits.h"
@@ -49,7 +50,7 @@ void WizardCore::ShowError(const std::exception& error)
     // The window appears with the error, also in silent mode; the step runs
     // again on the next Next.
     page_->ShowWindow();
-    page_->ShowErrorBox(ErrorBoxText(error.what()));
+    page_->ShowErrorBox(ErrorBoxText(MessageOf(error)));
 }
 
 void WizardCore::Start()

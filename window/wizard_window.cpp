@@ -58,12 +58,16 @@ constexpr int LinkWidth = 249;
 QString LabelText(const std::string& text)
 {
     // A CR LF pair breaks the line, as the messages expect; one pass, since
-    // change notes from a PAD file may be long.
+    // change notes from a PAD file may be long. Qt's text ends at a NUL
+    // byte: it is shown as the diagnostics write it, and the rest follows.
     std::string shown;
     shown.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        shown += text[i];
+        if (text[i] == '\0')
+            shown += "\\x00";
+        else
+            shown += text[i];
     }
     return QString::fromStdString(shown);
 }

@@ -23,6 +23,8 @@ using namespace quilvern;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using namespace std::string_literals;
+
 namespace {
 
 class StepCore : public WizardRun {
@@ -586,6 +588,20 @@ TEST_F(StepCore, AnErrorInAStepShowsTheWindowWithTheErrorBoxAndTheStepRunsAgain)
     Next();
     EXPECT_EQ(page.ErrorBoxes.size(), 2u);
     EXPECT_EQ(Record().NextStep, Step::CompareVersions);
+}
+
+// what() ends at a NUL byte: a release day of "1\0" "2" gave the box "'1.".
+// The message reaches the page whole; the window and standard error show
+// the NUL escaped.
+TEST_F(StepCore, AnErrorQuotingANulByteKeepsTheWholeText)
+{
+    PadContent pad;
+    pad.Day = "1\0"
+              "2"s;
+    ServePad(pad);
+    Start({"-s"});
+    EXPECT_EQ(page.ErrorBoxes, (std::vector<std::string>{"'1\0"
+                                                         "2' is not a valid integer value."s}));
 }
 
 TEST_F(StepCore, WebSiteButtonAndLinksOpenOnlyWhatTheyMay)
