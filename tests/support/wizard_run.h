@@ -76,6 +76,8 @@ protected:
         std::filesystem::create_directories(root + "/app");
         std::filesystem::create_directories(root + "/saved");
         setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+        // What the wizard keeps between runs stays in the scratch folder.
+        setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
         ASSERT_TRUE(server.Listening());
         server.Put("/files/sample-2.0.zip", update);
         SetEndProcessHandler([this](ExitCode code) { ended.push_back(code); });
@@ -84,6 +86,7 @@ protected:
     {
         SetEndProcessHandler({});
         unsetenv("TMPDIR");
+        unsetenv("XDG_STATE_HOME");
     }
 
     void ServePad(const PadContent& pad)
