@@ -52,6 +52,14 @@ std::string UsageText()
                   "must carry the author's signature beside them (address + \".minisig\"), or\n"
                   "the PAD file counts as not available and the update as not downloaded.\n"),
         "\n",
+        // Translators: the box's caption as the window shows it, without
+        // its "&".
+        Translate("A silent check does not show a version the user chose not to be reminded\n"
+                  "of (\"Do not remind me of this version\" on the page that offers it): it\n"
+                  "ends as up to date (status 0). A newer version is shown again; without -s\n"
+                  "the update is always shown. The choice is kept per PAD address in\n"
+                  "$XDG_STATE_HOME/quilvern/.\n"),
+        "\n",
         Translate("Exit status:\n"),
         nullptr,  // the exit codes
         "\n",

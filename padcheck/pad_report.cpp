@@ -33,7 +33,7 @@ PadReport CheckPadText(std::string source, SharedText text, const std::optional<
     try {
         if (const auto date = ReleaseDate(fields)) report.DateShown = IsoDateText(*date);
     } catch (const NotAnIntegerError& error) {
-        report.DateError = ErrorBoxText(error.what());
+        report.DateError = ErrorBoxText(error.Message());
         dateFailed = true;
     }
 

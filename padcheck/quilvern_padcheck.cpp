@@ -7,6 +7,7 @@
 #include "padcheck/report_format.h"
 #include "padcheck/signature_report.h"
 #include "text/terminal_text.h"
+#include "text/whole_message_error.h"
 #include "transfer/transfer_limits.h"
 
 #include <cstdio>
@@ -139,7 +140,7 @@ int main(int argc, char** argv)
         return report.Status;
     } catch (const std::exception& error) {
         // Only memory can run out here; still a clear message and status.
-        std::fprintf(stderr, "quilvern-padcheck: %s\n", error.what());
+        std::fprintf(stderr, "quilvern-padcheck: %s\n", EscapeForTerminal(MessageOf(error)).c_str());
         return PadUnreadable;
     }
 }

@@ -78,6 +78,22 @@ void RecordingPage::EnableButton(Button button, bool enabled)
     ButtonsEnabled[button] = enabled;
 }
 
+void RecordingPage::ShowChoice(Choice choice, bool shown)
+{
+    ChoicesShown[choice] = shown;
+}
+
+void RecordingPage::CheckChoice(Choice choice, bool checked)
+{
+    ChoicesChecked[choice] = checked;
+}
+
+bool RecordingPage::IsChecked(Choice choice) const
+{
+    const auto it = ChoicesChecked.find(choice);
+    return it != ChoicesChecked.end() && it->second;
+}
+
 void RecordingPage::MarkStepDone(StepEntry entry)
 {
     StepsDone.insert(entry);

@@ -38,6 +38,8 @@ public:
     std::map<Button, std::string> ButtonCaptions;
     std::map<Button, bool> ButtonsShown;
     std::map<Button, bool> ButtonsEnabled;
+    std::map<Choice, bool> ChoicesShown;
+    std::map<Choice, bool> ChoicesChecked;  // a test's click sets it too
     std::set<StepEntry> StepsDone;
     std::set<StepEntry> StepsFailed;  // until done on a later try
     std::set<StepEntry> StepsSkipped;
@@ -79,6 +81,9 @@ public:
     void SetButtonCaption(Button button, const std::string& caption) override;
     void ShowButton(Button button, bool shown) override;
     void EnableButton(Button button, bool enabled) override;
+    void ShowChoice(Choice choice, bool shown) override;
+    void CheckChoice(Choice choice, bool checked) override;
+    bool IsChecked(Choice choice) const override;
     void MarkStepDone(StepEntry entry) override;
     void MarkStepFailed(StepEntry entry) override;
     void MarkStepSkipped(StepEntry entry) override;

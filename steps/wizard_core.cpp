@@ -21,9 +21,11 @@
 #include "steps/process_end.h"
 #include "steps/progress_scale.h"
 #include "steps/signed_files.h"
+#include "steps/skipped_version.h"
 #include "steps/run_folder_check.h"
 #include "text/quoted_text.h"
 #include "text/translation.h"
+#include "text/whole_message_error.h"
 #include "transfer/address_policy.h"
 #include "transfer/connection_check.h"
 #include "transfer/kept_answer.h"
@@ -58,7 +60,7 @@ void WizardCore::ShowError(const std::exception& error)
     // The window appears with the error, also in silent mode; the step runs
     // again on the next Next.
     page_->ShowWindow();
-    page_->ShowErrorBox(ErrorBoxText(error.what()));
+    page_->ShowErrorBox(ErrorBoxText(MessageOf(error)));
 }
 
 void WizardCore::Start()
@@ -91,7 +93,27 @@ void WizardCore::OnNext()
 void WizardCore::OnCancel()
 {
     record_.Cancelled = true;
+    RememberSkipChoice();
     page_->CloseWindow();
+}
+
+void WizardCore::OnWindowClosing()
+{
+    RememberSkipChoice();
+}
+
+void WizardCore::RememberSkipChoice()
+{
+    if (!skipChoiceOffered_) return;
+    skipChoiceOffered_ = false;
+    const bool skip = page_->IsChecked(Choice::SkipVersion);
+    // Left unchecked, a version skipped before is offered again next time.
+    if (!skip && !skippedBefore_) return;
+    const std::string problem = RememberSkippedVersion(record_.PadFile, skip ? record_.PadVersion : "");
+    if (DiagnosticsEnabled())
+        Diagnose(
+            (skip ? "version " + QuotedValue(record_.PadVersion) + " skipped" : std::string("no version skipped")) +
+            " for " + QuotedValue(record_.PadFile) + (problem.empty() ? "" : ": not kept (" + problem + ")"));
 }
 
 void WizardCore::OnLinkClicked(LinkText sender, const std::string& linkText)
@@ -531,8 +553,21 @@ bool WizardCore::CompareVersionsStep()
         Diagnose("versions: installed " + QuotedValue(record_.Version) + ", PAD " + QuotedValue(record_.PadVersion) +
                  ": " + (newer ? "the PAD version is newer" : "up to date"));
     if (newer) {
+        const SkippedVersion skipped = ReadSkippedVersion(record_.PadFile);
+        skippedBefore_ = skipped.Found && skipped.Version == record_.PadVersion;
+        if (DiagnosticsEnabled())
+            Diagnose("skipped version for " + QuotedValue(record_.PadFile) + ": " +
+                     (skipped.Found ? QuotedValue(skipped.Version) : "none (" + skipped.Why + ")") +
+                     (skippedBefore_ && record_.Silent ? ": this version was skipped, nothing is shown" : ""));
+    }
+    // A silent check ends as if up to date on the version the user skipped;
+    // asked in person, the wizard always offers it, the box checked.
+    if (newer && !(record_.Silent && skippedBefore_)) {
         ShowTextLine(TextLine::Message, messages::NewVersionAvailable(record_.AppName));
         ShowTextLine(TextLine::Hint, Translate(messages::DownloadWithNext));
+        page_->CheckChoice(Choice::SkipVersion, skippedBefore_);
+        page_->ShowChoice(Choice::SkipVersion, true);
+        skipChoiceOffered_ = true;
         record_.NextStep = Step::DownloadUpdate;
         if (record_.Silent) page_->ShowWindow();
         return false;
@@ -550,6 +585,9 @@ bool WizardCore::CompareVersionsStep()
 
 bool WizardCore::DownloadUpdateStep()
 {
+    // Next chose the update: the box belongs to the offer alone.
+    skipChoiceOffered_ = false;
+    page_->ShowChoice(Choice::SkipVersion, false);
     ShowTextLine(TextLine::StepHeadline, Translate(messages::DownloadingUpdate));
     page_->EnableButton(Button::Next, false);
     page_->ShowProgress(true);

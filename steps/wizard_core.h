@@ -41,6 +41,9 @@ public:
     void OnWebSite();
     void OnNext();  // Next, later Finish
     void OnCancel();
+    // The window is closing (Cancel, Finish, or the window manager's close
+    // button): a version the user asked to skip is remembered then.
+    void OnWindowClosing();
     // A link of either text with links was clicked.
     void OnLinkClicked(LinkText sender, const std::string& linkText);
 
@@ -96,6 +99,9 @@ private:
     // The update from the first of the PAD file's addresses that serves it
     // whole (and, with a key, signed); a Cancel ends the sequence.
     bool DownloadUpdateFromMirrors();
+    // On the page that offers the update: whether the version is skipped
+    // from now on, as the user left the box; once per offer.
+    void RememberSkipChoice();
     void ShowError(const std::exception& error);
     // An address from the PAD file, opened when it may be (with "http://"
     // where it starts with a host name).
@@ -119,6 +125,10 @@ private:
     bool skipMessagesAfterStep_ = false;
     // True while the driver runs its steps.
     bool driving_ = false;
+    // The page offers the update with its "do not remind me" box; the
+    // version offered was skipped before.
+    bool skipChoiceOffered_ = false;
+    bool skippedBefore_ = false;
 };
 
 }  // namespace quilvern

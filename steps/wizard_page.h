@@ -38,6 +38,11 @@ enum class PageTextArea { Tall, AboveMessage };
 
 enum class Button { Next, Cancel, WebSite };
 
+// The page's check boxes: the user's choices the steps read back.
+enum class Choice {
+    SkipVersion,  // "Do not remind me of this version", on the page that offers the update
+};
+
 // The step list, top to bottom.
 enum class StepEntry { VerifyConnection, GetPadInformation, CompareVersions, DownloadUpdate, ViewInstructions };
 inline constexpr std::size_t StepEntryCount = 5;
@@ -71,6 +76,12 @@ public:
     virtual void SetButtonCaption(Button button, const std::string& caption) = 0;
     virtual void ShowButton(Button button, bool shown) = 0;
     virtual void EnableButton(Button button, bool enabled) = 0;
+
+    // A check box shown or hidden, checked or cleared; whether it is checked
+    // (what the user left it at).
+    virtual void ShowChoice(Choice choice, bool shown) = 0;
+    virtual void CheckChoice(Choice choice, bool checked) = 0;
+    virtual bool IsChecked(Choice choice) const = 0;
 
     // A step of the list is done; failed; or will not be reached in this run.
     virtual void MarkStepDone(StepEntry entry) = 0;

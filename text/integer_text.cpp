@@ -60,7 +60,7 @@ std::optional<std::int32_t> ReadIntegerText(std::string_view text)
 
 NotAnIntegerError::NotAnIntegerError(std::string_view text)
     // Translators: %1 is the text that is not a number.
-    : std::runtime_error(FillIn(Translate("'%1' is not a valid integer value"), {QuoteOutsideText(text)}))
+    : WholeMessageError(FillIn(Translate("'%1' is not a valid integer value"), {QuoteOutsideText(text)}))
 {
 }
 

@@ -4,9 +4,10 @@
 // integer is: leading spaces, then an optionally signed decimal number in the
 // signed 32-bit range, or an unsigned hexadecimal number of up to 32 bits
 // introduced by "$", "x", "X", "0x" or "0X"; nothing may follow the digits.
+#include "text/whole_message_error.h"
+
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,8 @@ namespace quilvern {
 std::optional<std::int32_t> ReadIntegerText(std::string_view text);
 
 // The conversion error raised for a text that is not an integer; its message
-// reads "'<text>' is not a valid integer value".
-class NotAnIntegerError : public std::runtime_error {
+// reads "'<text>' is not a valid integer value", the text kept whole.
+class NotAnIntegerError : public WholeMessageError {
 public:
     explicit NotAnIntegerError(std::string_view text);
 };

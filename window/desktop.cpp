@@ -3,6 +3,7 @@
 #include "files/download_folder.h"
 #include "files/process_environment.h"
 #include "text/display_text.h"
+#include "text/terminal_text.h"
 #include "transfer/address_policy.h"
 
 #include <QDesktopServices>
@@ -149,7 +150,9 @@ std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* owner, const std::string& tex
                                              QMessageBox::Ok, owner);
     box->setTextFormat(Qt::PlainText);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);  // copyable, but nothing to follow
-    box->setText(ToQString(text));
+    // A control character in a quoted value (a NUL, an escape) is shown as
+    // the diagnostics write it, never obeyed or taken for the text's end.
+    box->setText(QString::fromStdString(EscapeReportForTerminal(DisplayUtf8(text))));
     return box;
 }
 

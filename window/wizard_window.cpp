@@ -20,6 +20,8 @@
 #include "window/window_font.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QDate>
 #include <QFrame>
 #include <QGuiApplication>
@@ -58,12 +60,16 @@ constexpr int LinkWidth = 249;
 QString LabelText(const std::string& text)
 {
     // A CR LF pair breaks the line, as the messages expect; one pass, since
-    // change notes from a PAD file may be long.
+    // change notes from a PAD file may be long. Qt's text ends at a NUL
+    // byte: it is shown as the diagnostics write it, and the rest follows.
     std::string shown;
     shown.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        shown += text[i];
+        if (text[i] == '\0')
+            shown += "\\x00";
+        else
+            shown += text[i];
     }
     return QString::fromStdString(shown);
 }
@@ -382,6 +388,7 @@ void WizardWindow::BuildButtonBar()
 {
     MakeBevel(this, {0, 320, 496, 2}, QFrame::HLine);
     buttonBar_ = MakePanel(this, {0, 322, 496, 38});
+    BuildSkipVersionBox();
     // Translators: the buttons are 75 pixels wide; the desktop's usual
     // words for Next and Cancel.
     nextButton_ = MakeButton(buttonBar_, {328, 10, 75, 21}, Translate("Next >"), Button::Next);
@@ -389,6 +396,20 @@ void WizardWindow::BuildButtonBar()
     // Translators: the button that opens the program's web site.
     webSiteButton_ = MakeButton(buttonBar_, {412, 10, 75, 21}, Translate("Web site"), Button::WebSite);
     webSiteButton_->hide();
+}
+
+void WizardWindow::BuildSkipVersionBox()
+{
+    // Left of the buttons, where dialogs keep such a box, and before them
+    // in the focus chain; shown only on the page that offers the update.
+    // Translators: a check box on the page that offers the update; "&"
+    // marks its mnemonic, which must differ from those of Next and Cancel
+    // (the first "n" of Next's and the first "c" of Cancel's caption).
+    const QString caption = QString::fromUtf8(Translate("Do not &remind me of this version"));
+    skipVersionBox_ = new QCheckBox(caption, buttonBar_);
+    skipVersionBox_->setGeometry(8, 10, 312, 21);
+    skipVersionBox_->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    skipVersionBox_->hide();
 }
 
 void WizardWindow::ConnectControls()
@@ -457,6 +478,8 @@ void WizardWindow::Apply(const RecordingPage& state)
     if (state.ProgressShown) ShowProgress(*state.ProgressShown);
     for (const auto& [button, shown] : state.ButtonsShown) ShowButton(button, shown);
     for (const auto& [button, enabled] : state.ButtonsEnabled) EnableButton(button, enabled);
+    for (const auto& [choice, checked] : state.ChoicesChecked) CheckChoice(choice, checked);
+    for (const auto& [choice, shown] : state.ChoicesShown) ShowChoice(choice, shown);
     for (StepEntry entry : state.StepsDone) MarkStepDone(entry);
     for (StepEntry entry : state.StepsFailed) MarkStepFailed(entry);
     for (StepEntry entry : state.StepsSkipped) MarkStepSkipped(entry);
@@ -500,6 +523,13 @@ void WizardWindow::resizeEvent(QResizeEvent* event)
     if (event->size() != WindowSize && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         QTimer::singleShot(0, this, [this] { resize(WindowSize); });
     QWidget::resizeEvent(event);
+}
+
+void WizardWindow::closeEvent(QCloseEvent* event)
+{
+    // Closed by the window manager as much as by Cancel.
+    core_->OnWindowClosing();
+    QWidget::closeEvent(event);
 }
 
 void WizardWindow::keyPressEvent(QKeyEvent* event)
@@ -637,6 +667,29 @@ void WizardWindow::ShowButton(Button button, bool shown)
 void WizardWindow::EnableButton(Button button, bool enabled)
 {
     ButtonFor(button)->setEnabled(enabled);
+}
+
+QCheckBox* WizardWindow::ChoiceBox(Choice choice) const
+{
+    switch (choice) {
+    case Choice::SkipVersion: return skipVersionBox_;
+    }
+    return nullptr;
+}
+
+void WizardWindow::ShowChoice(Choice choice, bool shown)
+{
+    ChoiceBox(choice)->setVisible(shown);
+}
+
+void WizardWindow::CheckChoice(Choice choice, bool checked)
+{
+    ChoiceBox(choice)->setChecked(checked);
+}
+
+bool WizardWindow::IsChecked(Choice choice) const
+{
+    return ChoiceBox(choice)->isChecked();
 }
 
 void WizardWindow::MarkStepDone(StepEntry entry)

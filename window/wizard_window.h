@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -61,6 +62,7 @@ public:
     CaptionLabel* RowCaption(LinkText text) const;
     LinkLabel* Links(LinkText text) const;  // the web site row, the page text
     QPushButton* ButtonFor(Button button) const;
+    QCheckBox* ChoiceBox(Choice choice) const;                       // left of the buttons while shown
     QProgressBar* ProgressBar() const { return downloadProgress_; }  // in the hint line's place
 
     // Gives the focus to Next (later Finish) when it can take it; called
@@ -78,6 +80,9 @@ public:
     void SetButtonCaption(Button button, const std::string& caption) override;
     void ShowButton(Button button, bool shown) override;
     void EnableButton(Button button, bool enabled) override;
+    void ShowChoice(Choice choice, bool shown) override;
+    void CheckChoice(Choice choice, bool checked) override;
+    bool IsChecked(Choice choice) const override;
     void MarkStepDone(StepEntry entry) override;
     void MarkStepFailed(StepEntry entry) override;
     void MarkStepSkipped(StepEntry entry) override;
@@ -100,6 +105,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The information rows' widgets, in the order of InformationRows.
@@ -117,6 +123,7 @@ private:
     void BuildPageText();
     void BuildMessageLines();
     void BuildButtonBar();
+    void BuildSkipVersionBox();
     void ConnectControls();
     // The colours derived from the palette, again whenever it changes.
     void UpdateColours();
@@ -147,6 +154,7 @@ private:
     QPushButton* nextButton_ = nullptr;  // later Finish
     QPushButton* cancelButton_ = nullptr;
     QPushButton* webSiteButton_ = nullptr;  // in Cancel's place on the finish page
+    QCheckBox* skipVersionBox_ = nullptr;   // "Do not remind me of this version"
 
     QMetaObject::Connection followFocus_;
     std::unique_ptr<WizardCore> ownCore_;  // when the window runs the steps from the start

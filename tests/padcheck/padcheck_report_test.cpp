@@ -18,6 +18,8 @@
 
 using namespace quilvern;
 
+using namespace std::string_literals;
+
 namespace {
 
 // A PAD text that the wizard reads without any surprise. Line n of the text
@@ -181,6 +183,19 @@ TEST(PadCheckReport, BadDateIsTheWizardsErrorBoxEvenWithoutVersion)
     EXPECT_EQ(report.Problem, "'May' is not a valid integer value.");
     EXPECT_EQ(report.DateError, report.Problem);
     EXPECT_FALSE(report.Verdict);
+}
+
+// The tool quotes the wizard's message whole, its NUL written visibly.
+TEST(PadCheckReport, BadDateWithANulByteIsQuotedWhole)
+{
+    auto lines = Base();
+    lines[7] = "<Program_Release_Day>1\0"
+               "2</Program_Release_Day>"s;
+    const PadReport report = CheckPadText("nul day", Join(lines), std::string("1.0"));
+    EXPECT_EQ(report.Problem, "'1\0"
+                              "2' is not a valid integer value."s);
+    EXPECT_NE(FormatText(report).find("\"'1\\x002' is not a valid integer value.\""), std::string::npos)
+        << FormatText(report);
 }
 
 TEST(PadCheckReport, ProjectFixturesThroughTheCheck)

@@ -25,6 +25,8 @@ using namespace quilvern;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using namespace std::string_literals;
+
 namespace {
 
 class CommandLineProcessTest : public ::testing::Test {
@@ -157,6 +159,21 @@ TEST_F(CommandLineProcessTest, AnErrorBoxWithoutADisplayIsPrintedWithStatusFour)
         EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::ErrorNotShown)) << "PAD version " << version;
         EXPECT_NE(outcome.Err.find("'9th' is not a valid integer value."), std::string::npos) << outcome.Err;
     }
+}
+
+// A NUL byte in the quoted value neither ends the line nor reaches the
+// terminal raw: it is written as the diagnostics write it.
+TEST_F(CommandLineProcessTest, AnErrorQuotingANulByteIsPrintedWhole)
+{
+    ServePad("2.0", "<Program_Release_Year>2026</Program_Release_Year>"
+                    "<Program_Release_Month>1</Program_Release_Month>"
+                    "<Program_Release_Day>1\0"
+                    "2</Program_Release_Day>"s);
+    const auto outcome = Run(Check({"-s"}), NoDisplay());
+    EXPECT_EQ(outcome.Status, ProcessStatus(ExitCode::ErrorNotShown));
+    EXPECT_NE(outcome.Err.find("quilvern: '1\\x002' is not a valid integer value.\n"), std::string::npos)
+        << outcome.Err;
+    EXPECT_EQ(outcome.Err.find('\0'), std::string::npos);
 }
 
 TEST_F(CommandLineProcessTest, TheWindowWithoutADisplayIsStatusTwo)

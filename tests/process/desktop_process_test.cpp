@@ -96,16 +96,16 @@ protected:
         xvfb.reset();
     }
 
-    // wrapper: a program that runs the wizard (its arguments before it).
-    void Start(const std::vector<std::string>& parameters, const std::vector<std::string>& wrapper = {})
+    // The wizard as the user's session starts it; withDisplay false: as a
+    // script started where there is none.
+    ChildProcess::Options WizardOptions(const std::vector<std::string>& parameters, bool withDisplay = true) const
     {
         ChildProcess::Options options;
-        options.argv = wrapper;
         options.argv.push_back(TestedBinary());
         options.argv.insert(options.argv.end(), parameters.begin(), parameters.end());
         const char* path = std::getenv("PATH");
         options.env = {{"QT_QPA_PLATFORM", "xcb"},
-                       {"DISPLAY", display},
+                       {"DISPLAY", withDisplay ? std::optional<std::string>(display) : std::nullopt},
                        {"WAYLAND_DISPLAY", std::nullopt},
                        {"QT_QPA_PLATFORMTHEME", std::nullopt},
                        {"XDG_CURRENT_DESKTOP", std::nullopt},
@@ -116,9 +116,19 @@ protected:
                        {"TMPDIR", root + "/tmp"},
                        {"HOME", root + "/home"},
                        {"XDG_RUNTIME_DIR", root + "/runtime"},
+                       // What it keeps between runs goes under HOME.
+                       {"XDG_STATE_HOME", std::nullopt},
                        {"PATH", root + "/bin:" + (path ? path : "/usr/bin:/bin")}};
         options.workingFolder = root;
         options.stderrFile = root + "/stderr.txt";
+        return options;
+    }
+
+    // wrapper: a program that runs the wizard (its arguments before it).
+    void Start(const std::vector<std::string>& parameters, const std::vector<std::string>& wrapper = {})
+    {
+        ChildProcess::Options options = WizardOptions(parameters);
+        options.argv.insert(options.argv.begin(), wrapper.begin(), wrapper.end());
         wizard = std::make_unique<ChildProcess>(options);
         window = XDoTool("search --sync --onlyvisible --name '^Quilvern Update Wizard$'");
         ASSERT_FALSE(window.empty()) << "no wizard window";
@@ -160,6 +170,21 @@ protected:
         Keys("Return");
     }
     bool Running() { return !wizard->Wait(0ms).has_value(); }
+
+    struct Outcome {
+        std::optional<int> Status;  // none: still running after 20 s (it waits for someone)
+        std::string Err;
+    };
+    // A silent check (-s added) run to its end.
+    Outcome Silent(std::vector<std::string> parameters, bool withDisplay)
+    {
+        parameters.emplace_back("-s");
+        ChildProcess::Options options = WizardOptions(parameters, withDisplay);
+        options.stderrFile = root + "/silent.txt";
+        ChildProcess run(options);
+        const std::optional<int> status = run.Wait(20s);
+        return {status, ReadWholeFile(root + "/silent.txt")};
+    }
 
     // Return to start the check, or, where the window has not taken the
     // keyboard yet (a window manager may still be handing it over), a click
@@ -301,6 +326,49 @@ TEST_F(OnDesktop, CancelDuringThePadFetchActsAtOnce)
     Click(CancelColumn, ButtonRow);
     EXPECT_EQ(wizard->Wait(5s), ProcessStatus(ExitCode::Done)) << "Cancel did not end the wizard within 5 s";
     EXPECT_LT(Clock::now() - clicked, 5s);
+}
+
+// A program that calls the wizard silently at each start showed the same
+// update every time. The user checks "Do not remind me of this version"
+// (Alt+R) and cancels: silent checks of that version end with 0 and show
+// nothing, with a display or without; a newer version is offered again, and
+// a damaged entry counts as none.
+TEST_F(OnDesktop, ASkippedVersionKeepsSilentChecksQuietUntilANewerOne)
+{
+    server.Put("/pad.xml", Pad("2.0", server.Url("/files/app-2.0.zip")));
+    const std::vector<std::string> parameters = {"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")};
+    Start(parameters);
+    StartTheCheck();
+    Keys("alt+r Escape");
+    ASSERT_EQ(wizard->Wait(10s), ProcessStatus(ExitCode::Done)) << ReadWholeFile(root + "/stderr.txt");
+    const std::string folder = root + "/home/.local/state/quilvern";
+    std::vector<fs::path> entries;
+    for (const auto& item : fs::directory_iterator(folder)) entries.push_back(item.path());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].filename().string().rfind("skipped-version-", 0), 0u) << entries[0];
+    EXPECT_NE(ReadWholeFile(entries[0].string()).find("2.0"), std::string::npos);
+    EXPECT_EQ(fs::status(entries[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    for (const bool withDisplay : {false, true}) {
+        SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
+        const Outcome quiet = Silent(parameters, withDisplay);
+        EXPECT_EQ(quiet.Status, ProcessStatus(ExitCode::Done)) << quiet.Err;
+        EXPECT_NE(quiet.Err.find("this version was skipped, nothing is shown"), std::string::npos) << quiet.Err;
+        EXPECT_EQ(quiet.Err.find("is available"), std::string::npos) << quiet.Err;
+    }
+    EXPECT_EQ(XDoTool("search --onlyvisible --name '^Quilvern Update Wizard$'"), "");
+
+    server.Put("/pad.xml", Pad("2.1", server.Url("/files/app-2.1.zip")));
+    const Outcome newer = Silent(parameters, false);
+    EXPECT_EQ(newer.Status, ProcessStatus(ExitCode::UpdateAvailable)) << newer.Err;
+    EXPECT_NE(newer.Err.find("version 2.1 is available"), std::string::npos) << newer.Err;
+
+    server.Put("/pad.xml", Pad("2.0", server.Url("/files/app-2.0.zip")));
+    WriteWholeFile(entries[0].string(), "\x01\x02 damaged");
+    fs::permissions(entries[0], fs::perms::owner_read | fs::perms::owner_write);
+    const Outcome damaged = Silent(parameters, false);
+    EXPECT_EQ(damaged.Status, ProcessStatus(ExitCode::UpdateAvailable)) << damaged.Err;
 }
 
 // PAD files often write the web site without http://; it opens as http://...

@@ -1,7 +1,9 @@
 // The steps driven through a recording page, without any toolkit: every row
 // of the step transitions, interactive and silent, against loopback servers.
 #include "silent_server.h"
+#include "files/user_store.h"
 #include "steps/recording_page.h"
+#include "steps/skipped_version.h"
 #include "wizard_run.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@ using namespace quilvern;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -586,6 +590,102 @@ TEST_F(StepCore, AnErrorInAStepShowsTheWindowWithTheErrorBoxAndTheStepRunsAgain)
     Next();
     EXPECT_EQ(page.ErrorBoxes.size(), 2u);
     EXPECT_EQ(Record().NextStep, Step::CompareVersions);
+}
+
+// "Do not remind me of this version", checked when the user cancels the
+// offer: silent checks of that version end as up to date, a newer version
+// or an asking user sees it again, and the entry belongs to its PAD address.
+TEST_F(StepCore, ASkippedVersionKeepsSilentChecksQuietUntilANewerOne)
+{
+    ServePad({});
+    server.Put("/other-pad.xml", PadText({}, server.Url("/files/sample-2.0.zip")));
+    const std::string address = server.Url("/pad.xml");
+    Start();
+    Next();
+    ASSERT_EQ(Record().NextStep, Step::DownloadUpdate);
+    EXPECT_TRUE(page.ChoicesShown[Choice::SkipVersion]);
+    EXPECT_FALSE(page.IsChecked(Choice::SkipVersion));
+    page.ChoicesChecked[Choice::SkipVersion] = true;
+    core->OnCancel();
+    const SkippedVersion kept = ReadSkippedVersion(address);
+    EXPECT_TRUE(kept.Found) << kept.Why;
+    EXPECT_EQ(kept.Version, "2.0");
+    EXPECT_TRUE(fs::exists(root + "/state/quilvern/" + UserEntryName("skipped-version", address)));
+
+    Restart({"-s"});
+    EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::Done}));
+    EXPECT_FALSE(page.WindowShown);
+    EXPECT_FALSE(page.ChoicesShown.count(Choice::SkipVersion));
+
+    // Another program's PAD file offering the same version is shown.
+    Restart({"-s", "-p:" + server.Url("/other-pad.xml")});
+    EXPECT_TRUE(ended.empty());
+    EXPECT_TRUE(page.WindowShown);
+
+    // Asked in person, the wizard offers it, the box checked.
+    Restart();
+    Next();
+    EXPECT_EQ(Record().NextStep, Step::DownloadUpdate);
+    EXPECT_TRUE(page.ChoicesShown[Choice::SkipVersion]);
+    EXPECT_TRUE(page.IsChecked(Choice::SkipVersion));
+    // Next takes the offer: the box goes with it.
+    Next();
+    EXPECT_FALSE(page.ChoicesShown[Choice::SkipVersion]);
+
+    PadContent newer;
+    newer.Version = "2.1";
+    ServePad(newer);
+    Restart({"-s"});
+    EXPECT_TRUE(ended.empty());
+    EXPECT_TRUE(page.WindowShown);
+    EXPECT_TRUE(page.ChoicesShown[Choice::SkipVersion]);
+    EXPECT_FALSE(page.IsChecked(Choice::SkipVersion));
+}
+
+TEST_F(StepCore, AClearedBoxOrADamagedEntryOffersTheVersionAgain)
+{
+    ServePad({});
+    const std::string address = server.Url("/pad.xml");
+    ASSERT_EQ(RememberSkippedVersion(address, "2.0"), "");
+    Start();
+    Next();
+    ASSERT_TRUE(page.IsChecked(Choice::SkipVersion));
+    page.ChoicesChecked[Choice::SkipVersion] = false;
+    core->OnWindowClosing();  // the window manager's close
+    EXPECT_FALSE(ReadSkippedVersion(address).Found);
+    Restart({"-s"});
+    EXPECT_TRUE(page.WindowShown);
+
+    // Checked and closed: kept, once, however often the window hears of it.
+    page.ChoicesChecked[Choice::SkipVersion] = true;
+    core->OnWindowClosing();
+    EXPECT_EQ(ReadSkippedVersion(address).Version, "2.0");
+    page.ChoicesChecked[Choice::SkipVersion] = false;
+    core->OnCancel();
+    EXPECT_EQ(ReadSkippedVersion(address).Version, "2.0");
+
+    const std::string entry = root + "/state/quilvern/" + UserEntryName("skipped-version", address);
+    for (const std::string& damaged : {"2.0"s, "\xff\xfe\0garbage"s, std::string(100000, '2')}) {
+        WriteWholeFile(entry, damaged);
+        fs::permissions(entry, fs::perms::owner_read | fs::perms::owner_write);
+        Restart({"-s"});
+        EXPECT_TRUE(ended.empty()) << damaged.size() << " bytes";
+        EXPECT_TRUE(page.WindowShown) << damaged.size() << " bytes";
+    }
+}
+
+// what() ends at a NUL byte: a release day of "1\0" "2" gave the box "'1.".
+// The message reaches the page whole; the window and standard error show
+// the NUL escaped.
+TEST_F(StepCore, AnErrorQuotingANulByteKeepsTheWholeText)
+{
+    PadContent pad;
+    pad.Day = "1\0"
+              "2"s;
+    ServePad(pad);
+    Start({"-s"});
+    EXPECT_EQ(page.ErrorBoxes, (std::vector<std::string>{"'1\0"
+                                                         "2' is not a valid integer value."s}));
 }
 
 TEST_F(StepCore, WebSiteButtonAndLinksOpenOnlyWhatTheyMay)

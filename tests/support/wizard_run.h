@@ -76,8 +76,9 @@ protected:
         std::filesystem::create_directories(root + "/app");
         std::filesystem::create_directories(root + "/saved");
         setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-        // The checks' kept answers stay in the scratch folder.
+        // What the wizard keeps between runs stays in the scratch folder.
         setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
         ASSERT_TRUE(server.Listening());
         server.Put("/files/sample-2.0.zip", update);
         SetEndProcessHandler([this](ExitCode code) { ended.push_back(code); });
@@ -87,6 +88,7 @@ protected:
         SetEndProcessHandler({});
         unsetenv("TMPDIR");
         unsetenv("XDG_CACHE_HOME");
+        unsetenv("XDG_STATE_HOME");
     }
 
     void ServePad(const PadContent& pad)

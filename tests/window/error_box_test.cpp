@@ -39,6 +39,16 @@ TEST(ErrorBox, ShowsMarkupInTheTextLiterally)
     }
 }
 
+// A control character in a quoted value is shown as the diagnostics write
+// it: a NUL neither ends the text nor vanishes.
+TEST(ErrorBox, ShowsControlCharactersEscaped)
+{
+    using namespace std::string_literals;
+    const auto box = MakeErrorBox(nullptr, "'1\0"
+                                           "2\x1b[31m' is not a valid integer value."s);
+    EXPECT_EQ(box->text().toStdString(), "'1\\x002\\x1b[31m' is not a valid integer value.");
+}
+
 // The desktop's real error box, as the wizard shows it: modal, and closed
 // here by its OK button.
 TEST(ErrorBox, TheRealBoxIsThePlainTextOne)

@@ -1,8 +1,10 @@
 #include "desktop_fixture.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 
 #include "richtext/text_contrast.h"
+#include "steps/skipped_version.h"
 #include "window/readable_colour.h"
 
 namespace {
@@ -212,6 +214,41 @@ TEST_F(DesktopTest, ButtonsHaveTheirMnemonics)
     EXPECT_EQ(
         QAccessible::queryAccessibleInterface(form->ButtonFor(Button::Next))->text(QAccessible::Name).toStdString(),
         "Finish");
+}
+
+// "Do not remind me of this version" by keyboard alone: Shift+Tab from Next
+// reaches it, Space and Alt+R toggle it, Escape cancels and keeps the choice.
+// It stands on the page that offers the update only.
+TEST_F(DesktopTest, TheSkipBoxIsReachedAndToggledByKeyboard)
+{
+    ServePad({});
+    StartAs("Sample Notes");
+    QCheckBox* box = form->ChoiceBox(Choice::SkipVersion);
+    EXPECT_FALSE(box->isVisible());
+    Key(Qt::Key_Return);
+    ASSERT_EQ(form->Core().Record().NextStep, Step::DownloadUpdate);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(box->text().remove(u'&').toStdString(), "Do not remind me of this version");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name).toStdString(),
+              "Do not remind me of this version");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::CheckBox);
+    EXPECT_EQ(box->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R));
+    // Inside the button bar, clear of Next.
+    EXPECT_LE(box->geometry().right(), form->ButtonFor(Button::Next)->geometry().left() - 4);
+
+    ASSERT_EQ(QApplication::focusWidget(), form->ButtonFor(Button::Next));
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(box->isChecked());
+    Key(Qt::Key_Space);
+    EXPECT_FALSE(box->isChecked());
+    Key(Qt::Key_Space);
+    // (Alt+R itself, pressed on a real X server: the desktop process test.)
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(ReadSkippedVersion(server.Url("/pad.xml")).Version, "2.0");
 }
 
 // Only one control looks focused: Next shows as the default button only

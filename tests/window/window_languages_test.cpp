@@ -10,6 +10,7 @@
 #include "text/translation.h"
 #include "window/window_language.h"
 
+#include <QCheckBox>
 #include <QFontMetricsF>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -206,6 +207,10 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
     ExpectButton("button", form->ButtonFor(Button::Cancel), Translate("Cancel"));
     ExpectButton("button", form->ButtonFor(Button::WebSite), Translate("Web site"));
 
+    // The box beside the buttons, on one line.
+    const QCheckBox* box = form->ChoiceBox(Choice::SkipVersion);
+    Expect("check box", box->text().toStdString(), 'w', box->sizeHint().width(), box->width());
+
     // The thank-you page with a support address.
     RunToThankYou(SampleName, "support@sample-notes.example");
     ASSERT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), messages::UpToDateHeadline(SampleName));
@@ -229,6 +234,24 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
         EXPECT_GE(box.left(), 0) << "the saved path runs past the edge";
         EXPECT_LE(box.right(), form->Links(LinkText::Page)->width()) << "the saved path runs past the edge";
     }
+}
+
+// Alt with a letter presses one control only: the box's mnemonic, marked by
+// its translator, is none of the buttons' on that page.
+TEST_P(WindowLanguageTest, TheSkipBoxHasAMnemonicOfItsOwn)
+{
+    WindowLanguage language(GetParam());
+    ServePad({});
+    StartAs(SampleName);
+    ClickNext();
+    ASSERT_EQ(form->Core().Record().NextStep, Step::DownloadUpdate);
+    const QCheckBox* box = form->ChoiceBox(Choice::SkipVersion);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text().count(QLatin1Char('&')), 1) << box->text().toStdString();
+    EXPECT_FALSE(box->shortcut().isEmpty()) << box->text().toStdString();
+    for (const Button button : {Button::Next, Button::Cancel})
+        EXPECT_NE(box->shortcut(), form->ButtonFor(button)->shortcut())
+            << box->text().toStdString() << " and " << form->ButtonFor(button)->text().toStdString();
 }
 
 // The mirrored place of a control placed at `logical` in a left-to-right window.

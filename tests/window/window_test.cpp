@@ -78,6 +78,20 @@ TEST_F(WizardTest, LabelsShowDownloadedTextsAsPlainText)
     EXPECT_EQ(Text(form->ValueLine(TextLine::ChangeNotes)), "<b>not bold</b> &amp;");
 }
 
+// A NUL byte in a change note ended the label's text ("before" alone); it
+// is shown as the diagnostics write it, and the rest follows.
+TEST_F(WizardTest, AChangeNoteWithANulByteShowsBothParts)
+{
+    using namespace std::string_literals;
+    PadContent pad;
+    pad.ChangeInfo = "before\0after"s;
+    ServePad(pad);
+    Start();
+    ClickNext();
+    ASSERT_EQ(form->Core().Record().NextStep, Step::DownloadUpdate);
+    EXPECT_EQ(Text(form->ValueLine(TextLine::ChangeNotes)), "before\\x00after");
+}
+
 TEST_F(WizardTest, ShowTextLineIgnoresAnEmptyText)
 {
     ServePad({});

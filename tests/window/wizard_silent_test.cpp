@@ -2,6 +2,8 @@
 
 #include "steps/recording_page.h"
 
+#include <QCheckBox>
+
 using namespace quilvern;
 
 namespace {
@@ -136,6 +138,8 @@ TEST_F(WizardTest, WindowMadeFromASilentCheckShowsItsStateAndGoesOn)
     EXPECT_TRUE(Done(StepEntry::GetPadInformation));
     EXPECT_TRUE(Done(StepEntry::CompareVersions));
     EXPECT_FALSE(Done(StepEntry::DownloadUpdate));
+    EXPECT_TRUE(form->ChoiceBox(Choice::SkipVersion)->isVisible());
+    EXPECT_FALSE(form->ChoiceBox(Choice::SkipVersion)->isChecked());
     // The welcome text kept the name in its place holders.
     EXPECT_NE(
         Flatten(form->Links(LinkText::Page)->ShownText()).find("help you update Sample App to the latest release."),
@@ -166,6 +170,8 @@ TEST_F(WizardTest, WindowMadeFromARecordedErrorShowsItsErrorBox)
     recorder.ProgressReports = {{10, 3}, {10, 7}};
     recorder.WindowShown = true;
     recorder.ErrorBoxes = {"Cannot open file x."};
+    recorder.ChoicesShown[Choice::SkipVersion] = true;
+    recorder.ChoicesChecked[Choice::SkipVersion] = true;
     WizardCore core(recorder, StartInfo{});
     form = std::make_unique<WizardWindow>(core, recorder);
     EXPECT_TRUE(form->isVisible());
@@ -178,6 +184,8 @@ TEST_F(WizardTest, WindowMadeFromARecordedErrorShowsItsErrorBox)
     // In per cent, as shown.
     EXPECT_EQ(form->ProgressBar()->maximum(), 100);
     EXPECT_EQ(form->ProgressBar()->value(), 70);
+    EXPECT_TRUE(form->ChoiceBox(Choice::SkipVersion)->isVisible());
+    EXPECT_TRUE(form->ChoiceBox(Choice::SkipVersion)->isChecked());
     form.reset();
 }
 
