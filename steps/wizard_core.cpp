@@ -253,7 +253,9 @@ bool WizardCore::SignatureHolds(const std::string& address, const std::string& f
     auto download = [this, use](const std::string& from, const std::string& to) {
         return static_cast<bool>(DownloadWithPage(from, to, false, use, MaxSignatureFileBytes));
     };
-    const bool holds = static_cast<bool>(CheckSignatureOf(download, record_.PublicKey, address, file, fileName));
+    const LegacySignatures legacy = record_.LegacySignatures ? LegacySignatures::Allowed : LegacySignatures::Refused;
+    const bool holds =
+        static_cast<bool>(CheckSignatureOf(download, record_.PublicKey, address, file, fileName, legacy));
     // Cancel pressed meanwhile: nothing more happens with the file.
     return holds && !record_.Cancelled;
 }
@@ -314,7 +316,9 @@ bool WizardCore::SettingsIntakeStep()
                  " (" + origins.PadFile + "), Remarks=" + QuotedValue(record_.Remarks, 60) + " (" + origins.Remarks +
                  "), Silent=" + (record_.Silent ? "1" : "0") + " (" + origins.Silent +
                  "), PublicKey=" + PublicKeyDiagnosis(record_.PublicKey) + " (" + origins.PublicKey + ")" +
-                 (complete ? "" : ": incomplete, nothing to check"));
+                 ", LegacySignatures=" + (record_.LegacySignatures ? "1" : "0") + " (" + origins.LegacySignatures +
+                 "), MaxSignatureAge=" + std::to_string(record_.MaxSignatureAgeDays) + " (" + origins.MaxSignatureAge +
+                 ")" + (complete ? "" : ": incomplete, nothing to check"));
     }
     if (!complete) {
         record_.ExitCode = ExitCode::Done;
