@@ -17,6 +17,7 @@
 #include "steps/progress_scale.h"
 #include "steps/signed_files.h"
 #include "steps/run_folder_check.h"
+#include "text/hidden_characters.h"
 #include "text/quoted_text.h"
 #include "text/translation.h"
 #include "transfer/address_policy.h"
@@ -147,7 +148,8 @@ bool WizardCore::ReadPadFields()
     record_.SupportEmail = fields.SupportEmail;
     record_.UpdateFileName = fields.UpdateFileName;
 
-    ShowTextLine(TextLine::FileName, record_.UpdateFileName);
+    // A name with hidden characters is never saved, but shown it would read as another.
+    ShowTextLine(TextLine::FileName, HiddenCharactersEscaped(record_.UpdateFileName));
     for (const InformationRow& row : InformationRows)
         if (row.Shows) ShowTextLine(row.Line, pad.Part(fields.*row.Shows));
     if (!fields.FileSizeK.empty()) ShowTextLine(TextLine::FileSize, messages::FileSizeText(fields.FileSizeK));
@@ -429,7 +431,7 @@ bool WizardCore::CompareVersionsStep()
 bool WizardCore::DownloadUpdateStep()
 {
     ShowTextLine(TextLine::StepHeadline, Translate(messages::DownloadingUpdate));
-    ShowTextLine(TextLine::Message, messages::DownloadingFile(record_.UpdateFileName));
+    ShowTextLine(TextLine::Message, messages::DownloadingFile(HiddenCharactersEscaped(record_.UpdateFileName)));
     page_->EnableButton(Button::Next, false);
     page_->ShowProgress(true);
     bool downloaded = false;
@@ -440,7 +442,8 @@ bool WizardCore::DownloadUpdateStep()
         const bool safeName = IsSafeUpdateFileName(record_.UpdateFileName);
         if (!safeName)
             Diagnose("update file name " + QuotedValue(record_.UpdateFileName) +
-                     " is no plain file name (empty, starting with \".\" or holding a path separator): not downloaded");
+                     " is no plain file name (empty, starting with \".\", holding a path separator, a control, "
+                     "a bidi or a zero-width character): not downloaded");
         downloaded = safeName &&
                      DownloadFromPadAddress(record_.DownloadUrl, record_.RunFolder + record_.UpdateFileName, true) &&
                      UpdateSignatureHolds();
