@@ -2,6 +2,8 @@
 
 #include "text/code_points.h"
 
+#include <algorithm>
+
 namespace quilvern {
 
 namespace {
@@ -30,17 +32,23 @@ bool IsHiddenCharacter(char32_t c)
 
 bool HoldsHiddenCharacters(std::string_view text)
 {
+    // Addresses and names from a PAD file run to megabytes: ASCII runs are
+    // looked at byte by byte, without decoding.
     for (std::size_t at = 0; at < text.size();) {
+        const std::size_t run = AsciiRunLength(text.substr(at));
+        const std::string_view ascii = text.substr(at, run);
+        if (std::any_of(ascii.begin(), ascii.end(), [](char c) { return c < 0x20 || c == 0x7f; })) return true;
+        at += run;
+        if (at == text.size()) break;
         if (HiddenAt(text, at) != 0) return true;
-        std::size_t next = at;
-        CodePointAt(text, next);
-        at = next;
+        CodePointAt(text, at);
     }
     return false;
 }
 
 std::string HiddenCharactersEscaped(std::string_view text)
 {
+    if (!HoldsHiddenCharacters(text)) return std::string(text);
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string shown;
     shown.reserve(text.size());
