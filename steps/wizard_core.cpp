@@ -6,6 +6,7 @@
 #include "files/existing_file.h"
 #include "files/read_file_text.h"
 #include "files/run_folder.h"
+#include "files/user_store.h"
 #include "messages/error_message.h"
 #include "messages/wizard_messages.h"
 #include "pad/pad_fields.h"
@@ -15,6 +16,7 @@
 #include "steps/page_texts.h"
 #include "steps/process_end.h"
 #include "steps/progress_scale.h"
+#include "steps/signature_rules.h"
 #include "steps/signed_files.h"
 #include "steps/run_folder_check.h"
 #include "text/hidden_characters.h"
@@ -27,7 +29,10 @@
 #include "trust/signature_file.h"
 #include "version/version_compare.h"
 
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -248,7 +253,7 @@ bool WizardCore::VerifyConnection(bool& writeFailed)
 }
 
 bool WizardCore::SignatureHolds(const std::string& address, const std::string& file, const std::string& fileName,
-                                AddressUse use)
+                                AddressUse use, const SignatureRule& refusal)
 {
     if (record_.PublicKey.empty()) return true;
     // The signature comes the way the file it signs came.
@@ -256,10 +261,44 @@ bool WizardCore::SignatureHolds(const std::string& address, const std::string& f
         return static_cast<bool>(DownloadWithPage(from, to, false, use, MaxSignatureFileBytes));
     };
     const LegacySignatures legacy = record_.LegacySignatures ? LegacySignatures::Allowed : LegacySignatures::Refused;
-    const bool holds =
-        static_cast<bool>(CheckSignatureOf(download, record_.PublicKey, address, file, fileName, legacy));
+    const VerifyResult result = CheckSignatureOf(download, record_.PublicKey, address, file, fileName, legacy);
     // Cancel pressed meanwhile: nothing more happens with the file.
-    return holds && !record_.Cancelled;
+    if (!result || record_.Cancelled) return false;
+    const std::string refused = refusal(result);
+    if (refused.empty()) return true;
+    Diagnose("signature of " + QuotedValue(address) + " refused: " + refused);
+    return false;
+}
+
+namespace {
+
+constexpr std::string_view PadSignatureTimeKind = "pad-signature-time";
+
+}  // namespace
+
+std::string WizardCore::PadSignatureRefusedOrKept(const VerifyResult& result)
+{
+    const std::string store = UserStoreFolder(UserStore::State);
+    const UserEntry seen = ReadUserEntry(store, PadSignatureTimeKind, record_.PadFile, 32);
+    const std::optional<std::int64_t> newestSeen =
+        seen.Found ? SignatureTime("timestamp:" + seen.Content) : std::nullopt;
+    if (!seen.Found && DiagnosticsEnabled()) Diagnose("no PAD signature time kept for this address: " + seen.Why);
+    PadSignatureFacts facts;
+    facts.TrustedComment = result.TrustedComment;
+    facts.PadAddress = record_.PadFile;
+    facts.MaxAgeDays = record_.MaxSignatureAgeDays;
+    facts.Now = static_cast<std::int64_t>(std::time(nullptr));
+    facts.NewestSeen = newestSeen;
+    std::string refused = PadSignatureRefusal(facts);
+    if (!refused.empty()) return refused;
+    // The newest time verified is kept, so that an older signed PAD file is
+    // never taken again.
+    const auto time = SignatureTime(result.TrustedComment);
+    if (time && (!newestSeen || *time > *newestSeen)) {
+        const std::string problem = WriteUserEntry(store, PadSignatureTimeKind, record_.PadFile, std::to_string(*time));
+        if (!problem.empty()) Diagnose("the PAD signature time cannot be kept: " + problem);
+    }
+    return {};
 }
 
 void WizardCore::DropUnsignedPad(const std::string& padFile)
@@ -267,13 +306,19 @@ void WizardCore::DropUnsignedPad(const std::string& padFile)
     if (record_.PublicKey.empty() || !NamesExistingFile(padFile)) return;
     // Fetching the signature is a transfer like the others: no key cancels it.
     const RunningTransfer running(*page_);
-    if (!SignatureHolds(record_.PadFile, padFile, {}, AddressUse::DownloadFromSettings)) RemoveFile(padFile);
+    if (!SignatureHolds(record_.PadFile, padFile, {}, AddressUse::DownloadFromSettings,
+                        [this](const VerifyResult& result) { return PadSignatureRefusedOrKept(result); }))
+        RemoveFile(padFile);
 }
 
 bool WizardCore::UpdateSignatureHolds()
 {
     const std::string update = record_.RunFolder + record_.UpdateFileName;
-    if (SignatureHolds(record_.DownloadUrl, update, record_.UpdateFileName, AddressUse::DownloadFromPad)) return true;
+    if (SignatureHolds(record_.DownloadUrl, update, record_.UpdateFileName, AddressUse::DownloadFromPad,
+                       [this](const VerifyResult& result) {
+                           return UpdateSignatureRefusal(result.TrustedComment, record_.PadVersion);
+                       }))
+        return true;
     RemoveFile(update);
     return false;
 }

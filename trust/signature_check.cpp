@@ -127,6 +127,18 @@ bool NamesFile(std::string_view trustedComment, std::string_view fileName)
     }
 }
 
+std::optional<std::string_view> CommentPart(std::string_view trustedComment, std::string_view name)
+{
+    while (true) {
+        const auto end = trustedComment.find('\t');
+        const std::string_view part = trustedComment.substr(0, end);
+        if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == ':')
+            return part.substr(name.size() + 1);
+        if (end == std::string_view::npos) return std::nullopt;
+        trustedComment.remove_prefix(end + 1);
+    }
+}
+
 SignatureFileRead ReadSignatureFile(const std::string& path)
 {
     FileRead read = ReadWholeRegularFile(path, MaxSignatureFileBytes);

@@ -29,6 +29,10 @@ VerifyResult VerifyText(const PublicKey& key, std::string_view signatureText, st
 // parts is exactly "file:" + fileName.
 bool NamesFile(std::string_view trustedComment, std::string_view fileName);
 
+// The value of the trusted comment's first tab-separated part that starts
+// with name + ":" ("timestamp", "file", "version"); nullopt when none does.
+std::optional<std::string_view> CommentPart(std::string_view trustedComment, std::string_view name);
+
 struct SignatureFileRead {
     std::optional<std::string> Text;
     VerifyResult Failure;  // when there is no text: NoSignature, or Malformed for a file no signature can be

@@ -7,12 +7,14 @@
 #include "minisign_tool.h"
 #include "scratch_folder.h"
 #include "steps/exit_code.h"
+#include "files/user_store.h"
 #include "tested_binary.h"
 #include "trust/signed_content.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -200,6 +202,84 @@ TEST_F(SignedProcess, LegacySignaturesOnlyWithTheAuthorsLeaveAndNeverRelabelled)
     outcome = Run();
     EXPECT_EQ(outcome.Status, NotAvailable) << outcome.Err;
     EXPECT_NE(outcome.Err.find("relabelled"), std::string::npos) << outcome.Err;
+}
+
+// minisign's trusted comment holds "timestamp:<seconds>"; the newest time
+// verified for a PAD address is kept in the state folder, and an older
+// signature, genuine as it is, is an old PAD file sent again: in silent mode
+// "not available", with the reason in the diagnostics. A damaged entry is
+// ignored and replaced.
+TEST_F(SignedProcess, AnOlderSignedPadFileIsNotTakenAgain)
+{
+    Beside();
+    const std::string pad = PadText();
+    const std::string older = Signature(pad, *author, "timestamp:1700000000\tfile:pad.xml");
+    const std::string newer = Signature(pad, *author, "timestamp:1700000100\tfile:pad.xml");
+    ServePad(pad, newer);
+    ASSERT_EQ(Run().Status, UpToDate);
+    const std::string entry =
+        root + "/home/.local/state/quilvern/" + UserEntryName("pad-signature-time", server.Url("/pad.xml"));
+    EXPECT_TRUE(fs::exists(entry)) << "the signature time was not kept";
+
+    ServePad(pad, older);
+    Outcome outcome = Run();
+    EXPECT_EQ(outcome.Status, NotAvailable) << outcome.Err;
+    EXPECT_NE(outcome.Err.find("older than the signature verified before"), std::string::npos) << outcome.Err;
+    ServePad(pad, Signature(pad, *author, "file:pad.xml"));
+    EXPECT_EQ(Run().Status, NotAvailable) << "a signature without a time after one with a time";
+    ServePad(pad, newer);
+    EXPECT_EQ(Run().Status, UpToDate) << "the same signature again";
+
+    // A damaged entry reads as none, and the next verified time replaces it.
+    WriteWholeFile(entry, "damaged");
+    ServePad(pad, older);
+    EXPECT_EQ(Run().Status, UpToDate);
+    ServePad(pad, Signature(pad, *author, "timestamp:1600000000\tfile:pad.xml"));
+    EXPECT_EQ(Run().Status, NotAvailable) << "the damaged entry was not replaced";
+}
+
+// MaxSignatureAge beside the wizard refuses a PAD signature older than that
+// many days (a frozen release: a PAD file that says "up to date" forever).
+TEST_F(SignedProcess, APadSignatureOlderThanTheMaximumAgeIsRefused)
+{
+    const std::string pad = PadText();
+    const auto now = static_cast<long long>(std::time(nullptr));
+    auto signedAt = [&](long long seconds) {
+        return Signature(pad, *author, "timestamp:" + std::to_string(seconds) + "\tfile:pad.xml");
+    };
+    Beside("MaxSignatureAge=30\n");
+    ServePad(pad, signedAt(now - 31 * 86400));
+    Outcome outcome = Run();
+    EXPECT_EQ(outcome.Status, NotAvailable) << outcome.Err;
+    EXPECT_NE(outcome.Err.find("more than MaxSignatureAge=30"), std::string::npos) << outcome.Err;
+    Named("no-age.ini", "MaxSignatureAge=0\n");
+    EXPECT_EQ(Run({"-f:no-age.ini"}).Status, NotAvailable) << "a named file cleared the maximum age";
+    ServePad(pad, Signature(pad, *author, "file:pad.xml"));
+    EXPECT_EQ(Run().Status, NotAvailable) << "no timestamp with a maximum age";
+    ServePad(pad, signedAt(now - 29 * 86400));
+    EXPECT_EQ(Run().Status, UpToDate);
+
+    // Without a maximum age any age is taken.
+    fs::remove_all(root + "/home/.local");
+    Beside();
+    ServePad(pad, signedAt(now - 3000 * 86400));
+    EXPECT_EQ(Run().Status, UpToDate);
+}
+
+// The PAD file of another program signed with the same key: its trusted
+// comment names its own file, not the one of the PAD address.
+TEST_F(SignedProcess, APadSignatureNamingAnotherFileIsRefused)
+{
+    Beside();
+    const std::string pad = PadText();
+    ServePad(pad, Signature(pad, *author, "timestamp:1700000000\tfile:other-program.xml"));
+    const Outcome outcome = Run();
+    EXPECT_EQ(outcome.Status, NotAvailable) << outcome.Err;
+    EXPECT_NE(outcome.Err.find("names file:other-program.xml"), std::string::npos) << outcome.Err;
+    ServePad(pad, Signature(pad, *author, "timestamp:1700000000\tfile:pad.xml"));
+    EXPECT_EQ(Run().Status, UpToDate);
+    ServePad(pad, Signature(pad, *author, "timestamp:1700000001"));
+    EXPECT_EQ(Run().Status, UpToDate) << "a trusted comment without file: is taken";
 }
 
 }  // namespace
