@@ -10,7 +10,7 @@ namespace quilvern {
 
 namespace {
 
-constexpr std::int64_t SecondsPerDay = 24 * 60 * 60;
+constexpr std::int64_t SecondsPerDay = std::int64_t{24} * 60 * 60;
 
 }  // namespace
 
