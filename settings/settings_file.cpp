@@ -38,6 +38,10 @@ std::string ReadSettingsFile(const std::string& path, Settings& settings)
     // Any valid integer but 0 is true; a word such as "yes" is not an integer.
     const auto silent = ReadIntegerText(read("Silent"));
     settings.Silent = silent.has_value() && *silent != 0;
+    const auto legacy = ReadIntegerText(read("LegacySignatures"));
+    settings.LegacySignatures = legacy.has_value() && *legacy != 0;
+    const auto age = ReadIntegerText(read("MaxSignatureAge"));
+    settings.MaxSignatureAgeDays = age.has_value() && *age > 0 ? static_cast<long>(*age) : 0;
     return problem;
 }
 

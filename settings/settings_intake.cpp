@@ -37,7 +37,8 @@ std::string FullPath(const std::string& name)
 
 void SetAllOrigins(SettingsOrigins& origins, const std::string& origin)
 {
-    origins.AppName = origins.Version = origins.PadFile = origins.Remarks = origins.Silent = origins.PublicKey = origin;
+    origins.AppName = origins.Version = origins.PadFile = origins.Remarks = origins.Silent = origins.PublicKey =
+        origins.LegacySignatures = origins.MaxSignatureAge = origin;
 }
 
 // An unreadable file empties every setting, as a file without the keys
@@ -47,6 +48,26 @@ void ReadFileInto(const std::string& path, Settings& settings, SettingsOrigins& 
     const std::string problem = ReadSettingsFile(path, settings);
     SetAllOrigins(origins, "settings file " + path + (problem.empty() ? "" : ", unreadable"));
     if (!problem.empty()) origins.Unreadable.emplace_back(path, problem);
+}
+
+// Whoever starts the wizard may name any file with "-f:": what the author
+// set beside the wizard (or the build) stays. A named file may add a key or
+// a maximum age where none is, which only makes the check stricter.
+void ReadNamedFileInto(const std::string& path, Settings& settings, SettingsOrigins& origins)
+{
+    const Settings before = settings;
+    const SettingsOrigins originsBefore = origins;
+    ReadFileInto(path, settings, origins);
+    if (!before.PublicKey.empty()) {
+        settings.PublicKey = before.PublicKey;
+        origins.PublicKey = originsBefore.PublicKey;
+    }
+    if (before.MaxSignatureAgeDays != 0) {
+        settings.MaxSignatureAgeDays = before.MaxSignatureAgeDays;
+        origins.MaxSignatureAge = originsBefore.MaxSignatureAge;
+    }
+    settings.LegacySignatures = before.LegacySignatures;
+    origins.LegacySignatures = originsBefore.LegacySignatures;
 }
 
 void Take(std::string& field, std::string& origin, const std::string& value, const char* from)
@@ -61,7 +82,7 @@ void ApplyOption(const Option& option, const std::string& wizardFolder, Settings
     case OptionKind::SettingsFile:
         settings.IniFile = option.Value;
         if (auto found = LocateFile(settings.IniFile, wizardFolder)) {
-            ReadFileInto(FullPath(*found), settings, origins);
+            ReadNamedFileInto(FullPath(*found), settings, origins);
         }
         break;
     case OptionKind::AppName: Take(settings.AppName, origins.AppName, option.Value, "option -a:"); break;

@@ -29,12 +29,15 @@ void TakeVersionOfFile(const std::string& path, Settings& settings);
 
 // Where each setting in force came from, for the diagnostic lines.
 struct SettingsOrigins {
-    std::string AppName, Version, PadFile, Remarks, Silent, PublicKey;
+    std::string AppName, Version, PadFile, Remarks, Silent, PublicKey, LegacySignatures, MaxSignatureAge;
     // Settings files that were due but could not be read: path and why.
     std::vector<std::pair<std::string, std::string>> Unreadable;
 };
 
-// Fills every field of settings. Relative names count from the current
+// Fills every field of settings. The author's trust settings (PublicKey,
+// MaxSignatureAge) are never cleared or replaced by a file named with
+// "-f:": such a file sets one only where none is set yet; LegacySignatures,
+// which loosens the check, comes only from the file beside the wizard. Relative names count from the current
 // folder, then from the wizard's folder. Returns whether AppName, Version
 // and PadFile are all non-empty.
 bool GatherSettings(const SettingsSources& sources, Settings& settings, SettingsOrigins* origins = nullptr);

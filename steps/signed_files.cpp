@@ -4,7 +4,6 @@
 #include "text/quoted_text.h"
 #include "trust/public_key.h"
 #include "trust/signature_address.h"
-#include "trust/signature_check.h"
 
 #include <filesystem>
 #include <system_error>
@@ -14,7 +13,7 @@ namespace quilvern {
 namespace {
 
 VerifyResult Check(const PlainDownload& download, const std::string& keyLine, const std::string& address,
-                   const std::string& file, std::string_view fileName)
+                   const std::string& file, std::string_view fileName, LegacySignatures legacy)
 {
     const auto key = ParsePublicKey(keyLine);
     if (!key)
@@ -29,15 +28,15 @@ VerifyResult Check(const PlainDownload& download, const std::string& keyLine, co
     std::error_code ignored;
     std::filesystem::remove(signatureFile, ignored);
     if (!read.Text) return read.Failure;
-    return VerifyFile(*key, *read.Text, file, fileName);
+    return VerifyFile(*key, *read.Text, file, fileName, legacy);
 }
 
 }  // namespace
 
 VerifyResult CheckSignatureOf(const PlainDownload& download, const std::string& keyLine, const std::string& address,
-                              const std::string& file, std::string_view fileName)
+                              const std::string& file, std::string_view fileName, LegacySignatures legacy)
 {
-    VerifyResult result = Check(download, keyLine, address, file, fileName);
+    VerifyResult result = Check(download, keyLine, address, file, fileName, legacy);
     if (DiagnosticsEnabled()) Diagnose("signature of " + QuotedValue(address) + ": " + result.Describe());
     return result;
 }

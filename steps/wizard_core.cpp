@@ -20,9 +20,11 @@
 #include "steps/page_texts.h"
 #include "steps/process_end.h"
 #include "steps/progress_scale.h"
+#include "steps/signature_rules.h"
 #include "steps/signed_files.h"
 #include "steps/skipped_version.h"
 #include "steps/run_folder_check.h"
+#include "text/hidden_characters.h"
 #include "text/quoted_text.h"
 #include "text/translation.h"
 #include "text/whole_message_error.h"
@@ -35,6 +37,8 @@
 #include "trust/signature_file.h"
 #include "version/version_compare.h"
 
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -181,7 +185,8 @@ bool WizardCore::ReadPadFields()
     for (const DownloadAddress& address : DownloadAddresses(fields))
         record_.DownloadAddresses.emplace_back(address.Element, address.Address);
 
-    ShowTextLine(TextLine::FileName, record_.UpdateFileName);
+    // A name with hidden characters is never saved, but shown it would read as another.
+    ShowTextLine(TextLine::FileName, HiddenCharactersEscaped(record_.UpdateFileName));
     for (const InformationRow& row : InformationRows)
         if (row.Shows) ShowTextLine(row.Line, pad.Part(fields.*row.Shows));
     if (!fields.FileSizeK.empty()) ShowTextLine(TextLine::FileSize, messages::FileSizeText(fields.FileSizeK));
@@ -324,7 +329,7 @@ bool WizardCore::VerifyConnection(bool& writeFailed, std::string& localFailure)
 }
 
 bool WizardCore::SignatureHolds(const std::string& address, const std::string& file, const std::string& fileName,
-                                AddressUse use)
+                                AddressUse use, const SignatureRule& refusal)
 {
     if (record_.PublicKey.empty()) return true;
     // The signature comes the way the file it signs came.
@@ -335,9 +340,45 @@ bool WizardCore::SignatureHolds(const std::string& address, const std::string& f
             return static_cast<bool>(DownloadKept(from, to, "pad-signature-answer", MaxSignatureFileBytes));
         return static_cast<bool>(DownloadWithPage(from, to, false, use, MaxSignatureFileBytes));
     };
-    const bool holds = static_cast<bool>(CheckSignatureOf(download, record_.PublicKey, address, file, fileName));
+    const LegacySignatures legacy = record_.LegacySignatures ? LegacySignatures::Allowed : LegacySignatures::Refused;
+    const VerifyResult result = CheckSignatureOf(download, record_.PublicKey, address, file, fileName, legacy);
     // Cancel pressed meanwhile: nothing more happens with the file.
-    return holds && !record_.Cancelled;
+    if (!result || record_.Cancelled) return false;
+    const std::string refused = refusal(result);
+    if (refused.empty()) return true;
+    Diagnose("signature of " + QuotedValue(address) + " refused: " + refused);
+    return false;
+}
+
+namespace {
+
+constexpr std::string_view PadSignatureTimeKind = "pad-signature-time";
+
+}  // namespace
+
+std::string WizardCore::PadSignatureRefusedOrKept(const VerifyResult& result)
+{
+    const std::string store = UserStoreFolder(UserStore::State);
+    const UserEntry seen = ReadUserEntry(store, PadSignatureTimeKind, record_.PadFile, 32);
+    const std::optional<std::int64_t> newestSeen =
+        seen.Found ? SignatureTime("timestamp:" + seen.Content) : std::nullopt;
+    if (!seen.Found && DiagnosticsEnabled()) Diagnose("no PAD signature time kept for this address: " + seen.Why);
+    PadSignatureFacts facts;
+    facts.TrustedComment = result.TrustedComment;
+    facts.PadAddress = record_.PadFile;
+    facts.MaxAgeDays = record_.MaxSignatureAgeDays;
+    facts.Now = static_cast<std::int64_t>(std::time(nullptr));
+    facts.NewestSeen = newestSeen;
+    std::string refused = PadSignatureRefusal(facts);
+    if (!refused.empty()) return refused;
+    // The newest time verified is kept, so that an older signed PAD file is
+    // never taken again.
+    const auto time = SignatureTime(result.TrustedComment);
+    if (time && (!newestSeen || *time > *newestSeen)) {
+        const std::string problem = WriteUserEntry(store, PadSignatureTimeKind, record_.PadFile, std::to_string(*time));
+        if (!problem.empty()) Diagnose("the PAD signature time cannot be kept: " + problem);
+    }
+    return {};
 }
 
 void WizardCore::DropUnsignedPad(const std::string& padFile)
@@ -345,7 +386,9 @@ void WizardCore::DropUnsignedPad(const std::string& padFile)
     if (record_.PublicKey.empty() || !NamesExistingFile(padFile)) return;
     // Fetching the signature is a transfer like the others: no key cancels it.
     const RunningTransfer running(*page_);
-    if (!SignatureHolds(record_.PadFile, padFile, {}, AddressUse::DownloadFromSettings)) RemoveFile(padFile);
+    if (!SignatureHolds(record_.PadFile, padFile, {}, AddressUse::DownloadFromSettings,
+                        [this](const VerifyResult& result) { return PadSignatureRefusedOrKept(result); }))
+        RemoveFile(padFile);
 }
 
 void WizardCore::TakeServedName(const DownloadResult& result)
@@ -377,7 +420,11 @@ void WizardCore::TakeServedName(const DownloadResult& result)
 bool WizardCore::UpdateSignatureHolds(const std::string& address)
 {
     const std::string update = record_.RunFolder + record_.UpdateFileName;
-    if (SignatureHolds(address, update, record_.UpdateFileName, AddressUse::DownloadFromPad)) return true;
+    if (SignatureHolds(address, update, record_.UpdateFileName, AddressUse::DownloadFromPad,
+                       [this](const VerifyResult& result) {
+                           return UpdateSignatureRefusal(result.TrustedComment, record_.PadVersion);
+                       }))
+        return true;
     RemoveFile(update);
     return false;
 }
@@ -394,7 +441,7 @@ bool WizardCore::DownloadUpdateFromMirrors()
         record_.UpdateFileName = addressName;
         // The bar stands where the hint would: the address goes under the
         // message's first line.
-        ShowTextLine(TextLine::Message, messages::DownloadingFile(addressName) + "\r\n" +
+        ShowTextLine(TextLine::Message, messages::DownloadingFile(HiddenCharactersEscaped(addressName)) + "\r\n" +
                                             messages::DownloadingFrom(ShownAddress(address)));
         const DownloadResult result = DownloadWithPage(address, update, true, AddressUse::DownloadFromPad, 0);
         if (result) TakeServedName(result);
@@ -457,7 +504,9 @@ bool WizardCore::SettingsIntakeStep()
                  " (" + origins.PadFile + "), Remarks=" + QuotedValue(record_.Remarks, 60) + " (" + origins.Remarks +
                  "), Silent=" + (record_.Silent ? "1" : "0") + " (" + origins.Silent +
                  "), PublicKey=" + PublicKeyDiagnosis(record_.PublicKey) + " (" + origins.PublicKey + ")" +
-                 (complete ? "" : ": incomplete, nothing to check"));
+                 ", LegacySignatures=" + (record_.LegacySignatures ? "1" : "0") + " (" + origins.LegacySignatures +
+                 "), MaxSignatureAge=" + std::to_string(record_.MaxSignatureAgeDays) + " (" + origins.MaxSignatureAge +
+                 ")" + (complete ? "" : ": incomplete, nothing to check"));
     }
     if (!complete) {
         record_.ExitCode = ExitCode::Done;
@@ -599,7 +648,8 @@ bool WizardCore::DownloadUpdateStep()
         const bool safeName = IsSafeUpdateFileName(record_.UpdateFileName);
         if (!safeName)
             Diagnose("update file name " + QuotedValue(record_.UpdateFileName) +
-                     " is no plain file name (empty, starting with \".\" or holding a path separator): not downloaded");
+                     " is no plain file name (empty, starting with \".\", holding a path separator, a control, "
+                     "a bidi or a zero-width character): not downloaded");
         downloaded = safeName && DownloadUpdateFromMirrors();
         page_->ShowProgress(false);
         page_->EnableButton(Button::Next, true);

@@ -7,9 +7,11 @@
 #include "steps/wizard_page.h"
 #include "transfer/download.h"
 #include "transfer/transfer_limits.h"
+#include "trust/verify_result.h"
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,8 +88,14 @@ private:
     // Without a key in the settings, true; with one, whether the author's
     // signature beside address vouches for file (and names fileName when
     // that is not empty), fetched under the rules of use.
+    // refusal: why a genuine signature is still refused by what its trusted
+    // comment says, "" when it is taken.
+    using SignatureRule = std::function<std::string(const VerifyResult& result)>;
     bool SignatureHolds(const std::string& address, const std::string& file, const std::string& fileName,
-                        AddressUse use);
+                        AddressUse use, const SignatureRule& refusal);
+    // The PAD signature's rules (PadSignatureRefusal) against the newest
+    // signature time kept for the address; a newer time taken is kept.
+    std::string PadSignatureRefusedOrKept(const VerifyResult& result);
     // A downloaded PAD file whose signature fails is removed unread.
     void DropUnsignedPad(const std::string& padFile);
     // Where the address's name says nothing of the file, the name the

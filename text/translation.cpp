@@ -3,6 +3,7 @@
 #include "text/display_text.h"
 #include "text/text_direction.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -30,16 +31,64 @@ bool NamesEnglish(std::string_view language)
            language.starts_with("en@");
 }
 
+// gettext puts a language name into the catalogue's path: one holding "/"
+// or starting with "." could name a catalogue in any folder.
+bool SafeLanguageName(std::string_view name)
+{
+    return name.find('/') == std::string_view::npos && !name.starts_with('.');
+}
+
+// A locale variable as gettext should see it: "" when its name is unsafe.
+std::string_view SafeLocale(const char* name)
+{
+    const std::string_view value = Environment(name);
+    return SafeLanguageName(value) ? value : std::string_view();
+}
+
+// LANGUAGE without its unsafe entries.
+std::string SafeLanguages()
+{
+    const std::string_view languages = Environment("LANGUAGE");
+    std::string kept;
+    for (std::size_t start = 0; start <= languages.size();) {
+        const std::size_t end = std::min(languages.find(':', start), languages.size());
+        const std::string_view entry = languages.substr(start, end - start);
+        if (SafeLanguageName(entry)) {
+            if (!kept.empty()) kept += ':';
+            kept += entry;
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
+// gettext reads the variables itself: the unsafe names leave the
+// environment, each as if it were not set.
+void IgnoreUnsafeLanguageNames()
+{
+    const std::string languages = SafeLanguages();
+    if (languages != Environment("LANGUAGE")) {
+        if (languages.empty())
+            unsetenv("LANGUAGE");
+        else
+            setenv("LANGUAGE", languages.c_str(), 1);
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (SafeLocale(name) != Environment(name)) unsetenv(name);
+    }
+}
+
 }  // namespace
 
 bool TranslationWanted()
 {
     // gettext's order; it ignores LANGUAGE in the C locale.
-    std::string_view locale = Environment("LC_ALL");
-    if (locale.empty()) locale = Environment("LC_MESSAGES");
-    if (locale.empty()) locale = Environment("LANG");
+    std::string_view locale = SafeLocale("LC_ALL");
+    if (locale.empty()) locale = SafeLocale("LC_MESSAGES");
+    if (locale.empty()) locale = SafeLocale("LANG");
     if (locale.empty() || locale == "C" || locale == "POSIX") return false;
-    std::string_view languages = Environment("LANGUAGE");
+    const std::string safeLanguages = SafeLanguages();
+    std::string_view languages = safeLanguages;
     if (languages.empty()) languages = locale;
     return !NamesEnglish(languages.substr(0, languages.find(':')));
 }
@@ -47,6 +96,7 @@ bool TranslationWanted()
 void StartTranslation(const std::string& localeFolder)
 {
     started = false;
+    IgnoreUnsafeLanguageNames();
     if (!TranslationWanted()) return;
     // Only the messages' category: numbers and letter classes stay those of
     // the C locale. Setting it also makes gettext look at LANGUAGE again.

@@ -22,7 +22,10 @@ bool TranslationWanted();
 
 // Binds the domain to the catalogues under localeFolder
 // (<folder>/<language>/LC_MESSAGES/quilvern.mo) when TranslationWanted();
-// otherwise does nothing at all. Called again (tests), it follows the
+// otherwise does nothing at all. First drops from this process's
+// environment every LANGUAGE entry, and unsets each of LC_ALL, LC_MESSAGES
+// and LANG, that holds "/" or starts with ".": gettext would read a
+// catalogue from that folder. Called again (tests), it follows the
 // environment as it is then.
 void StartTranslation(const std::string& localeFolder);
 

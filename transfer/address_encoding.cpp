@@ -58,4 +58,12 @@ std::string EncodeAddress(std::string_view address)
     return encoded;
 }
 
+std::optional<std::string> AddressToSend(std::string_view address)
+{
+    if (const auto host = FindHostName(address)) {
+        if (!HostNameSendable(address.substr(host->Begin, host->Length))) return std::nullopt;
+    }
+    return EncodeAddress(address);
+}
+
 }  // namespace quilvern

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,10 @@ namespace quilvern {
 // (scheme, host, "?", "#") stays as written. A host name without a valid
 // IDNA form is escaped with the rest, which no server answers to.
 std::string EncodeAddress(std::string_view address);
+
+// The address as it will be sent (EncodeAddress), or nullopt when its host
+// name is not all ASCII and has no IDNA form: mapped, it would be another
+// address, or none.
+std::optional<std::string> AddressToSend(std::string_view address);
 
 }  // namespace quilvern

@@ -18,9 +18,18 @@ struct HostSpan {
 };
 std::optional<HostSpan> FindHostName(std::string_view address);
 
-// The host name's IDNA 2008 (UTS #46) form, "xn--" labels for labels in
-// other scripts; nullopt when the name is all ASCII already or has no valid
-// IDNA form (text that is not UTF-8, say).
+// The host name's IDNA 2008 (UTS #46) form with the STD3 rules, "xn--"
+// labels for labels in other scripts; nullopt when the name is all ASCII
+// already or has no valid IDNA form (text that is not UTF-8, say). The form
+// holds only letters, digits, "-" and ".": mapping turns full-width and
+// other compatibility characters into ASCII ("／" into "/", "：" into ":"),
+// and a name whose mapping would make a delimiter, a control or a space of
+// them has no form.
 std::optional<std::string> IdnaHostName(std::string_view host);
+
+// Whether the host name (as FindHostName finds it) is one to send: with an
+// IDNA form, or all ASCII without "%", controls, spaces or the characters
+// an address escapes.
+bool HostNameSendable(std::string_view host);
 
 }  // namespace quilvern

@@ -55,10 +55,11 @@ bool IsSchemeCharacter(char c)
 }
 
 // The scheme libcurl will use: "localhost:8080/pad.xml" has none (libcurl
-// guesses http), "c:/x" has "c".
+// guesses http), "c:/x" has "c". libcurl takes any scheme character
+// first ("00.1p:/x" has "00.1p", "-s:/x" has "-s").
 std::string NetworkScheme(std::string_view address)
 {
-    if (address.empty() || !IsAsciiLetter(address[0])) return {};
+    if (address.empty() || !IsSchemeCharacter(address[0])) return {};
     std::size_t end = 1;
     while (end < address.size() && IsSchemeCharacter(address[end])) ++end;
     if (address.substr(end, 2) != ":/") return {};
@@ -66,6 +67,11 @@ std::string NetworkScheme(std::string_view address)
 }
 
 }  // namespace
+
+std::string FetchScheme(std::string_view address)
+{
+    return NetworkScheme(address);
+}
 
 std::string AddressScheme(std::string_view address)
 {

@@ -20,6 +20,11 @@ enum class AddressUse {
 // long so that a drive letter stays part of a path.
 std::string AddressScheme(std::string_view address);
 
+// The scheme a download uses, as libcurl reads the address: one only when
+// ":/" follows it ("localhost:8080/pad.xml" has none, libcurl guesses http),
+// lower-cased; empty when there is none.
+std::string FetchScheme(std::string_view address);
+
 bool IsAllowed(AddressUse use, std::string_view address);
 
 // The protocols libcurl may use for a download of this use, in the form of

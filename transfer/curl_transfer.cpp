@@ -244,6 +244,12 @@ DownloadResult CheckAddress(const std::string& address, AddressUse use)
     if (address.empty() || address.find('\0') != std::string::npos)
         return Failure(Reason::MalformedAddress, address.empty() ? "empty" : "holds a NUL");
     if (!IsAllowed(use, address)) return Failure(Reason::RefusedAddress, "scheme not allowed here");
+    // The policy holds for what libcurl is given: mapping a host name may
+    // make another scheme, host or port of it ("ｆｉｌｅ:///", "127.0.0.1：80").
+    const std::optional<std::string> sent = AddressToSend(address);
+    if (!sent) return Failure(Reason::RefusedAddress, "the host name has no IDNA form that is a host name");
+    if (!IsAllowed(use, *sent) || FetchScheme(*sent) != FetchScheme(address))
+        return Failure(Reason::RefusedAddress, "the host name, mapped, changes the scheme");
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "transfer/shown_address.h"
 
+#include "text/hidden_characters.h"
 #include "text/unicode_script.h"
 #include "transfer/address_host.h"
 
@@ -22,14 +23,16 @@ bool AnyLabelMixesScripts(std::string_view host)
 
 std::string ShownAddress(std::string_view address)
 {
+    // Hidden characters show as escapes wherever they stand: "<U+202E>moc.elgoog"
+    // would read as "google.com".
     const auto span = FindHostName(address);
-    if (!span) return std::string(address);
+    if (!span) return HiddenCharactersEscaped(address);
     const std::string_view host = address.substr(span->Begin, span->Length);
-    if (!AnyLabelMixesScripts(host)) return std::string(address);
+    if (!AnyLabelMixesScripts(host)) return HiddenCharactersEscaped(address);
     const auto idna = IdnaHostName(host);
-    if (!idna) return std::string(address);
-    return std::string(address.substr(0, span->Begin)) + *idna +
-           std::string(address.substr(span->Begin + span->Length));
+    if (!idna) return HiddenCharactersEscaped(address);
+    return HiddenCharactersEscaped(address.substr(0, span->Begin)) + *idna +
+           HiddenCharactersEscaped(address.substr(span->Begin + span->Length));
 }
 
 }  // namespace quilvern

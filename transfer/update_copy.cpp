@@ -1,6 +1,7 @@
 #include "transfer/update_copy.h"
 
 #include "files/chosen_folder.h"
+#include "text/hidden_characters.h"
 #include "files/file_descriptor.h"
 #include "files/replacing_file.h"
 
@@ -61,6 +62,9 @@ bool IsSafeUpdateFileName(const std::string& name)
     // A leading "." would make a hidden file, and the user's own dot files
     // (.bashrc, .profile, .ssh) are where a replaced file runs code.
     if (name.empty() || name.front() == '.') return false;
+    // A control, bidi or zero-width character makes the name read as
+    // another ("invoice<U+202E>gpj.exe" as "invoiceexe.jpg").
+    if (HoldsHiddenCharacters(name)) return false;
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
 }
 

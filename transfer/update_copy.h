@@ -5,7 +5,8 @@ namespace quilvern {
 
 // A name from the PAD file may only be used as a file name when it is not
 // empty, does not start with "." (no hidden file, no "." or ".."), and holds
-// no path separator and no NUL.
+// no path separator, no NUL and no hidden character (HoldsHiddenCharacters:
+// controls, bidi and zero-width characters).
 bool IsSafeUpdateFileName(const std::string& name);
 
 // Copies tempFolder + fileName to saveFolder + "/" + fileName (a folder,

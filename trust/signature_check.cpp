@@ -27,7 +27,7 @@ bool SignsBytes(const PublicKey& key, const Ed25519Signature& signature, const u
 using ContentCheck = std::function<bool(const Signature& signature, std::string& problem)>;
 
 VerifyResult Verify(const PublicKey& key, std::string_view signatureText, std::string_view fileName,
-                    const ContentCheck& contentSigned)
+                    LegacySignatures legacy, const ContentCheck& contentSigned)
 {
     if (!SodiumReady()) return VerifyResult::Failure(Reason::BadSignature, "libsodium cannot be initialised");
     const SignatureParse parse = ParseSignature(signatureText);
@@ -41,6 +41,22 @@ VerifyResult Verify(const PublicKey& key, std::string_view signatureText, std::s
         result.Why = Reason::WrongKey;
         result.Detail = "key id " + result.KeyId + ", the key's is " + KeyIdText(key.Id);
         return result;
+    }
+    if (signature.Algorithm == SignatureAlgorithm::Legacy) {
+        // minisign ends the trusted comment of a prehashed signature with
+        // "hashed"; under "Ed" it can only be a relabelled one.
+        if (signature.TrustedComment.ends_with("hashed")) {
+            result.Why = Reason::BadSignature;
+            result.Detail = "a legacy (Ed) signature whose trusted comment ends in \"hashed\": a prehashed "
+                            "signature relabelled";
+            return result;
+        }
+        if (legacy == LegacySignatures::Refused) {
+            result.Why = Reason::LegacyRefused;
+            result.Detail = "a legacy (Ed) signature, taken only with LegacySignatures=1 in the settings file beside "
+                            "the wizard; sign with minisign's default (prehashed) algorithm";
+            return result;
+        }
     }
     std::string problem;
     if (!contentSigned(signature, problem)) {
@@ -74,9 +90,9 @@ bool SignsHash(const PublicKey& key, const Signature& signature, const Blake2b51
 }  // namespace
 
 VerifyResult VerifyFile(const PublicKey& key, std::string_view signatureText, const std::string& path,
-                        std::string_view fileName)
+                        std::string_view fileName, LegacySignatures legacy)
 {
-    return Verify(key, signatureText, fileName, [&](const Signature& signature, std::string& problem) {
+    return Verify(key, signatureText, fileName, legacy, [&](const Signature& signature, std::string& problem) {
         if (signature.Algorithm == SignatureAlgorithm::Prehashed) {
             const FileHash hash = HashFile(path);
             problem = hash.Problem;
@@ -91,9 +107,9 @@ VerifyResult VerifyFile(const PublicKey& key, std::string_view signatureText, co
 }
 
 VerifyResult VerifyText(const PublicKey& key, std::string_view signatureText, std::string_view text,
-                        std::string_view fileName)
+                        std::string_view fileName, LegacySignatures legacy)
 {
-    return Verify(key, signatureText, fileName, [&](const Signature& signature, std::string&) {
+    return Verify(key, signatureText, fileName, legacy, [&](const Signature& signature, std::string&) {
         if (signature.Algorithm == SignatureAlgorithm::Prehashed) return SignsHash(key, signature, HashBytes(text));
         return SignsBytes(key, signature.FileSignature, reinterpret_cast<const unsigned char*>(text.data()),
                           text.size());
@@ -107,6 +123,18 @@ bool NamesFile(std::string_view trustedComment, std::string_view fileName)
         const std::string_view part = trustedComment.substr(0, end);
         if (part.starts_with("file:") && part.substr(5) == fileName) return true;
         if (end == std::string_view::npos) return false;
+        trustedComment.remove_prefix(end + 1);
+    }
+}
+
+std::optional<std::string_view> CommentPart(std::string_view trustedComment, std::string_view name)
+{
+    while (true) {
+        const auto end = trustedComment.find('\t');
+        const std::string_view part = trustedComment.substr(0, end);
+        if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == ':')
+            return part.substr(name.size() + 1);
+        if (end == std::string_view::npos) return std::nullopt;
         trustedComment.remove_prefix(end + 1);
     }
 }

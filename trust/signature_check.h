@@ -11,16 +11,27 @@
 
 namespace quilvern {
 
+// The legacy "Ed" algorithm signs the bytes themselves, and the global
+// signature does not cover the algorithm: a prehashed signature relabelled
+// "Ed" verifies for the 64-byte digest of the signed file. So it is taken
+// only where the author's settings allow it, and never with a trusted
+// comment that says the file was hashed.
+enum class LegacySignatures { Refused, Allowed };
+
 // fileName: when not empty, the trusted comment must hold "file:" + fileName
 // as one of its tab-separated parts, as minisign writes it.
 VerifyResult VerifyFile(const PublicKey& key, std::string_view signatureText, const std::string& path,
-                        std::string_view fileName = {});
+                        std::string_view fileName = {}, LegacySignatures legacy = LegacySignatures::Refused);
 VerifyResult VerifyText(const PublicKey& key, std::string_view signatureText, std::string_view text,
-                        std::string_view fileName = {});
+                        std::string_view fileName = {}, LegacySignatures legacy = LegacySignatures::Refused);
 
 // Whether the trusted comment names the file: one of its tab-separated
 // parts is exactly "file:" + fileName.
 bool NamesFile(std::string_view trustedComment, std::string_view fileName);
+
+// The value of the trusted comment's first tab-separated part that starts
+// with name + ":" ("timestamp", "file", "version"); nullopt when none does.
+std::optional<std::string_view> CommentPart(std::string_view trustedComment, std::string_view name);
 
 struct SignatureFileRead {
     std::optional<std::string> Text;

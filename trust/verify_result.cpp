@@ -23,6 +23,7 @@ std::string VerifyResult::Describe() const
     case Reason::BadSignature: return WithDetail("bad signature", Detail);
     case Reason::BadTrustedComment: return WithDetail("bad trusted comment", Detail);
     case Reason::WrongFile: return WithDetail("signature of another file", Detail);
+    case Reason::LegacyRefused: return WithDetail("legacy signature refused", Detail);
     }
     return "unknown";
 }
@@ -38,6 +39,7 @@ const char* ReasonName(VerifyResult::Reason reason)
     case Reason::BadSignature: return "BadSignature";
     case Reason::BadTrustedComment: return "BadTrustedComment";
     case Reason::WrongFile: return "WrongFile";
+    case Reason::LegacyRefused: return "LegacyRefused";
     }
     return "Unknown";
 }

@@ -14,6 +14,7 @@ struct VerifyResult {
         BadSignature,       // also when the file cannot be read
         BadTrustedComment,  // or the signature line was changed
         WrongFile,          // genuine, but the trusted comment names another file
+        LegacyRefused,      // the legacy "Ed" algorithm, which the settings do not allow
     };
 
     Reason Why = Reason::NoSignature;

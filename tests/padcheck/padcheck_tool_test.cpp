@@ -157,6 +157,35 @@ TEST_F(PadCheckTool, SaysWhatOpensAndUnderWhichNameTheUpdateIsSaved)
     EXPECT_TRUE(toldWhatOpens) << run.Out;
 }
 
+// A name with a control, bidi or zero-width character reads as another
+// ("invoice<U+202E>gpj.exe" as "invoiceexe.jpg"): the wizard does not
+// download it, as for a name with "/", and the check tool says so.
+TEST_F(PadCheckTool, NamesWithHiddenCharactersAreNoPlainFileNames)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"bidi override", "invoice%E2%80%AEgpj.exe"}, {"escape", "setup%1B.exe"},
+        {"zero-width space", "set%E2%80%8Bup.exe"},   {"new line", "setup%0A.exe"},
+        {"arabic letter mark", "setup%D8%9C.exe"},    {"C1 control", "setup%C2%85.exe"},
+        {"byte order mark", "%EF%BB%BFsetup.exe"},    {"isolate", "setup%E2%81%A6.exe"},
+    };
+    for (const auto& [what, name] : names) {
+        SCOPED_TRACE(what);
+        const std::string pad =
+            scratch.Write("pad.xml", std::string("<XML_DIZ_INFO><Program_Version>2.0</Program_Version>"
+                                                 "<Primary_Download_URL>https://dl.example.test/") +
+                                         name + "</Primary_Download_URL></XML_DIZ_INFO>");
+        const ToolRun run = Tool({pad, "--json"});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        const auto json = nlohmann::json::parse(run.Out);
+        bool refused = false;
+        for (const auto& warning : json["warnings"])
+            refused = refused ||
+                      (warning["kind"] == "file-name" &&
+                       warning["message"].get<std::string>().find("is not a plain file name") != std::string::npos);
+        EXPECT_TRUE(refused) << run.Out;
+    }
+}
+
 TEST_F(PadCheckTool, AddressIsFetchedLikeTheWizardsPadFile)
 {
     FileServer server;

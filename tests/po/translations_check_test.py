@@ -39,6 +39,9 @@ class Catalogues(unittest.TestCase):
              'msgstr "  --help       このテキストを表示します。このテキストを表示します。このテキストを表示します。\\n"',
              "columns wide"),
             ("quilvern.pot", 'msgid "Comparing versions"', 'msgid "Comparing the versions"', "out of date"),
+            # A plural form that divides by zero ends the wizard with SIGFPE when it shows a size.
+            ("de.po", "plural=(n != 1);", "plural=(n%0 != 1);", "division by zero"),
+            ("pl.po", "plural=(n==1 ? 0 :", "plural=(n/(n-7)==1 ? 0 :", "division by zero"),
         ]
         for name, old, new, said in faults:
             with self.subTest(name=name, said=said), tempfile.TemporaryDirectory() as scratch:

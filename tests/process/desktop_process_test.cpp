@@ -5,6 +5,7 @@
 // opens. Skipped where Xvfb, openbox or xdotool is missing.
 #include "child_process.h"
 #include "loopback_server.h"
+#include "minisign_tool.h"
 #include "scratch_folder.h"
 #include "silent_server.h"
 #include "steps/exit_code.h"
@@ -309,6 +310,50 @@ TEST_F(OnDesktop, TheWindowAnswersWhicheverThreadRunsFirst)
     StartTheCheck();
     EXPECT_EQ(ReadWholeFile(root + "/stderr.txt").find("not created in the main() thread"), std::string::npos)
         << ReadWholeFile(root + "/stderr.txt");
+}
+
+// An old release's genuine update served for a newer PAD file, where file
+// names carry no version: its trusted comment names version 1.9 where the
+// PAD file announces 2.0, so it is deleted unsaved. Named 2.0, it is saved.
+TEST_F(OnDesktop, AnUpdateSignedForAnotherVersionIsNotSaved)
+{
+    fs::create_directories(root + "/keys");
+    fs::create_directories(root + "/release");
+    const MinisignKey author(root + "/keys");
+    const std::string update = "the update's bytes";
+    const std::string file = scratch.Write("release/setup.zip", update);
+    const std::string pad = Pad("2.0", server.Url("/files/setup.zip"));
+    const std::string padFile = scratch.Write("release/pad.xml", pad);
+    author.Sign(padFile);
+    server.Put("/pad.xml", pad);
+    server.Put("/pad.xml.minisig", ReadWholeFile(padFile + ".minisig"));
+    server.Put("/files/setup.zip", update);
+    const std::string keyed = scratch.Write("keyed.ini", "[Quilvern]\nPublicKey=" + author.PublicKeyLine() + "\n");
+    for (const char* version : {"1.9", "2.0"}) {
+        SCOPED_TRACE(version);
+        MinisignKey::Options options;
+        options.TrustedComment = std::string("timestamp:1700000000\tfile:setup.zip\tversion:") + version;
+        author.Sign(file, options);
+        server.Put("/files/setup.zip.minisig", ReadWholeFile(file + ".minisig"));
+        fs::remove_all(root + "/saved");
+        fs::create_directories(root + "/saved");
+        Start({"-f:" + keyed, "-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")});
+        StartTheCheck();
+        Keys("Return");
+        if (std::string(version) == "2.0") {
+            ChooseFolder(root + "/saved");
+            EXPECT_TRUE(WaitFor([&] { return fs::exists(root + "/saved/setup.zip"); })) << "the update was not saved";
+        } else {
+            EXPECT_TRUE(WaitFor([&] {
+                return ReadWholeFile(root + "/stderr.txt").find("names version:1.9") != std::string::npos;
+            })) << ReadWholeFile(root + "/stderr.txt");
+            std::this_thread::sleep_for(500ms);
+            EXPECT_TRUE(XDoTool("search --onlyvisible --name '^Select a folder to save'").empty())
+                << "the folder dialog opened for the old release";
+            EXPECT_TRUE(fs::is_empty(root + "/saved"));
+        }
+        wizard.reset();
+    }
 }
 
 // Against a server that takes the connection and never answers, the window

@@ -195,11 +195,13 @@ TEST_F(GatherSettingsTest, OptionsAndSettingsFilesInPrecedence)
 }
 
 // The key comes only from what the author ships: a settings file, or the
-// build for the self-check; no option sets or keeps it from a file.
+// build for the self-check; no option sets it, and a file named with "-f:"
+// neither clears nor replaces one: it may only add a key where none is.
 TEST_F(GatherSettingsTest, ThePublicKeyComesFromSettingsFilesOrTheBuild)
 {
     const std::string keyed = "[Quilvern]\nAppName=Beside\nVersion=1.0\nPadFile=http://127.0.0.1/beside.xml\n"
                               "PublicKey=beside key\n";
+    base.Write("work/other-key.ini", "[Quilvern]\nPublicKey=named key\n");
     struct Row {
         const char* what;
         std::string beside;  // "" none
@@ -213,7 +215,16 @@ TEST_F(GatherSettingsTest, ThePublicKeyComesFromSettingsFilesOrTheBuild)
         {"the file beside the wizard", keyed, {}, "beside key", "settings file @wizard@/quilvern.ini"},
         {"options leave the file's key", keyed, {"-p:http://127.0.0.1/other.xml", "-a:Other", "-s"}, "beside key",
          "settings file @wizard@/quilvern.ini"},
-        {"a named file without a key empties it", keyed, {"-f:local.ini"}, "", "settings file @work@/local.ini"},
+        {"a named file without a key leaves it", keyed, {"-f:local.ini"}, "beside key",
+         "settings file @wizard@/quilvern.ini"},
+        {"a named file that is no file leaves it", keyed, {"-f:/dev/null"}, "beside key",
+         "settings file @wizard@/quilvern.ini"},
+        {"a named file with another key leaves it", keyed, {"-f:other-key.ini"}, "beside key",
+         "settings file @wizard@/quilvern.ini"},
+        {"a named file sets one where none is", "", {"-a:A", "-f:other-key.ini"}, "named key",
+         "settings file @work@/other-key.ini"},
+        {"a later named file leaves it then", "", {"-a:A", "-f:other-key.ini", "-f:local.ini"}, "named key",
+         "settings file @work@/other-key.ini"},
         {"options alone never have one", "", {"-a:A", "-v:1", "-p:http://127.0.0.1/pad.xml"}, "", "not set"},
     };
     // clang-format on
@@ -227,6 +238,41 @@ TEST_F(GatherSettingsTest, ThePublicKeyComesFromSettingsFilesOrTheBuild)
         GatherSettings(sources, settings, &origins);
         EXPECT_EQ(settings.PublicKey, row.key);
         EXPECT_EQ(origins.PublicKey, Expand(row.origin));
+    }
+}
+
+// LegacySignatures loosens the check: only the file beside the wizard sets
+// it. MaxSignatureAge, like the key, a named file may add where none is.
+TEST_F(GatherSettingsTest, TheSignatureRulesComeFromBesideTheWizard)
+{
+    const std::string beside = "[Quilvern]\nAppName=Beside\nVersion=1.0\nPadFile=http://127.0.0.1/beside.xml\n"
+                               "PublicKey=beside key\nLegacySignatures=1\nMaxSignatureAge=30\n";
+    const std::string plain = "[Quilvern]\nAppName=Beside\nVersion=1.0\nPadFile=http://127.0.0.1/beside.xml\n";
+    base.Write("work/loose.ini", "[Quilvern]\nLegacySignatures=1\nMaxSignatureAge=9999\n");
+    base.Write("work/clearing.ini", "[Quilvern]\nLegacySignatures=0\nMaxSignatureAge=0\n");
+    struct Row {
+        const char* what;
+        std::string beside;
+        std::vector<std::string> parameters;
+        bool legacy;
+        long maxAge;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"beside the wizard", beside, {}, true, 30},
+        {"a named file neither clears", beside, {"-f:clearing.ini"}, true, 30},
+        {"nor replaces", beside, {"-f:loose.ini"}, true, 30},
+        {"a named file never allows legacy signatures", plain, {"-f:loose.ini"}, false, 9999},
+        {"an age that is no number of days is none", plain + "MaxSignatureAge=-5\n", {}, false, 0},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        settings = Settings{};
+        base.Write("wizard/quilvern.ini", row.beside);
+        GatherSettings({wizard + "/quilvern", row.parameters, SelfPad, "self key"}, settings);
+        EXPECT_EQ(settings.LegacySignatures, row.legacy);
+        EXPECT_EQ(settings.MaxSignatureAgeDays, row.maxAge);
     }
 }
 

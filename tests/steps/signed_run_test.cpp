@@ -221,6 +221,10 @@ TEST_F(SignedRun, AnUpdateWhoseSignatureFailsIsNotSaved)
          [&] { server.Put("/files/sample-2.0.zip.minisig", Signature("sample-1.0.zip", update, *author)); }},
         {"a trusted comment without the file name",
          [&] { server.Put("/files/sample-2.0.zip.minisig", Signature("sample-2.0.zip", update, *author, "release 2.0")); }},
+        // An old release's genuine file served for a newer PAD file, where file names carry no version.
+        {"the signature names another version",
+         [&] { server.Put("/files/sample-2.0.zip.minisig",
+                          Signature("sample-2.0.zip", update, *author, "file:sample-2.0.zip\tversion:1.9")); }},
     };
     // clang-format on
     for (const auto& row : rows) {
@@ -240,6 +244,21 @@ TEST_F(SignedRun, AnUpdateWhoseSignatureFailsIsNotSaved)
         EXPECT_TRUE(fs::is_empty(root + "/saved"));
         EXPECT_TRUE(RunFolderFiles().empty());
     }
+}
+
+// The update's trusted comment may name the version it is; it is saved
+// when that is the PAD file's Program_Version.
+TEST_F(SignedRun, AnUpdateSignedForThePadsVersionIsSaved)
+{
+    ServeSigned();
+    server.Put("/files/sample-2.0.zip.minisig",
+               Signature("sample-2.0.zip", update, *author, "timestamp:1700000000\tfile:sample-2.0.zip\tversion:2.0"));
+    Start();
+    Next();
+    ASSERT_EQ(Record().NextStep, Step::DownloadUpdate);
+    page.FolderAnswers = {root + "/saved"};
+    Next();
+    EXPECT_EQ(ReadWholeFile(root + "/saved/sample-2.0.zip"), update);
 }
 
 // Without a key nothing changes: no signature is asked for, and an unsigned

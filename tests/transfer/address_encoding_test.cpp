@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 using namespace quilvern;
 
 namespace {
@@ -45,6 +48,38 @@ TEST(EncodeAddress, HostNamesInOtherScriptsInTheirIdnaForm)
         {"/srv/b\u00fccher.xml", "/srv/b%C3%BCcher.xml"},
     };
     for (const auto& [address, encoded] : cases) EXPECT_EQ(EncodeAddress(address), encoded) << address;
+}
+
+// Mapped, full-width and other compatibility characters in a host name
+// become ASCII: a delimiter, a control or a space made so is refused, never
+// sent (libidn2's STD3 rules drop such characters silently, which would be
+// another host: "127.0.0.1：80" as "127.0.0.180"). An ASCII host name with
+// an escape, a control or a space is refused too: libcurl decodes escapes
+// in a host name and maps what they give.
+TEST(AddressToSend, HostNamesThatMapToDelimitersAreRefused)
+{
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"http://127.0.0.1\uFF1A18555/robots.txt", std::nullopt},  // ：
+        {"127.0.0.1\uFF1A18555/robots.txt", std::nullopt},         // no scheme
+        {"http://host\uFF0Fetc/passwd", std::nullopt},             // ／
+        {"http://host\uFF1F.example/", std::nullopt},              // ？
+        {"http://host\uFF03.example/", std::nullopt},              // ＃
+        {"http://user\uFF20127.0.0.1/", std::nullopt},             // ＠
+        {"http://b\u00fc`cher.example/", std::nullopt},            // a backtick
+        {"http://b\u00fc\x01"
+         "cher.example/",
+         std::nullopt},                                  // a control
+        {"http://b\u00fc cher.example/", std::nullopt},  // a space
+        {"http://127.0.0.1%3A80/", std::nullopt},        // an escape in an ASCII host
+        {"http://host\x01.example/", std::nullopt},
+        {"\uFF46\uFF49\uFF4C\uFF45:///etc/passwd", "file:///etc/passwd"},  // sent so: CheckAddress compares schemes
+        {"http://\uFF42\uFF55\uFF43\uFF48\uFF45\uFF52.example/", "http://bucher.example/"},
+        {"http://b\u00fccher.example/x y", "http://xn--bcher-kva.example/x%20y"},
+        {"http:/b\u00fccher.example/", "http:/xn--bcher-kva.example/"},   // libcurl reads one slash as two
+        {"http://host.example/\uFF1A", "http://host.example/%EF%BC%9A"},  // not in the host: escaped
+        {"file:/b\u00fccher/", "file:/b%C3%BCcher/"},                     // a path, no host
+    };
+    for (const auto& [address, sent] : cases) EXPECT_EQ(AddressToSend(address), sent) << address;
 }
 
 }  // namespace

@@ -34,4 +34,24 @@ TEST(ShownAddress, LookAlikeHostNamesShowInTheirIdnaForm)
     for (const auto& [address, shown] : cases) EXPECT_EQ(ShownAddress(address), shown) << address;
 }
 
+// A bidi override in a host name reversed what follows: "<U+202E>moc.elgoog"
+// read as "google.com". Such characters, and controls and zero-width ones,
+// show as the escapes of their bytes wherever they stand.
+TEST(ShownAddress, HiddenCharactersShowAsEscapes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://\u202Emoc.elgoog", "http://%E2%80%AEmoc.elgoog"},
+        {"http://www.example.com/\u202Efdp.exe", "http://www.example.com/%E2%80%AEfdp.exe"},
+        {"http://exa\u200Bmple.com/", "http://exa%E2%80%8Bmple.com/"},
+        {"http://example.com/\u2066x\u2069\u061C\u200E\u200F\u2060\uFEFF",
+         "http://example.com/%E2%81%A6x%E2%81%A9%D8%9C%E2%80%8E%E2%80%8F%E2%81%A0%EF%BB%BF"},
+        {"http://example.com/a\x1b[31mb\nc\x7f", "http://example.com/a%1B[31mb%0Ac%7F"},
+        {"http://example.com/\u0085", "http://example.com/%C2%85"},                             // C1, as UTF-8
+        {"http://\u0440\u0430ypal.example/\u202E", "http://xn--ypal-43d9g.example/%E2%80%AE"},  // with a look-alike
+        {"http://example.com/\x85", "http://example.com/\x85"},  // one byte: a Windows-1252 letter
+        {"http://\u05E9\u05DC\u05D5\u05DD.example/", "http://\u05E9\u05DC\u05D5\u05DD.example/"},  // Hebrew itself
+    };
+    for (const auto& [address, shown] : cases) EXPECT_EQ(ShownAddress(address), shown) << address;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "scratch_folder.h"
 #include "trust/signature_check.h"
 #include "trust/signature_file.h"
+#include "trust/signed_content.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -137,8 +138,9 @@ TEST_F(SignedFiles, MinisignSignaturesOfBothAlgorithmsVerify)
         // The key read from the .pub file is the one of the settings line.
         const auto fromFile = ParsePublicKeyFile(pub);
         ASSERT_TRUE(fromFile);
-        for (const VerifyResult& result : {VerifyFile(*fromFile, signature, path, "app-2.0.zip"),
-                                           VerifyText(AuthorKey(), signature, row.bytes, "app-2.0.zip")}) {
+        const LegacySignatures legacy = row.legacy ? LegacySignatures::Allowed : LegacySignatures::Refused;
+        for (const VerifyResult& result : {VerifyFile(*fromFile, signature, path, "app-2.0.zip", legacy),
+                                           VerifyText(AuthorKey(), signature, row.bytes, "app-2.0.zip", legacy)}) {
             EXPECT_EQ(result.Why, Reason::Verified) << result.Describe();
             EXPECT_EQ(result.KeyId, keyId);
             EXPECT_NE(result.TrustedComment.find("\tfile:app-2.0.zip"), std::string::npos) << result.TrustedComment;
@@ -146,7 +148,40 @@ TEST_F(SignedFiles, MinisignSignaturesOfBothAlgorithmsVerify)
                       "verified with key id " + keyId + ", trusted comment \"" + result.TrustedComment + "\"");
         }
         // One byte more is another file.
-        EXPECT_EQ(VerifyText(AuthorKey(), signature, row.bytes + "x").Why, Reason::BadSignature);
+        EXPECT_EQ(VerifyText(AuthorKey(), signature, row.bytes + "x", {}, legacy).Why, Reason::BadSignature);
+        // Without the author's leave a legacy signature is refused, and says why.
+        const VerifyResult unallowed = VerifyText(AuthorKey(), signature, row.bytes);
+        EXPECT_EQ(unallowed.Why, row.legacy ? Reason::LegacyRefused : Reason::Verified) << unallowed.Describe();
+        if (row.legacy) {
+            EXPECT_NE(unallowed.Describe().find("LegacySignatures=1"), std::string::npos);
+        }
+    }
+}
+
+// The global signature does not cover the algorithm: a prehashed signature
+// relabelled "Ed" holds for the 64-byte digest of the file it signed, and
+// minisign itself takes it. Its trusted comment still ends in "hashed",
+// which is refused even where legacy signatures are allowed.
+TEST_F(SignedFiles, APrehashedSignatureRelabelledLegacyNeverVerifies)
+{
+    const std::string bytes = "the real update\n" + std::string(3000, 'u');
+    const std::string path = SignedFile("app-2.0.zip", bytes, false);
+    std::vector<std::string> lines = Lines(ReadWholeFile(path + ".minisig"));
+    std::string line = Unbase64(lines[1]);
+    line[1] = 'd';
+    lines[1] = Base64(line);
+    const std::string relabelled = Joined(lines);
+    const Blake2b512 digest = HashBytes(bytes);
+    const std::string digestBytes(digest.begin(), digest.end());
+    const std::string digestFile = folder->Write("digest.zip", digestBytes);
+    const std::string signatureFile = folder->Write("digest.zip.minisig", relabelled);
+    ASSERT_TRUE(author->MinisignAccepts(digestFile, signatureFile)) << "minisign no longer takes the relabelled one";
+    for (const LegacySignatures legacy : {LegacySignatures::Refused, LegacySignatures::Allowed}) {
+        for (const VerifyResult& result : {VerifyFile(AuthorKey(), relabelled, digestFile, "app-2.0.zip", legacy),
+                                           VerifyText(AuthorKey(), relabelled, digestBytes, "app-2.0.zip", legacy)}) {
+            EXPECT_EQ(result.Why, Reason::BadSignature) << result.Describe();
+            EXPECT_NE(result.Describe().find("relabelled"), std::string::npos) << result.Describe();
+        }
     }
 }
 
@@ -217,7 +252,7 @@ TEST_F(SignedFiles, BadSignaturesFailForTheirReason)
             const std::string text = row.change(lines, checked, fileName);
             const std::string file = folder->Write("checked.zip", checked);
             const std::string signatureFile = folder->Write("checked.zip.minisig", text);
-            const VerifyResult result = VerifyFile(AuthorKey(), text, file, fileName);
+            const VerifyResult result = VerifyFile(AuthorKey(), text, file, fileName, LegacySignatures::Allowed);
             EXPECT_EQ(result.Why, row.why) << result.Describe();
             EXPECT_EQ(static_cast<bool>(result), row.why == Reason::Verified);
             EXPECT_EQ(author->MinisignAccepts(file, signatureFile), row.minisignAccepts);
@@ -283,10 +318,11 @@ TEST_F(SignedFiles, AnUnreadableSignedFileIsABadSignature)
         const std::string path = SignedFile("gone.zip", "bytes", legacy);
         const std::string signature = ReadWholeFile(path + ".minisig");
         std::filesystem::remove(path);
-        const VerifyResult result = VerifyFile(AuthorKey(), signature, path);
+        const VerifyResult result = VerifyFile(AuthorKey(), signature, path, {}, LegacySignatures::Allowed);
         EXPECT_EQ(result.Why, Reason::BadSignature);
         EXPECT_NE(result.Detail.find("cannot open"), std::string::npos) << result.Detail;
-        EXPECT_EQ(VerifyFile(AuthorKey(), signature, folder->Path()).Why, Reason::BadSignature);  // a folder
+        EXPECT_EQ(VerifyFile(AuthorKey(), signature, folder->Path(), {}, LegacySignatures::Allowed).Why,
+                  Reason::BadSignature);  // a folder
     }
 }
 
