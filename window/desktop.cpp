@@ -3,6 +3,7 @@
 #include "files/download_folder.h"
 #include "files/process_environment.h"
 #include "text/display_text.h"
+#include "text/translation.h"
 #include "transfer/address_policy.h"
 
 #include <QDesktopServices>
@@ -108,6 +109,9 @@ std::string RealChooseFolder(QWidget* owner, const std::string& prompt, const st
     dialog.setOptions(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Translators: the folder chooser's button that takes the folder shown
+    // to save the update in; "&" marks its mnemonic.
+    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(Translate("&Save here")));
     if (const int columns = WidenColumnsToTheirHeadings(dialog); columns > 0) {
         // The side bar and the frames take about a third besides.
         const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();

@@ -141,30 +141,11 @@ void MirrorChildren(QWidget* parent)
     }
 }
 
-// The letter of each button's mnemonic (Alt with it presses the button), as
-// the desktop's wizards have them; the caption itself is kept.
-QChar MnemonicOf(Button button)
+// Captions carry their mnemonics ("&Next >", "次へ(&N) >"): the translator
+// chooses the letter of each language, as the desktop's wizards have them.
+QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* caption)
 {
-    switch (button) {
-    case Button::Next: return QLatin1Char('n');
-    case Button::Cancel: return QLatin1Char('c');
-    case Button::WebSite: return QLatin1Char('w');
-    }
-    return {};
-}
-
-QString WithMnemonic(const QString& caption, QChar letter)
-{
-    QString shown = caption;
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    const qsizetype at = shown.indexOf(letter, 0, Qt::CaseInsensitive);
-    if (at >= 0) shown.insert(at, QLatin1Char('&'));
-    return shown;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* caption, Button role)
-{
-    auto* button = new QPushButton(WithMnemonic(QString::fromUtf8(caption), MnemonicOf(role)), parent);
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     return button;
@@ -383,11 +364,16 @@ void WizardWindow::BuildButtonBar()
     MakeBevel(this, {0, 320, 496, 2}, QFrame::HLine);
     buttonBar_ = MakePanel(this, {0, 322, 496, 38});
     // Translators: the buttons are 75 pixels wide; the desktop's usual
-    // words for Next and Cancel.
-    nextButton_ = MakeButton(buttonBar_, {328, 10, 75, 21}, Translate("Next >"), Button::Next);
-    cancelButton_ = MakeButton(buttonBar_, {412, 10, 75, 21}, Translate("Cancel"), Button::Cancel);
+    // words for Next and Cancel. "&" marks the mnemonic (Alt with that
+    // letter presses the button): one in each caption, a letter of your
+    // caption, as "次へ(&N) >" where the words have none; Next and Cancel
+    // stand together, as do Finish and Web site, and Finish and Cancel: the
+    // two of each pair take different letters. The arrow points to where
+    // the text is read forward, or is left out.
+    nextButton_ = MakeButton(buttonBar_, {328, 10, 75, 21}, Translate("&Next >"));
+    cancelButton_ = MakeButton(buttonBar_, {412, 10, 75, 21}, Translate("&Cancel"));
     // Translators: the button that opens the program's web site.
-    webSiteButton_ = MakeButton(buttonBar_, {412, 10, 75, 21}, Translate("Web site"), Button::WebSite);
+    webSiteButton_ = MakeButton(buttonBar_, {412, 10, 75, 21}, Translate("&Web site"));
     webSiteButton_->hide();
 }
 
@@ -626,7 +612,7 @@ void WizardWindow::ShowDate(TextLine line, const CalendarDate& date)
 
 void WizardWindow::SetButtonCaption(Button button, const std::string& caption)
 {
-    ButtonFor(button)->setText(WithMnemonic(QString::fromStdString(caption), MnemonicOf(button)));
+    ButtonFor(button)->setText(QString::fromStdString(caption));
 }
 
 void WizardWindow::ShowButton(Button button, bool shown)

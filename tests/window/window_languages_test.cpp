@@ -201,10 +201,10 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
           std::tuple{"value", TextLine::PadVersion, std::string(Translate("unknown"))}})
         ExpectShown(place, line, text, 250);
     // The buttons' captions.
-    ExpectButton("button", form->ButtonFor(Button::Next), Translate("Next >"));
+    ExpectButton("button", form->ButtonFor(Button::Next), Translate("&Next >"));
     ExpectButton("button", form->ButtonFor(Button::Next), Translate(messages::FinishCaption));
-    ExpectButton("button", form->ButtonFor(Button::Cancel), Translate("Cancel"));
-    ExpectButton("button", form->ButtonFor(Button::WebSite), Translate("Web site"));
+    ExpectButton("button", form->ButtonFor(Button::Cancel), Translate("&Cancel"));
+    ExpectButton("button", form->ButtonFor(Button::WebSite), Translate("&Web site"));
 
     // The thank-you page with a support address.
     RunToThankYou(SampleName, "support@sample-notes.example");
@@ -229,6 +229,32 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
         EXPECT_GE(box.left(), 0) << "the saved path runs past the edge";
         EXPECT_LE(box.right(), form->Links(LinkText::Page)->width()) << "the saved path runs past the edge";
     }
+}
+
+// In every language Alt with the letter the translator marked is the
+// button's key (pressed on a real X server: tools/desktop_window_check.sh),
+// and the buttons side by side have different keys.
+TEST_P(WindowLanguageTest, TheButtonsMnemonicsAreTheTranslators)
+{
+    WindowLanguage language(GetParam());
+    ServePad({});
+    StartAs(SampleName);
+    QPushButton* next = form->ButtonFor(Button::Next);
+    QPushButton* cancel = form->ButtonFor(Button::Cancel);
+    QPushButton* webSite = form->ButtonFor(Button::WebSite);
+    auto marked = [](const char* caption) {
+        const QString text = QString::fromUtf8(caption);
+        return QKeySequence(
+            QKeyCombination(Qt::AltModifier, Qt::Key(text.at(text.indexOf(u'&') + 1).toUpper().unicode())));
+    };
+    EXPECT_EQ(next->shortcut(), marked(Translate("&Next >"))) << Caption(next);
+    EXPECT_EQ(cancel->shortcut(), marked(Translate("&Cancel"))) << Caption(cancel);
+    EXPECT_EQ(webSite->shortcut(), marked(Translate("&Web site"))) << Caption(webSite);
+    EXPECT_NE(next->shortcut(), cancel->shortcut());
+    form->SetButtonCaption(Button::Next, Translate(messages::FinishCaption));
+    EXPECT_EQ(next->shortcut(), marked(Translate(messages::FinishCaption))) << Caption(next);
+    EXPECT_NE(next->shortcut(), webSite->shortcut());
+    EXPECT_NE(next->shortcut(), cancel->shortcut());
 }
 
 // The mirrored place of a control placed at `logical` in a left-to-right window.
