@@ -351,7 +351,13 @@ void WizardWindow::BuildMessageLines()
     messageLine_->setWordWrap(true);
     messageLine_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     hintLine_ = MakeLabel(mainArea_, 8, 231, Translate("To continue, click Next."));
+    // The wizard's own hint is never cut for want of room: a second line,
+    // moved up where taller lines would reach below the panel. Only a long
+    // name inside may make it end in "…".
     hintLine_->MaxWidth = messageLine_->width();
+    hintLine_->MaxLines = 2;
+    hintLine_->BottomLimit = MainAreaPlace.height();
+    hintLine_->FitText();
     downloadProgress_ = new QProgressBar(mainArea_);
     downloadProgress_->setGeometry(8, 231, 321, 16);
     downloadProgress_->setRange(0, 100);

@@ -11,6 +11,9 @@
 #include "window/window_language.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStyle>
@@ -69,7 +72,30 @@ struct Fit {
     char dimension;  // 'w' for a width, 'h' for a height
     int used;
     int available;
+    std::string fonts;  // the fonts the text was drawn in, on this machine
 };
+
+// The text laid out in `font` on one line, as the window draws it: the
+// fonts fontconfig resolves for each of its scripts (the window's font,
+// the fallback this machine has for CJK or Arabic), and how wide it is.
+struct Resolved {
+    double width = 0;
+    std::string fonts;
+};
+Resolved Resolve(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    Resolved resolved{line.naturalTextWidth(), {}};
+    QStringList families;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        if (!families.contains(run.rawFont().familyName())) families.push_back(run.rawFont().familyName());
+    resolved.fonts = families.join(QStringLiteral(", ")).toStdString();
+    return resolved;
+}
 
 std::vector<Fit>& FitTable()
 {
@@ -92,8 +118,9 @@ protected:
             for (const Fit& fit : FitTable())
                 if (fit.language == language && (!worst || fit.used * worst->available > worst->used * fit.available))
                     worst = &fit;
-            std::printf("fit %-6s worst: %-14s %c %4d / %4d  %s\n", language.c_str(), worst->place.c_str(),
-                        worst->dimension, worst->used, worst->available, worst->text.substr(0, 60).c_str());
+            std::printf("fit %-6s worst: %-14s %c %4d / %4d  %s  [%s]\n", language.c_str(), worst->place.c_str(),
+                        worst->dimension, worst->used, worst->available, worst->text.substr(0, 60).c_str(),
+                        worst->fonts.c_str());
         }
         if (const char* path = std::getenv("QUILVERN_FIT_TABLE")) {
             std::ofstream out(path, std::ios::app);
@@ -101,15 +128,16 @@ protected:
                 std::string text = fit.text;  // one row a text
                 std::replace(text.begin(), text.end(), '\n', ' ');
                 out << fit.language << '\t' << fit.place << '\t' << fit.dimension << '\t' << fit.used << '\t'
-                    << fit.available << '\t' << text << '\n';
+                    << fit.available << '\t' << text << '\t' << fit.fonts << '\n';
             }
         }
         FitTable().clear();
     }
 
-    void Expect(const std::string& place, const std::string& text, char dimension, int used, int available)
+    void Expect(const std::string& place, const std::string& text, char dimension, int used, int available,
+                const std::string& fonts = {})
     {
-        FitTable().push_back({GetParam(), place, text, dimension, used, available});
+        FitTable().push_back({GetParam(), place, text, dimension, used, available, fonts});
         EXPECT_LE(used, available) << GetParam() << ": " << place << " \"" << text << "\" needs " << used << " of "
                                    << available << (dimension == 'w' ? " pixels of width" : " pixels of height");
     }
@@ -117,8 +145,31 @@ protected:
     // A caption that grows with its text, on one line.
     void ExpectLine(const std::string& place, const QLabel* label, int available)
     {
-        const double width = QFontMetricsF(label->font()).horizontalAdvance(label->text());
-        Expect(place, Text(label), 'w', static_cast<int>(std::ceil(width)), available);
+        const Resolved resolved = Resolve(label->text(), label->font());
+        Expect(place, Text(label), 'w', static_cast<int>(std::ceil(resolved.width)), available, resolved.fonts);
+    }
+
+    // A hint: the wizard's own words, on one or two lines in the main area,
+    // never cut; each line as wide as it is drawn, in the fonts resolved.
+    void ExpectHint(const std::string& text)
+    {
+        form->ShowText(TextLine::Hint, text);
+        const CaptionLabel* label = form->CaptionLine(TextLine::Hint);
+        EXPECT_FALSE(label->IsCut()) << GetParam() << ": the hint \"" << text << "\" is cut";
+        const QStringList lines = label->ShownLines();
+        EXPECT_LE(lines.size(), 2) << text;
+        EXPECT_LE(label->width(), label->MaxWidth) << text;
+        QString joined = lines.join(QString());
+        joined.remove(QLatin1Char(' '));
+        EXPECT_EQ(joined, QString::fromStdString(text).remove(QLatin1Char(' '))) << "lost from the hint";
+        for (const QString& line : lines) {
+            const Resolved resolved = Resolve(line, label->font());
+            Expect("hint", text, 'w', static_cast<int>(std::ceil(resolved.width)),
+                   label->MaxWidth - label->contentsMargins().left() - label->contentsMargins().right(),
+                   resolved.fonts);
+        }
+        Expect("hint", text, 'h', label->geometry().bottom() + 1, form->MainArea()->height());
+        EXPECT_GE(label->y(), form->ValueLine(TextLine::Message)->geometry().bottom()) << "over the message: " << text;
     }
 
     // A text shown in a caption line of the window.
@@ -180,13 +231,13 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
                                   form->RowCaption(TextLine::FileSize), form->RowCaption(LinkText::WebSite),
                                   form->RowCaption(TextLine::ChangeNotes)})
         ExpectLine("caption", caption, 80 - 8 - 2);
-    // Hints stand on one line in the main area.
-    constexpr int HintRoom = 341 - 8;
-    ExpectLine("hint", form->CaptionLine(TextLine::Hint), HintRoom);
+    // Hints wrap in the main area, below the message line.
+    ExpectHint(Text(form->CaptionLine(TextLine::Hint)));
     for (const char* hint :
          {messages::CloseWithCancel, messages::CloseWithFinish, messages::DownloadWithNext, messages::TryAgainOrCancel})
-        ExpectShown("hint", TextLine::Hint, Translate(hint), HintRoom);
-    ExpectShown("hint", TextLine::Hint, FinishHint(SampleName, true), HintRoom);
+        ExpectHint(Translate(hint));
+    ExpectHint(FinishHint(SampleName, true));
+    ExpectHint(FinishHint(SampleName, false));
     // Messages fill at most the message line's three rows.
     ExpectMessage("message", messages::Translated(messages::NotConnectedLines));
     ExpectMessage("message", messages::Translated(messages::DownloadFailedLines));
