@@ -12,6 +12,7 @@
 #include "window/dialog_position.h"
 #include "window/label_bound.h"
 #include "window/link_label.h"
+#include "window/progress_bar.h"
 #include "window/readable_colour.h"
 #include "window/row_metrics.h"
 #include "window/value_label.h"
@@ -358,7 +359,7 @@ void WizardWindow::BuildMessageLines()
     hintLine_->MaxLines = 2;
     hintLine_->BottomLimit = MainAreaPlace.height();
     hintLine_->FitText();
-    downloadProgress_ = new QProgressBar(mainArea_);
+    downloadProgress_ = new quilvern::ProgressBar(mainArea_);
     downloadProgress_->setGeometry(8, 231, 321, 16);
     downloadProgress_->setRange(0, 100);
     downloadProgress_->setAccessibleName(stepEntries_[StepEntry::DownloadUpdate]->text());
