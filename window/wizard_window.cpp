@@ -347,6 +347,7 @@ void WizardWindow::BuildMessageLines()
     // Whole lines only, aligned to the bottom; a message too long for its
     // three ends in "…" with the whole of it as tooltip.
     messageLine_ = new ValueLabel(mainArea_);
+    messageLine_->OwnWords = true;
     messageLine_->SetRow({8, 176, 321, 41});
     SetBold(messageLine_);
     messageLine_->setWordWrap(true);

@@ -363,6 +363,58 @@ TEST_F(DesktopTest, InArabicTheWindowIsMirrored)
     EXPECT_EQ(opened, std::vector<std::string>{build::PadInfoUrl});
 }
 
+// A value runs each paragraph in one direction, that of its first letter
+// with one, or the window's where it has none; its "…" ends the paragraph
+// in that direction. The wizard's own message takes the window's direction
+// whatever name it holds (the full stop of "Sample Notes محدَّث." on the
+// left in Arabic).
+TEST_F(DesktopTest, ValuesRunEachParagraphInOneDirectionAndMessagesInTheWindows)
+{
+    const std::string arabic = "\xD8\xA5\xD8\xB5\xD9\x84\xD8\xA7\xD8\xAD "
+                               "\xD8\xA7\xD9\x84\xD8\xB7\xD8\xA8\xD8\xA7\xD8\xB9\xD8\xA9";  // إصلاح الطباعة
+    const std::string chinese = "\xE6\x9B\xB4\xE5\xBF\xAB\xE7\x9A\x84\xE6\x90\x9C\xE7\xB4\xA2";  // 更快的搜索
+    const std::string russian =
+        "\xD0\x98\xD1\x81\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB0";  // Исправлена
+    std::string mixed = "Faster search.";
+    for (int i = 0; i < 12; ++i) mixed += " " + arabic + " " + chinese + " " + russian;
+    std::string arabicFirst = arabic;
+    for (int i = 0; i < 12; ++i) arabicFirst += " Fixed printing " + chinese;
+    struct Case {
+        const char* language;
+        std::string value;
+        std::vector<bool> rightToLeft;  // the first lines'
+    };
+    const Case cases[] = {
+        {"en", mixed, {false, false}},
+        {"en", arabicFirst, {true, true}},
+        {"en", "Fixed printing.\n" + arabic, {false, true}},
+        {"en", "2.1.0", {false}},
+        {"ar", "2.1.0", {true}},
+        {"ar", "Fixed printing.\n" + arabic, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + ": " + c.value.substr(0, 40));
+        WindowLanguage language(c.language);
+        ServePad({});
+        StartAs(SampleName);
+        form->Core().ShowTextLine(TextLine::ChangeNotes, c.value);
+        ValueLabel* notes = form->ValueLine(TextLine::ChangeNotes);
+        std::vector<bool> shown = notes->ShownDirections();
+        ASSERT_GE(shown.size(), c.rightToLeft.size());
+        shown.resize(c.rightToLeft.size());
+        EXPECT_EQ(shown, c.rightToLeft);
+        if (notes->IsCut()) {
+            EXPECT_TRUE(notes->ShownLines().back().endsWith(QChar(0x2026)));
+        }
+        // The message names the program in another script than the window's.
+        form->Core().ShowTextLine(TextLine::Message, messages::UpToDateMessage(SampleName));
+        EXPECT_EQ(form->ValueLine(TextLine::Message)->ShownDirections(),
+                  std::vector<bool>(form->ValueLine(TextLine::Message)->ShownLines().size(),
+                                    std::string(c.language) == "ar"));
+        form.reset();
+    }
+}
+
 TEST_F(DesktopTest, InArabicTheProgressBarFillsFromTheRight)
 {
     auto barAt = [this](int position) {
