@@ -142,7 +142,6 @@ BUTTONS_TOGETHER = [
     ("&Next >", "&Cancel"),
     ("Fi&nish", "&Web site"),
     ("Fi&nish", "&Cancel"),
-    ("&Save here",),  # the folder chooser's, beside Qt's own
 ]
 
 

@@ -110,8 +110,9 @@ std::string RealChooseFolder(QWidget* owner, const std::string& prompt, const st
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Translators: the folder chooser's button that takes the folder shown
-    // to save the update in; "&" marks its mnemonic.
-    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(Translate("&Save here")));
+    // to save the update in. No mnemonic: the desktop's own chooser shows
+    // the text as it is (Enter presses the button).
+    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(Translate("Save here")));
     if (const int columns = WidenColumnsToTheirHeadings(dialog); columns > 0) {
         // The side bar and the frames take about a third besides.
         const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();

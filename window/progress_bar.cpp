@@ -87,7 +87,7 @@ void ProgressBar::paintEvent(QPaintEvent*)
         if (x <= text.right() && x >= 0 && x < beneath.width()) {
             column.clear();
             for (int y = std::max(0, text.top()); y <= std::min(text.bottom(), beneath.height() - 1); ++y)
-                column.push_back(QColor(beneath.pixel(x, y)));
+                column.emplace_back(beneath.pixel(x, y));
             if (!column.empty()) colour = TextColourOver(column, choices);
         }
         if (colour != runColour || x > text.right()) {

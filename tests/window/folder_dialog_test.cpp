@@ -112,7 +112,7 @@ TEST_F(FolderDialogTest, PromptStandsAboveTheViewAndTheSizeIgnoresTheName)
         EXPECT_EQ(title, prompt);
         EXPECT_EQ(lookIn, "Look in:");
         // What the button does here, not "Open" or "Choose".
-        EXPECT_EQ(accept, "&Save here");
+        EXPECT_EQ(accept, "Save here");
         // As wide as its columns need, whatever the name.
         if (widths.empty()) {
             EXPECT_GE(size.width(), 560);
