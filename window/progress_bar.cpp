@@ -65,36 +65,58 @@ void ProgressBar::paintEvent(QPaintEvent*)
         DrawBar(sampling, *style(), option, this);
     }
     const QRect label = style()->subElementRect(QStyle::SE_ProgressBarLabel, &option, this);
-    const QRect text =
-        fontMetrics().boundingRect(label, Qt::AlignCenter, option.text).intersected(rect()).adjusted(0, 0, 1, 0);
+    auto drawText = [&](QPainter& on) {
+        on.setFont(font());
+        on.setLayoutDirection(layoutDirection());
+        on.drawText(label, Qt::AlignCenter, option.text);
+    };
+    // Where the glyphs' ink falls, drawn once as a mask: only the pixels
+    // beneath the ink are what the text is read against (not the fill's
+    // outline or the groove's frame a row above or below it).
+    QImage ink(size(), QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    {
+        QPainter mask(&ink);
+        mask.setPen(Qt::black);
+        drawText(mask);
+    }
     const QColor choices[2] = {palette().color(QPalette::Active, QPalette::HighlightedText),
                                palette().color(QPalette::Active, QPalette::WindowText)};
-    // Column by column: runs of columns that take the same colour are
+    // Column by column, then runs of columns that take the same colour
     // drawn together, clipped to their columns.
-    QColor runColour;
-    int runStart = text.left();
-    auto drawRun = [&](int end) {
-        if (end <= runStart) return;
-        painter.save();
-        painter.setClipRect(QRect(runStart, rect().top(), end - runStart, rect().height()));
-        painter.setPen(runColour);
-        painter.drawText(label, Qt::AlignCenter, option.text);
-        painter.restore();
+    auto beneathInk = [&](int x) {
+        std::vector<QColor> column;
+        for (int y = 0; y < ink.height(); ++y)
+            if (qAlpha(ink.pixel(x, y)) > 0) column.emplace_back(beneath.pixel(x, y));
+        return column;
     };
-    std::vector<QColor> column;
-    for (int x = text.left(); x <= text.right() + 1; ++x) {
-        QColor colour;
-        if (x <= text.right() && x >= 0 && x < beneath.width()) {
-            column.clear();
-            for (int y = std::max(0, text.top()); y <= std::min(text.bottom(), beneath.height() - 1); ++y)
-                column.emplace_back(beneath.pixel(x, y));
-            if (!column.empty()) colour = TextColourOver(column, choices);
+    std::vector<QColor> colours(static_cast<std::size_t>(ink.width()));
+    for (int x = 0; x < ink.width(); ++x)
+        if (const std::vector<QColor> column = beneathInk(x); !column.empty())
+            colours[static_cast<std::size_t>(x)] = TextColourOver(column, choices);
+    // A single column of another colour (the fill's one-pixel outline under
+    // a stroke) would break the glyph: it keeps its neighbours' colour where
+    // that still stands out from the line (3:1, as for a picture).
+    for (std::size_t x = 1; x + 1 < colours.size(); ++x) {
+        const QColor& around = colours[x - 1];
+        if (around.isValid() && colours[x] != around && colours[x + 1] == around &&
+            Weakest(around, beneathInk(static_cast<int>(x))).first >= 3)
+            colours[x] = around;
+    }
+    QColor runColour;
+    int runStart = 0;
+    for (int x = 0; x <= ink.width(); ++x) {
+        const QColor colour = x < ink.width() ? colours[static_cast<std::size_t>(x)] : QColor();
+        if (colour == runColour && x < ink.width()) continue;
+        if (x > runStart && runColour.isValid()) {
+            painter.save();
+            painter.setClipRect(QRect(runStart, 0, x - runStart, height()));
+            painter.setPen(runColour);
+            drawText(painter);
+            painter.restore();
         }
-        if (colour != runColour || x > text.right()) {
-            drawRun(x);
-            runColour = colour;
-            runStart = x;
-        }
+        runColour = colour;
+        runStart = x;
     }
 }
 
