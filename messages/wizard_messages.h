@@ -46,7 +46,9 @@ inline constexpr const char* SaveFailed = MessageId("There was an error saving t
 inline constexpr const char* TryAgainOrCancel =
     MessageId("To try again click Next, or Cancel to close the this Wizard.");
 inline constexpr const char* InstructionsHeadline = MessageId("Update instructions");
-inline constexpr const char* FinishCaption = MessageId("Finish");
+// Translators: Next's caption on the last page; "&" marks its mnemonic, a
+// letter other than Web site's and Cancel's, which stand beside it.
+inline constexpr const char* FinishCaption = MessageId("Fi&nish");
 
 // The two lines in the user's language, joined by CR LF.
 std::string Translated(const TwoLines& lines);

@@ -9,8 +9,11 @@
                                    translation, is fuzzy, changes the place
                                    holders (%1, <dynamic>) or the tags of its
                                    message, or makes a line of --help wider
-                                   than 79 columns (or the English line);
-                                   FOLDER instead of po/ (for the tests)
+                                   than 79 columns (or the English line), or
+                                   a button caption has not exactly one
+                                   mnemonic ("&") or shares its letter with
+                                   a caption beside it; FOLDER instead of
+                                   po/ (for the tests)
     tools/translations.py pot FILE write what quilvern.pot should hold to FILE
 
 The texts are found by their markers: Translate, TranslatePlural and
@@ -133,6 +136,40 @@ def kept(text):
     return sorted(match.lower() for match in KEPT.findall(text))
 
 
+# The captions of buttons and boxes, by the pages where they stand side by
+# side: in each group every caption has one mnemonic, and no two share a
+# letter.
+BUTTONS_TOGETHER = [
+    ("&Next >", "&Cancel", "Do not &remind me of this version"),
+    ("Fi&nish", "&Web site"),
+    ("Fi&nish", "&Cancel"),
+]
+
+
+def mnemonics(caption):
+    """The letters marked with "&" ("&&" is an ampersand shown as it is)."""
+    return [letter.lower() for letter in re.findall(r"&(?:&|(.))", caption) if letter]
+
+
+def caption_problems(name, captions):
+    """captions: msgid -> the caption shown (the msgid itself, or its translation)."""
+    problems = []
+    for msgid, caption in captions.items():
+        if len(mnemonics(caption)) != 1:
+            problems.append(f"{name}: the caption {caption!r} (for {msgid!r}) has {len(mnemonics(caption))} "
+                            "mnemonics, not one")
+    for group in BUTTONS_TOGETHER:
+        letters = {}
+        for msgid in group:
+            for letter in mnemonics(captions.get(msgid, ""))[:1]:
+                letters.setdefault(letter, []).append(captions[msgid])
+        for letter, shared in letters.items():
+            if len(shared) > 1:
+                problems.append(f"{name}: the captions {' and '.join(map(repr, shared))} stand together and share "
+                                f"the mnemonic {letter!r}")
+    return problems
+
+
 def columns(line):
     """Terminal columns: wide (East Asian) characters take two."""
     return sum(2 if unicodedata.east_asian_width(c) in "WF" else 0 if unicodedata.combining(c) else 1
@@ -150,6 +187,10 @@ def check(folder=PO):
             diff = subprocess.run(["diff", "-u", pot, fresh], capture_output=True, text=True).stdout
             problems.append("quilvern.pot is out of date with the sources (tools/translations.py update):\n" + diff)
     ids = [msgid for msgid, _, _, _ in entries(pot)]
+    for msgid in sorted({msgid for group in BUTTONS_TOGETHER for msgid in group}):
+        if msgid not in ids:
+            problems.append(f"the button caption {msgid!r} is no message of quilvern.pot (BUTTONS_TOGETHER)")
+    problems += caption_problems("quilvern.pot", {msgid: msgid for group in BUTTONS_TOGETHER for msgid in group})
     for language in languages(folder):
         path = os.path.join(folder, language + ".po")
         result = subprocess.run(["msgfmt", "--check", "--output-file=/dev/null", path], capture_output=True,
@@ -177,6 +218,9 @@ def check(folder=PO):
                         if columns(line) > widest:
                             problems.append(f"{language}.po: a line of the translation of {msgid!r} is "
                                             f"{columns(line)} columns wide: {line!r}")
+        problems += caption_problems(
+            f"{language}.po", {msgid: translated[msgid][0] for group in BUTTONS_TOGETHER for msgid in group
+                               if translated.get(msgid, [""])[0]})
         for msgid in ids:
             if msgid not in translated:
                 problems.append(f"{language}.po lacks {msgid!r} (tools/translations.py update, then translate)")

@@ -1,11 +1,14 @@
 #pragma once
 // A plain-text label of the window that knows whether it grows with its text
 // (captions placed without a size) or keeps the size it was given. One that
-// grows stops at MaxWidth: it is then one line (line breaks show as
-// spaces), ending in "…" where it is cut, with the whole text as its
-// tooltip; text() and the accessible name stay the whole text.
+// grows stops at MaxWidth: there it wraps onto at most MaxLines lines (line
+// breaks show as spaces), and only what does not fit on those ends in "…",
+// with the whole text as its tooltip; text() and the accessible name stay
+// the whole text. Its lines run in the window's direction, whatever names
+// they hold.
 #include <QLabel>
 #include <QResizeEvent>
+#include <QStringList>
 
 namespace quilvern {
 
@@ -17,12 +20,18 @@ public:
     // right edge where it was placed, and grows to the left.
     bool KeepsRightEdge = false;
     int MaxWidth = 0;  // 0: no limit
+    int MaxLines = 1;
+    // Where the parent ends for it (0: no limit): lines that would reach
+    // below move the label up.
+    int BottomLimit = 0;
 
-    // Takes the size of its text, up to MaxWidth; call after the text or
-    // the font changed.
+    // Takes the size of its text, up to MaxWidth and MaxLines; call after
+    // the text or the font changed.
     void FitText();
-    // Whether the text ends in "…" because it is wider than the label.
+    // Whether the text ends in "…" because it does not fit the label.
     bool IsCut() const;
+    // The lines drawn, as they are drawn ("…" included).
+    QStringList ShownLines() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -34,7 +43,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Wrapped {
+        QStringList lines;
+        int pitch = 0;  // between the lines' tops
+        bool cut = false;
+    };
+    // The text laid out within `width`.
+    Wrapped WrapWithin(int width) const;
     int TextWidth() const;
+    int placedTop_ = -1;
 };
 
 }  // namespace quilvern

@@ -4,6 +4,7 @@
 #include "files/process_environment.h"
 #include "text/display_text.h"
 #include "text/terminal_text.h"
+#include "text/translation.h"
 #include "transfer/address_policy.h"
 
 #include <QDesktopServices>
@@ -109,6 +110,10 @@ std::string RealChooseFolder(QWidget* owner, const std::string& prompt, const st
     dialog.setOptions(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Translators: the folder chooser's button that takes the folder shown
+    // to save the update in. No mnemonic: the desktop's own chooser shows
+    // the text as it is (Enter presses the button).
+    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(Translate("Save here")));
     if (const int columns = WidenColumnsToTheirHeadings(dialog); columns > 0) {
         // The side bar and the frames take about a third besides.
         const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();

@@ -24,6 +24,21 @@ const QChar Ellipsis(0x2026);
 // line the label can hold, however narrow the characters are.
 constexpr qsizetype MaxLaidOutCharacters = 4096;
 
+// A paragraph's direction: that of its first letter with one of its own,
+// the window's where it has none (digits and punctuation only).
+bool ParagraphRunsRightToLeft(const QString& paragraph, bool windowRightToLeft)
+{
+    for (const char32_t c : paragraph.toUcs4()) {
+        switch (QChar::direction(c)) {
+        case QChar::DirL: return false;
+        case QChar::DirR:
+        case QChar::DirAL: return true;
+        default: break;
+        }
+    }
+    return windowRightToLeft;
+}
+
 }  // namespace
 
 ValueLabel::ValueLabel(QWidget* parent) : QLabel(parent)
@@ -64,6 +79,14 @@ bool ValueLabel::IsCut()
 {
     UpdateLayout();
     return cut_;
+}
+
+std::vector<bool> ValueLabel::ShownDirections()
+{
+    UpdateLayout();
+    std::vector<bool> directions;
+    for (const LineDirections& line : directions_) directions.push_back(line.runsRightToLeft);
+    return directions;
 }
 
 void ValueLabel::UpdateLayout()
@@ -124,11 +147,20 @@ void ValueLabel::LayOut(const QString& value, int pitch)
     const QString start = value.left(MaxLaidOutCharacters);
     const QStringList paragraphs = start.split(QLatin1Char('\n'));
     lines_.clear();
+    directions_.clear();
     cut_ = false;
     for (qsizetype p = 0; p < paragraphs.size() && !cut_; ++p) {
         const QString& paragraph = paragraphs[p];
         const bool lastParagraph = p + 1 == paragraphs.size() && start.size() == value.size();
+        // One direction for the whole paragraph: its lines break, and are
+        // drawn and cut, in it.
+        const bool rightToLeft = OwnWords ? isRightToLeft() : ParagraphRunsRightToLeft(paragraph, isRightToLeft());
+        const auto linesBefore = static_cast<std::size_t>(lines_.size());
         QTextLayout layout(paragraph, font());
+        QTextOption option;
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
         layout.beginLayout();
         for (;;) {
             QTextLine line = layout.createLine();
@@ -154,26 +186,22 @@ void ValueLabel::LayOut(const QString& value, int pitch)
             lines_.push_back(row);
         }
         layout.endLayout();
-    }
-    // Fixed until the next layout: each line's directions, for paintEvent.
-    directions_.clear();
-    directions_.reserve(static_cast<std::size_t>(lines_.size()));
-    for (const QString& line : lines_) {
-        const std::string utf8 = line.toStdString();
-        directions_.push_back({HoldsRightToLeft(utf8), StartsRightToLeft(utf8)});
+        // Fixed until the next layout: each line's directions, for paintEvent.
+        for (auto i = static_cast<qsizetype>(linesBefore); i < lines_.size(); ++i)
+            directions_.push_back({HoldsRightToLeft(lines_[i].toStdString()), rightToLeft});
     }
 }
 
 namespace {
 
-// A value runs in its own direction (a version in an Arabic window, an
-// Arabic name in an English one), on the side the window starts from.
-void DrawInItsDirection(QPainter& painter, const QString& text, bool startsRightToLeft, const QRect& area, int baseline,
+// A line runs in its paragraph's direction (a version in an Arabic window,
+// an Arabic name in an English one), on the side the window starts from.
+void DrawInItsDirection(QPainter& painter, const QString& text, bool runsRightToLeft, const QRect& area, int baseline,
                         bool rightToLeft)
 {
     QTextLayout layout(text, painter.font());
     QTextOption option;
-    option.setTextDirection(startsRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setTextDirection(runsRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -207,8 +235,8 @@ void ValueLabel::paintEvent(QPaintEvent*)
     for (qsizetype i = 0; i < lines_.size(); ++i) {
         const QString& line = lines_[i];
         const LineDirections& directions = directions_[static_cast<std::size_t>(i)];
-        if (isRightToLeft() || directions.holdsRightToLeft)
-            DrawInItsDirection(painter, line, directions.startsRightToLeft, area, baseline, isRightToLeft());
+        if (isRightToLeft() || directions.holdsRightToLeft || directions.runsRightToLeft)
+            DrawInItsDirection(painter, line, directions.runsRightToLeft, area, baseline, isRightToLeft());
         else
             painter.drawText(QPointF(area.left(), baseline), line);
         baseline += pitch_;

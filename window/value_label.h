@@ -17,6 +17,12 @@ class ValueLabel : public QLabel {
 public:
     explicit ValueLabel(QWidget* parent = nullptr);
 
+    // The wizard's own words (the message line), which take the window's
+    // direction whatever names they hold; a value runs each paragraph in the
+    // direction of its first letter that has one, the window's where none
+    // has.
+    bool OwnWords = false;
+
     // The row the value stands in. Its first line sits on the row's
     // baseline (that of the caption beside it, in the window's font); where
     // the fonts the text needs (a fallback for CJK, say) are taller, the
@@ -37,6 +43,9 @@ public:
     int LineSpacing();
     // Whether some of the value does not show.
     bool IsCut();
+    // Per line shown: whether it runs right to left (its paragraph's
+    // direction).
+    std::vector<bool> ShownDirections();
 
     // Lays the text out again when it, the font or the size has changed:
     // the tooltip and whether the label takes the mouse follow. The queries
@@ -64,10 +73,10 @@ private:
     bool placing_ = false;
     QStringList lines_;
     // Per line of lines_: whether it holds right-to-left text, and whether
-    // it starts in that direction.
+    // its paragraph runs in that direction.
     struct LineDirections {
         bool holdsRightToLeft = false;
-        bool startsRightToLeft = false;
+        bool runsRightToLeft = false;
     };
     std::vector<LineDirections> directions_;
     bool cut_ = false;

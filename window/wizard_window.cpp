@@ -12,6 +12,7 @@
 #include "window/dialog_position.h"
 #include "window/label_bound.h"
 #include "window/link_label.h"
+#include "window/progress_bar.h"
 #include "window/readable_colour.h"
 #include "window/row_metrics.h"
 #include "window/value_label.h"
@@ -147,30 +148,11 @@ void MirrorChildren(QWidget* parent)
     }
 }
 
-// The letter of each button's mnemonic (Alt with it presses the button), as
-// the desktop's wizards have them; the caption itself is kept.
-QChar MnemonicOf(Button button)
+// Captions carry their mnemonics ("&Next >", "次へ(&N) >"): the translator
+// chooses the letter of each language, as the desktop's wizards have them.
+QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* caption)
 {
-    switch (button) {
-    case Button::Next: return QLatin1Char('n');
-    case Button::Cancel: return QLatin1Char('c');
-    case Button::WebSite: return QLatin1Char('w');
-    }
-    return {};
-}
-
-QString WithMnemonic(const QString& caption, QChar letter)
-{
-    QString shown = caption;
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    const qsizetype at = shown.indexOf(letter, 0, Qt::CaseInsensitive);
-    if (at >= 0) shown.insert(at, QLatin1Char('&'));
-    return shown;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* caption, Button role)
-{
-    auto* button = new QPushButton(WithMnemonic(QString::fromUtf8(caption), MnemonicOf(role)), parent);
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     return button;
@@ -371,13 +353,20 @@ void WizardWindow::BuildMessageLines()
     // Whole lines only, aligned to the bottom; a message too long for its
     // three ends in "…" with the whole of it as tooltip.
     messageLine_ = new ValueLabel(mainArea_);
+    messageLine_->OwnWords = true;
     messageLine_->SetRow({8, 176, 321, 41});
     SetBold(messageLine_);
     messageLine_->setWordWrap(true);
     messageLine_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     hintLine_ = MakeLabel(mainArea_, 8, 231, Translate("To continue, click Next."));
+    // The wizard's own hint is never cut for want of room: a second line,
+    // moved up where taller lines would reach below the panel. Only a long
+    // name inside may make it end in "…".
     hintLine_->MaxWidth = messageLine_->width();
-    downloadProgress_ = new QProgressBar(mainArea_);
+    hintLine_->MaxLines = 2;
+    hintLine_->BottomLimit = MainAreaPlace.height();
+    hintLine_->FitText();
+    downloadProgress_ = new quilvern::ProgressBar(mainArea_);
     downloadProgress_->setGeometry(8, 231, 321, 16);
     downloadProgress_->setRange(0, 100);
     downloadProgress_->setAccessibleName(stepEntries_[StepEntry::DownloadUpdate]->text());
@@ -390,11 +379,16 @@ void WizardWindow::BuildButtonBar()
     buttonBar_ = MakePanel(this, {0, 322, 496, 38});
     BuildSkipVersionBox();
     // Translators: the buttons are 75 pixels wide; the desktop's usual
-    // words for Next and Cancel.
-    nextButton_ = MakeButton(buttonBar_, {328, 10, 75, 21}, Translate("Next >"), Button::Next);
-    cancelButton_ = MakeButton(buttonBar_, {412, 10, 75, 21}, Translate("Cancel"), Button::Cancel);
+    // words for Next and Cancel. "&" marks the mnemonic (Alt with that
+    // letter presses the button): one in each caption, a letter of your
+    // caption, as "次へ(&N) >" where the words have none; Next and Cancel
+    // stand together, as do Finish and Web site, and Finish and Cancel: the
+    // two of each pair take different letters. The arrow points to where
+    // the text is read forward, or is left out.
+    nextButton_ = MakeButton(buttonBar_, {328, 10, 75, 21}, Translate("&Next >"));
+    cancelButton_ = MakeButton(buttonBar_, {412, 10, 75, 21}, Translate("&Cancel"));
     // Translators: the button that opens the program's web site.
-    webSiteButton_ = MakeButton(buttonBar_, {412, 10, 75, 21}, Translate("Web site"), Button::WebSite);
+    webSiteButton_ = MakeButton(buttonBar_, {412, 10, 75, 21}, Translate("&Web site"));
     webSiteButton_->hide();
 }
 
@@ -656,7 +650,7 @@ void WizardWindow::ShowDate(TextLine line, const CalendarDate& date)
 
 void WizardWindow::SetButtonCaption(Button button, const std::string& caption)
 {
-    ButtonFor(button)->setText(WithMnemonic(QString::fromStdString(caption), MnemonicOf(button)));
+    ButtonFor(button)->setText(QString::fromStdString(caption));
 }
 
 void WizardWindow::ShowButton(Button button, bool shown)

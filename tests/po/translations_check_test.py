@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The catalogues are up to date and whole, and the check finds the faults it
 is there for: a stale quilvern.pot, a missing, fuzzy or broken translation,
-a --help line too wide."""
+a --help line too wide, a button caption without its one mnemonic or
+sharing it with a caption beside it."""
 import os
 import re
 import shutil
@@ -28,8 +29,8 @@ class Catalogues(unittest.TestCase):
     def test_each_fault_is_found(self):
         # (file, what to change, into what, what the check says)
         faults = [
-            ("de.po", re.compile(r'\n#: window/wizard_window.cpp\nmsgid "Cancel"\nmsgstr "Abbrechen"\n'), "\n",
-             "de.po lacks 'Cancel'"),
+            ("de.po", re.compile(r'\n#: window/wizard_window.cpp\nmsgid "&Cancel"\nmsgstr "&Abbrechen"\n'), "\n",
+             "de.po lacks '&Cancel'"),
             ("de.po", "auf die neueste Version", "auf die neueste Version <br>", "has ['<br>', '<dynamic>']"),
             ("fr.po", 'msgstr "Téléchargement du fichier\u00a0: %1"', 'msgstr "Téléchargement du fichier"',
              "has [], the message ['%1']"),
@@ -38,6 +39,13 @@ class Catalogues(unittest.TestCase):
             ("ja.po", 'msgstr "  --help       このテキストを表示\\n"',
              'msgstr "  --help       このテキストを表示します。このテキストを表示します。このテキストを表示します。\\n"',
              "columns wide"),
+            # A caption without a mnemonic, one with two, two beside each
+            # other with the same letter.
+            ("de.po", 'msgstr "&Weiter >"', 'msgstr "Weiter >"', "'Weiter >' (for '&Next >') has 0 mnemonics"),
+            ("ru.po", 'msgstr "&Отмена"', 'msgstr "&От&мена"', "'&От&мена' (for '&Cancel') has 2 mnemonics"),
+            ("it.po", 'msgstr "A&vanti >"', 'msgstr "&Avanti >"',
+             "'&Avanti >' and '&Annulla' stand together and share the mnemonic 'a'"),
+            ("ja.po", 'msgstr "完了(&F)"', 'msgstr "完了(&W)"', "share the mnemonic 'w'"),
             ("quilvern.pot", 'msgid "Comparing versions"', 'msgid "Comparing the versions"', "out of date"),
             # A plural form that divides by zero ends the wizard with SIGFPE when it shows a size.
             ("de.po", "plural=(n != 1);", "plural=(n%0 != 1);", "division by zero"),

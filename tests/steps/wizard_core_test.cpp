@@ -165,7 +165,7 @@ TEST_F(StepCore, SavedUpdateGoesOnToInstructionsAndTheFinishPage)
     EXPECT_EQ(Record().PageText, instructions);
     EXPECT_EQ(page.LinksShown(LinkText::Page), instructions);
     EXPECT_EQ(page.PageTextShown, true);
-    EXPECT_EQ(page.ButtonCaption(Button::Next), "Finish");
+    EXPECT_EQ(page.ButtonCaption(Button::Next), "Fi&nish");
     EXPECT_EQ(ButtonShown(Button::Cancel), false);
     EXPECT_EQ(ButtonShown(Button::WebSite), true);
     EXPECT_EQ(Text(TextLine::Hint), "For more information, please visit the Sample App website.");
@@ -246,7 +246,7 @@ TEST_F(StepCore, IncompletePadWaitsThenFinishesWithCancelDisabled)
     EXPECT_EQ(page.LinkTexts.at(LinkText::WebSite).Text, "<link></link>");
     Next();
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(page.ButtonCaption(Button::Next), "Finish");
+    EXPECT_EQ(page.ButtonCaption(Button::Next), "Fi&nish");
     EXPECT_EQ(ButtonEnabled(Button::Cancel), false);
     EXPECT_EQ(ButtonShown(Button::Cancel), std::nullopt);
     EXPECT_EQ(ButtonShown(Button::WebSite), std::nullopt);
@@ -286,7 +286,7 @@ TEST_F(StepCore, MissingPadWithAnsweringProbeGoesOnToTheFinishPage)
     for (StepEntry entry : {StepEntry::CompareVersions, StepEntry::DownloadUpdate, StepEntry::ViewInstructions})
         EXPECT_TRUE(Skipped(entry));
     EXPECT_EQ(Record().NextStep, Step::Closing);
-    EXPECT_EQ(page.ButtonCaption(Button::Next), "Finish");
+    EXPECT_EQ(page.ButtonCaption(Button::Next), "Fi&nish");
 
     Restart({"-s"});
     EXPECT_EQ(ended, (std::vector<ExitCode>{ExitCode::PadNotAvailable}));

@@ -105,7 +105,7 @@ TEST_F(LanguageEnvironment, EnglishAndTheCLocaleGiveTheMessageIdsThemselves)
     for (const char* language : {"C", "en"}) {
         Set(language, std::nullopt, std::nullopt, std::string(language) == "C" ? "C" : "C.UTF-8");
         StartTranslation(QUILVERN_LOCALE_FOLDER);
-        const char* id = "Cancel";
+        const char* id = "&Cancel";
         EXPECT_EQ(Translate(id), id) << language;  // the very same text, not a copy
         EXPECT_STREQ(TranslatePlural("%1 KB", "%1 KBs", 1), "%1 KB");
         EXPECT_STREQ(TranslatePlural("%1 KB", "%1 KBs", 2), "%1 KBs");
@@ -115,7 +115,7 @@ TEST_F(LanguageEnvironment, EnglishAndTheCLocaleGiveTheMessageIdsThemselves)
     // Even with a catalogue's language asked for: the C locale wins.
     Set("de", std::nullopt, std::nullopt, "C");
     StartTranslation(QUILVERN_LOCALE_FOLDER);
-    EXPECT_STREQ(Translate("Cancel"), "Cancel");
+    EXPECT_STREQ(Translate("&Cancel"), "&Cancel");
 }
 
 TEST_F(LanguageEnvironment, TheBuiltCataloguesAreFoundAndSayTheirLanguage)
@@ -127,25 +127,25 @@ TEST_F(LanguageEnvironment, TheBuiltCataloguesAreFoundAndSayTheirLanguage)
         bool rightToLeft;
     };
     const Case cases[] = {
-        {"de", "de", "Abbrechen", false},
-        {"pt_BR", "pt_BR", "Cancelar", false},
-        {"ja", "ja", "キャンセル", false},
-        {"ar", "ar", "ألغِ", true},
+        {"de", "de", "&Abbrechen", false},
+        {"pt_BR", "pt_BR", "&Cancelar", false},
+        {"ja", "ja", "キャンセル(&C)", false},
+        {"ar", "ar", "&ألغِ", true},
         // gettext's own fallbacks: a region without a catalogue of its own,
         // and the next language in the list
-        {"fr_CA", "fr", "Annuler", false},
-        {"xx:ru", "ru", "Отмена", false},
+        {"fr_CA", "fr", "&Annuler", false},
+        {"xx:ru", "ru", "&Отмена", false},
     };
     for (const Case& c : cases) {
         Speak(c.asked);
-        EXPECT_STREQ(Translate("Cancel"), c.cancel) << c.asked;
+        EXPECT_STREQ(Translate("&Cancel"), c.cancel) << c.asked;
         EXPECT_EQ(CatalogueLanguage(), c.language) << c.asked;
         EXPECT_EQ(RightToLeft(), c.rightToLeft) << c.asked;
         EXPECT_STREQ(Translate(""), "") << "the empty id is no header";
     }
     // A language without a catalogue keeps the English texts.
     Speak("he");
-    EXPECT_STREQ(Translate("Cancel"), "Cancel");
+    EXPECT_STREQ(Translate("&Cancel"), "&Cancel");
     EXPECT_EQ(CatalogueLanguage(), "");
     EXPECT_FALSE(RightToLeft());
 }

@@ -91,7 +91,7 @@ TEST_F(FolderDialogTest, PromptStandsAboveTheViewAndTheSizeIgnoresTheName)
         const std::string prompt = "Select a folder to save " + name;
         QSize size;
         QPoint position, expected;
-        std::string lookIn, title;
+        std::string lookIn, title, accept;
         std::vector<std::string> labels;
         ChooseWhenShown(root + "/saved", [&](QFileDialog* dialog) {
             size = dialog->size();
@@ -100,6 +100,7 @@ TEST_F(FolderDialogTest, PromptStandsAboveTheViewAndTheSizeIgnoresTheName)
             const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
             expected = QPoint(area.width() / 2 - frame.width() / 2, area.height() / 2 - frame.height() / 2);
             lookIn = dialog->labelText(QFileDialog::LookIn).toStdString();
+            accept = dialog->labelText(QFileDialog::Accept).toStdString();
             title = dialog->windowTitle().toStdString();
             for (const QLabel* label : dialog->findChildren<QLabel*>())
                 if (label->isVisible() && label->text().startsWith(QStringLiteral("Select a folder"))) {
@@ -110,6 +111,8 @@ TEST_F(FolderDialogTest, PromptStandsAboveTheViewAndTheSizeIgnoresTheName)
         EXPECT_EQ(form->Core().ChooseFolder(prompt), root + "/saved");
         EXPECT_EQ(title, prompt);
         EXPECT_EQ(lookIn, "Look in:");
+        // What the button does here, not "Open" or "Choose".
+        EXPECT_EQ(accept, "Save here");
         // As wide as its columns need, whatever the name.
         if (widths.empty()) {
             EXPECT_GE(size.width(), 560);

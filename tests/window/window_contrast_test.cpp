@@ -3,8 +3,15 @@
 #include "richtext/text_contrast.h"
 #include "window/readable_colour.h"
 
+#include <QProgressBar>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -129,6 +136,76 @@ TEST_F(ContrastTest, EveryTextReadsInLightDarkAndHighContrastThemes)
         SCOPED_TRACE(theme.name);
         QApplication::setPalette(PaletteOf(theme));
         Check(theme.name);
+        form.reset();
+    }
+}
+
+// The percentage on the download bar, at every tenth, in both directions,
+// in the styles a desktop gives: Fusion with the light and dark palettes,
+// and the adwaita-qt styles with their own. The text's pixels are told from
+// the bar's by drawing the bar once more without a text; wherever text
+// lies over the bar, over the trough or beside them, its strongest pixels
+// reach 4.5:1 against what is beneath.
+TEST_F(ContrastTest, TheProgressPercentageReadsOnTheBarAndTheTrough)
+{
+    struct Case {
+        const char* style;
+        const Theme* theme;  // nullptr: the style's own palette
+    };
+    const Case cases[] = {
+        {"Fusion", &Themes[0]},
+        {"Fusion", &Themes[1]},
+        {"Adwaita", nullptr},
+        {"Adwaita-Dark", nullptr},
+        {"Adwaita-HighContrast", nullptr},
+        {"Adwaita-HighContrastInverse", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(c.style)));
+        ASSERT_TRUE(style) << c.style << " is missing (adwaita-qt6)";
+        QApplication::setPalette(c.theme ? PaletteOf(*c.theme) : style->standardPalette());
+        ServePad({});
+        StartAs("Sample Notes");
+        QProgressBar* bar = form->ProgressBar();
+        form->ShowProgress(true);
+        bar->setStyle(style.get());
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            bar->setLayoutDirection(direction);
+            for (int value = 0; value <= 100; value += 10) {
+                const std::string where = std::string(c.style) + (c.theme ? std::string(" ") + c.theme->name : "") +
+                                          (direction == Qt::RightToLeft ? ", right to left, " : ", ") +
+                                          std::to_string(value) + " %";
+                SCOPED_TRACE(where);
+                form->SetProgress(100, value);
+                bar->resetFormat();
+                const QImage shown = bar->grab().toImage();
+                bar->setFormat(QString());
+                const QImage beneath = bar->grab().toImage();
+                bar->resetFormat();
+                ASSERT_EQ(shown.size(), beneath.size());
+                // The strongest contrast of the text over each shade of
+                // what lies beneath it (shades a twentieth of lightness apart).
+                std::map<int, std::pair<int, double>> shades;  // shade: pixels, strongest
+                for (int y = 0; y < shown.height(); ++y)
+                    for (int x = 0; x < shown.width(); ++x) {
+                        if (shown.pixel(x, y) == beneath.pixel(x, y)) continue;
+                        const QColor under(beneath.pixel(x, y));
+                        auto& [pixels, strongest] = shades[static_cast<int>(std::lround(under.lightnessF() * 20))];
+                        ++pixels;
+                        strongest = std::max(strongest, ContrastOf(QColor(shown.pixel(x, y)), under));
+                    }
+                int inked = 0;
+                for (const auto& [shade, reading] : shades) {
+                    inked += reading.first;
+                    // A few pixels of a shade are the fill's edge, not text over it.
+                    if (reading.first >= 12) {
+                        EXPECT_GE(reading.second, TextContrast)
+                            << reading.first << " pixels of text over lightness " << shade / 20.0;
+                    }
+                }
+                EXPECT_GT(inked, 20) << "no percentage drawn";
+            }
+        }
         form.reset();
     }
 }

@@ -312,6 +312,14 @@ TEST_F(DesktopTest, ALongNameEndsInAnEllipsisBeforeTheEmblemAndTheEdge)
 {
     ASSERT_EQ(LongName.size(), 60u);
     RunToInstructions(LongName);
+    // The hint, the wizard's own words, takes a second line for such a name
+    // and is cut only for a name longer than both lines.
+    CaptionLabel* hint = form->CaptionLine(TextLine::Hint);
+    EXPECT_FALSE(hint->IsCut());
+    EXPECT_EQ(hint->ShownLines().size(), 2);
+    EXPECT_TRUE(hint->toolTip().isEmpty());
+    const std::string longerName = LongName + " " + LongName;
+    form->ShowText(TextLine::Hint, "For more information, please visit the " + longerName + " website.");
     struct Line {
         CaptionLabel* label;
         int rightEdge;  // what it may not run under
@@ -319,8 +327,7 @@ TEST_F(DesktopTest, ALongNameEndsInAnEllipsisBeforeTheEmblemAndTheEdge)
     };
     const Line lines[] = {
         {form->CaptionLine(TextLine::Title), form->Emblem()->x(), "Check the latest version of: " + LongName},
-        {form->CaptionLine(TextLine::Hint), form->MainArea()->width() - 8,
-         "For more information, please visit the " + LongName + " website."},
+        {hint, form->MainArea()->width() - 8, "For more information, please visit the " + longerName + " website."},
     };
     for (const Line& line : lines) {
         EXPECT_EQ(Text(line.label), line.whole);  // kept whole
@@ -331,6 +338,7 @@ TEST_F(DesktopTest, ALongNameEndsInAnEllipsisBeforeTheEmblemAndTheEdge)
         EXPECT_FALSE(line.label->testAttribute(Qt::WA_TransparentForMouseEvents));
         EXPECT_EQ(QAccessible::queryAccessibleInterface(line.label)->text(QAccessible::Name).toStdString(), line.whole);
         // Drawn ending in "…".
+        EXPECT_TRUE(line.label->ShownLines().back().endsWith(QChar(0x2026)));
         const QString shown = line.label->fontMetrics().elidedText(line.label->text(), Qt::ElideRight,
                                                                    line.label->contentsRect().width());
         EXPECT_TRUE(shown.endsWith(QChar(0x2026)));

@@ -12,6 +12,9 @@
 
 #include <QCheckBox>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStyle>
@@ -70,7 +73,30 @@ struct Fit {
     char dimension;  // 'w' for a width, 'h' for a height
     int used;
     int available;
+    std::string fonts;  // the fonts the text was drawn in, on this machine
 };
+
+// The text laid out in `font` on one line, as the window draws it: the
+// fonts fontconfig resolves for each of its scripts (the window's font,
+// the fallback this machine has for CJK or Arabic), and how wide it is.
+struct Resolved {
+    double width = 0;
+    std::string fonts;
+};
+Resolved Resolve(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    Resolved resolved{line.naturalTextWidth(), {}};
+    QStringList families;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        if (!families.contains(run.rawFont().familyName())) families.push_back(run.rawFont().familyName());
+    resolved.fonts = families.join(QStringLiteral(", ")).toStdString();
+    return resolved;
+}
 
 std::vector<Fit>& FitTable()
 {
@@ -93,8 +119,9 @@ protected:
             for (const Fit& fit : FitTable())
                 if (fit.language == language && (!worst || fit.used * worst->available > worst->used * fit.available))
                     worst = &fit;
-            std::printf("fit %-6s worst: %-14s %c %4d / %4d  %s\n", language.c_str(), worst->place.c_str(),
-                        worst->dimension, worst->used, worst->available, worst->text.substr(0, 60).c_str());
+            std::printf("fit %-6s worst: %-14s %c %4d / %4d  %s  [%s]\n", language.c_str(), worst->place.c_str(),
+                        worst->dimension, worst->used, worst->available, worst->text.substr(0, 60).c_str(),
+                        worst->fonts.c_str());
         }
         if (const char* path = std::getenv("QUILVERN_FIT_TABLE")) {
             std::ofstream out(path, std::ios::app);
@@ -102,15 +129,16 @@ protected:
                 std::string text = fit.text;  // one row a text
                 std::replace(text.begin(), text.end(), '\n', ' ');
                 out << fit.language << '\t' << fit.place << '\t' << fit.dimension << '\t' << fit.used << '\t'
-                    << fit.available << '\t' << text << '\n';
+                    << fit.available << '\t' << text << '\t' << fit.fonts << '\n';
             }
         }
         FitTable().clear();
     }
 
-    void Expect(const std::string& place, const std::string& text, char dimension, int used, int available)
+    void Expect(const std::string& place, const std::string& text, char dimension, int used, int available,
+                const std::string& fonts = {})
     {
-        FitTable().push_back({GetParam(), place, text, dimension, used, available});
+        FitTable().push_back({GetParam(), place, text, dimension, used, available, fonts});
         EXPECT_LE(used, available) << GetParam() << ": " << place << " \"" << text << "\" needs " << used << " of "
                                    << available << (dimension == 'w' ? " pixels of width" : " pixels of height");
     }
@@ -118,8 +146,31 @@ protected:
     // A caption that grows with its text, on one line.
     void ExpectLine(const std::string& place, const QLabel* label, int available)
     {
-        const double width = QFontMetricsF(label->font()).horizontalAdvance(label->text());
-        Expect(place, Text(label), 'w', static_cast<int>(std::ceil(width)), available);
+        const Resolved resolved = Resolve(label->text(), label->font());
+        Expect(place, Text(label), 'w', static_cast<int>(std::ceil(resolved.width)), available, resolved.fonts);
+    }
+
+    // A hint: the wizard's own words, on one or two lines in the main area,
+    // never cut; each line as wide as it is drawn, in the fonts resolved.
+    void ExpectHint(const std::string& text)
+    {
+        form->ShowText(TextLine::Hint, text);
+        const CaptionLabel* label = form->CaptionLine(TextLine::Hint);
+        EXPECT_FALSE(label->IsCut()) << GetParam() << ": the hint \"" << text << "\" is cut";
+        const QStringList lines = label->ShownLines();
+        EXPECT_LE(lines.size(), 2) << text;
+        EXPECT_LE(label->width(), label->MaxWidth) << text;
+        QString joined = lines.join(QString());
+        joined.remove(QLatin1Char(' '));
+        EXPECT_EQ(joined, QString::fromStdString(text).remove(QLatin1Char(' '))) << "lost from the hint";
+        for (const QString& line : lines) {
+            const Resolved resolved = Resolve(line, label->font());
+            Expect("hint", text, 'w', static_cast<int>(std::ceil(resolved.width)),
+                   label->MaxWidth - label->contentsMargins().left() - label->contentsMargins().right(),
+                   resolved.fonts);
+        }
+        Expect("hint", text, 'h', label->geometry().bottom() + 1, form->MainArea()->height());
+        EXPECT_GE(label->y(), form->ValueLine(TextLine::Message)->geometry().bottom()) << "over the message: " << text;
     }
 
     // A text shown in a caption line of the window.
@@ -181,13 +232,13 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
                                   form->RowCaption(TextLine::FileSize), form->RowCaption(LinkText::WebSite),
                                   form->RowCaption(TextLine::ChangeNotes)})
         ExpectLine("caption", caption, 80 - 8 - 2);
-    // Hints stand on one line in the main area.
-    constexpr int HintRoom = 341 - 8;
-    ExpectLine("hint", form->CaptionLine(TextLine::Hint), HintRoom);
+    // Hints wrap in the main area, below the message line.
+    ExpectHint(Text(form->CaptionLine(TextLine::Hint)));
     for (const char* hint :
          {messages::CloseWithCancel, messages::CloseWithFinish, messages::DownloadWithNext, messages::TryAgainOrCancel})
-        ExpectShown("hint", TextLine::Hint, Translate(hint), HintRoom);
-    ExpectShown("hint", TextLine::Hint, FinishHint(SampleName, true), HintRoom);
+        ExpectHint(Translate(hint));
+    ExpectHint(FinishHint(SampleName, true));
+    ExpectHint(FinishHint(SampleName, false));
     // Messages fill at most the message line's three rows.
     ExpectMessage("message", messages::Translated(messages::NotConnectedLines));
     ExpectMessage("message", messages::Translated(messages::DownloadFailedLines));
@@ -202,10 +253,10 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
           std::tuple{"value", TextLine::PadVersion, std::string(Translate("unknown"))}})
         ExpectShown(place, line, text, 250);
     // The buttons' captions.
-    ExpectButton("button", form->ButtonFor(Button::Next), Translate("Next >"));
+    ExpectButton("button", form->ButtonFor(Button::Next), Translate("&Next >"));
     ExpectButton("button", form->ButtonFor(Button::Next), Translate(messages::FinishCaption));
-    ExpectButton("button", form->ButtonFor(Button::Cancel), Translate("Cancel"));
-    ExpectButton("button", form->ButtonFor(Button::WebSite), Translate("Web site"));
+    ExpectButton("button", form->ButtonFor(Button::Cancel), Translate("&Cancel"));
+    ExpectButton("button", form->ButtonFor(Button::WebSite), Translate("&Web site"));
 
     // The box beside the buttons, on one line.
     const QCheckBox* box = form->ChoiceBox(Choice::SkipVersion);
@@ -236,6 +287,38 @@ TEST_P(WindowLanguageTest, EveryTextFitsItsPlace)
     }
 }
 
+// In every language Alt with the letter the translator marked is the
+// button's key (pressed on a real X server: tools/desktop_window_check.sh),
+// and the buttons side by side have different keys.
+TEST_P(WindowLanguageTest, TheButtonsMnemonicsAreTheTranslators)
+{
+    WindowLanguage language(GetParam());
+    ServePad({});
+    StartAs(SampleName);
+    QPushButton* next = form->ButtonFor(Button::Next);
+    QPushButton* cancel = form->ButtonFor(Button::Cancel);
+    QPushButton* webSite = form->ButtonFor(Button::WebSite);
+    auto marked = [](const char* caption) {
+        const QString text = QString::fromUtf8(caption);
+        return QKeySequence(
+            QKeyCombination(Qt::AltModifier, Qt::Key(text.at(text.indexOf(u'&') + 1).toUpper().unicode())));
+    };
+    EXPECT_EQ(next->shortcut(), marked(Translate("&Next >"))) << Caption(next);
+    EXPECT_EQ(cancel->shortcut(), marked(Translate("&Cancel"))) << Caption(cancel);
+    EXPECT_EQ(webSite->shortcut(), marked(Translate("&Web site"))) << Caption(webSite);
+    EXPECT_NE(next->shortcut(), cancel->shortcut());
+    form->SetButtonCaption(Button::Next, Translate(messages::FinishCaption));
+    EXPECT_EQ(next->shortcut(), marked(Translate(messages::FinishCaption))) << Caption(next);
+    EXPECT_NE(next->shortcut(), webSite->shortcut());
+    EXPECT_NE(next->shortcut(), cancel->shortcut());
+}
+
+// The mirrored place of a control placed at `logical` in a left-to-right window.
+QRect Mirrored(const QRect& logical, const QWidget* parent)
+{
+    return {parent->width() - logical.x() - logical.width(), logical.y(), logical.width(), logical.height()};
+}
+
 // Alt with a letter presses one control only: the box's mnemonic, marked by
 // its translator, is none of the buttons' on that page.
 TEST_P(WindowLanguageTest, TheSkipBoxHasAMnemonicOfItsOwn)
@@ -252,12 +335,6 @@ TEST_P(WindowLanguageTest, TheSkipBoxHasAMnemonicOfItsOwn)
     for (const Button button : {Button::Next, Button::Cancel})
         EXPECT_NE(box->shortcut(), form->ButtonFor(button)->shortcut())
             << box->text().toStdString() << " and " << form->ButtonFor(button)->text().toStdString();
-}
-
-// The mirrored place of a control placed at `logical` in a left-to-right window.
-QRect Mirrored(const QRect& logical, const QWidget* parent)
-{
-    return {parent->width() - logical.x() - logical.width(), logical.y(), logical.width(), logical.height()};
 }
 
 TEST_F(DesktopTest, InArabicTheWindowIsMirrored)
@@ -307,6 +384,58 @@ TEST_F(DesktopTest, InArabicTheWindowIsMirrored)
     ASSERT_FALSE(link.empty());
     QTest::mouseClick(form->Links(LinkText::Page), Qt::LeftButton, {}, link.front().center());
     EXPECT_EQ(opened, std::vector<std::string>{build::PadInfoUrl});
+}
+
+// A value runs each paragraph in one direction, that of its first letter
+// with one, or the window's where it has none; its "…" ends the paragraph
+// in that direction. The wizard's own message takes the window's direction
+// whatever name it holds (the full stop of "Sample Notes محدَّث." on the
+// left in Arabic).
+TEST_F(DesktopTest, ValuesRunEachParagraphInOneDirectionAndMessagesInTheWindows)
+{
+    const std::string arabic = "\xD8\xA5\xD8\xB5\xD9\x84\xD8\xA7\xD8\xAD "
+                               "\xD8\xA7\xD9\x84\xD8\xB7\xD8\xA8\xD8\xA7\xD8\xB9\xD8\xA9";  // إصلاح الطباعة
+    const std::string chinese = "\xE6\x9B\xB4\xE5\xBF\xAB\xE7\x9A\x84\xE6\x90\x9C\xE7\xB4\xA2";  // 更快的搜索
+    const std::string russian =
+        "\xD0\x98\xD1\x81\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB0";  // Исправлена
+    std::string mixed = "Faster search.";
+    for (int i = 0; i < 12; ++i) mixed += " " + arabic + " " + chinese + " " + russian;
+    std::string arabicFirst = arabic;
+    for (int i = 0; i < 12; ++i) arabicFirst += " Fixed printing " + chinese;
+    struct Case {
+        const char* language;
+        std::string value;
+        std::vector<bool> rightToLeft;  // the first lines'
+    };
+    const Case cases[] = {
+        {"en", mixed, {false, false}},
+        {"en", arabicFirst, {true, true}},
+        {"en", "Fixed printing.\n" + arabic, {false, true}},
+        {"en", "2.1.0", {false}},
+        {"ar", "2.1.0", {true}},
+        {"ar", "Fixed printing.\n" + arabic, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + ": " + c.value.substr(0, 40));
+        WindowLanguage language(c.language);
+        ServePad({});
+        StartAs(SampleName);
+        form->Core().ShowTextLine(TextLine::ChangeNotes, c.value);
+        ValueLabel* notes = form->ValueLine(TextLine::ChangeNotes);
+        std::vector<bool> shown = notes->ShownDirections();
+        ASSERT_GE(shown.size(), c.rightToLeft.size());
+        shown.resize(c.rightToLeft.size());
+        EXPECT_EQ(shown, c.rightToLeft);
+        if (notes->IsCut()) {
+            EXPECT_TRUE(notes->ShownLines().back().endsWith(QChar(0x2026)));
+        }
+        // The message names the program in another script than the window's.
+        form->Core().ShowTextLine(TextLine::Message, messages::UpToDateMessage(SampleName));
+        EXPECT_EQ(form->ValueLine(TextLine::Message)->ShownDirections(),
+                  std::vector<bool>(form->ValueLine(TextLine::Message)->ShownLines().size(),
+                                    std::string(c.language) == "ar"));
+        form.reset();
+    }
 }
 
 TEST_F(DesktopTest, InArabicTheProgressBarFillsFromTheRight)

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     unsetenv("LC_MESSAGES");
     const auto start = std::chrono::steady_clock::now();
     quilvern::StartTranslation(argv[1]);
-    const char* text = quilvern::Translate("Cancel");
+    const char* text = quilvern::Translate("&Cancel");
     const auto end = std::chrono::steady_clock::now();
     // The text is used, so that nothing is left out.
     if (!*text) return 1;
