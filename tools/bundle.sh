@@ -74,7 +74,7 @@ CONF
 # client libraries, GL/EGL, fontconfig, freetype, D-Bus, xkbcommon, glib,
 # zlib, and what those libraries themselves are built with.
 baseline="ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so.1 libresolv.so.2
-  libstdc++.so.6 libgcc_s.so.1
+  libstdc++.so.6 libgcc_s.so.1 libatomic.so.1
   libX11.so.6 libX11-xcb.so.1 libXau.so.6 libXdmcp.so.6 libXrender.so.1 libXext.so.6 libXi.so.6
   libXfixes.so.3 libXcursor.so.1 libICE.so.6 libSM.so.6 libxcb.so.1 libbsd.so.0 libmd.so.0 libuuid.so.1
   libGL.so.1 libGLX.so.0 libGLdispatch.so.0 libEGL.so.1
@@ -149,7 +149,10 @@ with their licences in share/doc/licences/.
 
 libproxy: its built-in modules (environment variables, WPAD) are used; its
 desktop modules need the desktop's own libraries, so none are bundled.
+
+Libraries taken from the system:
 README
+printf '%s\n' $baseline | fmt -w 72 >>"$top/README"
 
 tarball="$out/$name-linux-x86_64.tar.xz"
 rm -f "$tarball"
