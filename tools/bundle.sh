@@ -72,12 +72,17 @@ CONF
 # loader; the C++ runtime (apt and every GL driver need it, and a bundled
 # older one would shadow the newer one those drivers need); the X11/xcb
 # client libraries, GL/EGL, fontconfig, freetype, D-Bus, xkbcommon, glib,
-# zlib, and what those libraries themselves are built with.
+# zlib, and what those libraries themselves are built with. The system's GL
+# driver (Mesa) brings libwayland-client and a few xcb extensions: bundled,
+# older copies of them would shadow the ones the driver needs.
 baseline="ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so.1 libresolv.so.2
   libstdc++.so.6 libgcc_s.so.1 libatomic.so.1
   libX11.so.6 libX11-xcb.so.1 libXau.so.6 libXdmcp.so.6 libXrender.so.1 libXext.so.6 libXi.so.6
   libXfixes.so.3 libXcursor.so.1 libICE.so.6 libSM.so.6 libxcb.so.1 libbsd.so.0 libmd.so.0 libuuid.so.1
   libGL.so.1 libGLX.so.0 libGLdispatch.so.0 libEGL.so.1
+  libwayland-client.so.0 libwayland-server.so.0 libdrm.so.2 libgbm.so.1 libxcb-randr.so.0 libxcb-shm.so.0
+  libxcb-sync.so.1 libxcb-xfixes.so.0 libxcb-present.so.0 libxcb-dri3.so.0 libxcb-glx.so.0 libxshmfence.so.1
+  libXxf86vm.so.1
   libfontconfig.so.1 libfreetype.so.6 libexpat.so.1 libpng16.so.16 libbrotlidec.so.1 libbrotlicommon.so.1
   libbz2.so.1.0 libz.so.1
   libdbus-1.so.3 libsystemd.so.0 libcap.so.2 libgcrypt.so.20 libgpg-error.so.0 liblz4.so.1 liblzma.so.5

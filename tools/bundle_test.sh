@@ -10,7 +10,8 @@
 #   - quilvern-padcheck and the silent checks (0 up to date, 1 newer, a
 #     signed check verified, a tampered one refused);
 #   - the window under Xvfb in English and in German, Return through an
-#     up-to-date run ending with 0, a screenshot of each;
+#     up-to-date run ending with 0, a screenshot of each; the window under
+#     a headless weston;
 #   - a real download saved through the folder dialog, with LD_DEBUG=libs
 #     showing that only the bundle and the baseline are loaded.
 #   tools/bundle_test.sh                 both systems
@@ -216,6 +217,27 @@ check_system() {
       fail "$suite: the $language run did not compare the versions: $(tail -n5 "$inside/window-$language.err")"
     say "$suite: window '$title', Return through an up-to-date run ended with 0"
   done
+
+  # Wayland: a headless weston outside, its socket in the system's runtime
+  # folder. The client's protocol log shows the titled window and its
+  # first picture.
+  mkdir -m 700 "$inside/run"
+  XDG_RUNTIME_DIR="$inside/run" weston --backend=headless-backend.so --socket=wayland-bundle --idle-time=0 \
+    >"$scratch/weston.log" 2>&1 &
+  local weston=$!
+  pids+=("$weston")
+  wait_for '[ -S "$inside/run/wayland-bundle" ]' 100 || fail "$suite: weston did not start: $(tail -n3 "$scratch/weston.log")"
+  status=0
+  "${chroot_env[@]}" XDG_RUNTIME_DIR="$here/run" WAYLAND_DISPLAY=wayland-bundle QT_QPA_PLATFORM=wayland \
+    WAYLAND_DEBUG=client timeout 6 "$bundle/bin/quilvern" -a:Quilvern "-v:$version" "-p:$url/current.xml" \
+    >/dev/null 2>"$inside/wayland.err" || status=$?
+  [ "$status" -eq 124 ] || fail "$suite: the Wayland window ended with $status: $(grep -v '^\[' "$inside/wayland.err" | tail -n3)"
+  grep -q 'xdg_toplevel[@#][0-9]*\.set_title("Quilvern Update Wizard")' "$inside/wayland.err" ||
+    fail "$suite: no titled Wayland window: $(grep -v '^\[' "$inside/wayland.err" | tail -n3)"
+  grep -q 'wl_surface[@#][0-9]*\.attach(wl_buffer[@#]' "$inside/wayland.err" || fail "$suite: the Wayland window drew nothing"
+  kill "$weston" 2>/dev/null || true
+  wait "$weston" 2>/dev/null || true
+  say "$suite: Wayland: the window 'Quilvern Update Wizard' was drawn under weston"
 
   # A real download saved through the folder dialog (the libraries loaded
   # on the way recorded).
