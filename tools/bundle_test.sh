@@ -9,7 +9,7 @@
 #   - ldd finds every library of every ELF file in the bundle;
 #   - quilvern-padcheck and the silent checks (0 up to date, 1 newer, a
 #     signed check verified, a tampered one refused);
-#   - the window under Xvfb in English and in German, Return through an
+#   - the window under Xvfb in English, German and Arabic, Return through an
 #     up-to-date run ending with 0, a screenshot of each; the window under
 #     a headless weston;
 #   - a real download saved through the folder dialog, with LD_DEBUG=libs
@@ -204,9 +204,12 @@ check_system() {
 
   # The window, in English and in German; Return through an up-to-date run.
   local language title
-  for language in en de; do
+  # Arabic shows the right-to-left layout and the system's font for a
+  # script the embedded one lacks.
+  for language in en de ar; do
     local words=(LANG=C.UTF-8) expected="Update Wizard"
     [ "$language" = de ] && words=(LANG=de_DE.UTF-8 LANGUAGE=de) && expected="Aktualisierungsassistent"
+    [ "$language" = ar ] && words=(LANG=C.UTF-8 LANGUAGE=ar) && expected="معالج تحديث"
     start_window "window-$language" "${words[@]}" "$bundle/bin/quilvern" -a:Quilvern "-v:$version" "-p:$url/current.xml"
     title=$(xdotool getwindowname "$window")
     [[ "$title" == *"$expected"* ]] || fail "$suite: the $language window is called '$title'"
