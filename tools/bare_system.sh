@@ -50,6 +50,13 @@ if [ -f "$system/.quilvern-bare-ready" ]; then
 fi
 
 mkdir -p "$cache"
+# One maker at a time per system; a second waits and then finds it ready.
+exec {lock}>"$system.lock"
+flock "$lock"
+if [ -f "$system/.quilvern-bare-ready" ]; then
+  printf '%s\n' "$system"
+  exit 0
+fi
 partial="$system.partial"
 rm -rf "$partial"
 url=$(mirror)

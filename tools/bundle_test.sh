@@ -153,7 +153,8 @@ shoot() {
 check_system() {
   suite=$1
   system=$("$root/tools/bare_system.sh" "$suite")
-  here=/tmp/bundle-test
+  # A folder of its own: two checkouts may test on one machine at once.
+  here=/tmp/bundle-test-$$
   inside="$system$here"
   rm -rf "$inside"
   mkdir -p "$inside/home" "$inside/tmp" "$inside/saved"
@@ -200,7 +201,15 @@ check_system() {
   out=$(in_system "$bundle/bin/quilvern" "-f:$here/signed.ini" -a:Quilvern "-v:$version" "-p:$url/tampered.xml" -s 2>&1) ||
     status=$?
   [ "$status" -eq 253 ] || fail "$suite: a PAD file changed after signing ended with $status, not 253: $out"
-  say "$suite: padcheck 0, silent checks 0 (up to date), 1 (newer), 0 (signed), 253 (changed after signing)"
+  # The settings beside the wizard, as the author's guide says to ship them.
+  printf '[Quilvern]\nAppName=Quilvern\nVersion=%s\nPadFile=%s\nSilent=1\n' "$version" "$url/newer.xml" \
+    >"$inside/$folder/bin/quilvern.ini"
+  status=0
+  out=$(in_system "$bundle/bin/quilvern" 2>&1) || status=$?
+  [ "$status" -eq 1 ] || fail "$suite: with bin/quilvern.ini naming a newer version the wizard ended with $status: $out"
+  rm "$inside/$folder/bin/quilvern.ini"
+  say "$suite: padcheck 0, silent checks 0 (up to date), 1 (newer), 0 (signed), 253 (changed after signing)," \
+    "1 (bin/quilvern.ini)"
 
   # The window, in English and in German; Return through an up-to-date run.
   local language title
