@@ -221,6 +221,12 @@ check_system() {
     [ "$language" = ar ] && words=(LANG=C.UTF-8 LANGUAGE=ar) && expected="معالج تحديث"
     start_window "window-$language" "${words[@]}" "$bundle/bin/quilvern" -a:Quilvern "-v:$version" "-p:$url/current.xml"
     title=$(xdotool getwindowname "$window")
+    # Qt's own texts (the folder dialog's) from the bundle, found through
+    # bin/qt.conf: the translator maps its catalogue.
+    if [ "$language" != en ]; then
+      grep -Eq "$bundle/(bin/\.\./)?share/qt6/translations/qtbase_$language\.qm" "/proc/$wizard/maps" ||
+        fail "$suite: Qt's $language catalogue was not loaded from the bundle"
+    fi
     [[ "$title" == *"$expected"* ]] || fail "$suite: the $language window is called '$title'"
     shoot "$suite-welcome-$language"
     return_until_end "window-$language"
