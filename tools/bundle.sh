@@ -144,9 +144,9 @@ your quilvern.ini next to bin/quilvern or name it with -f:. The author's
 guide is share/doc/quilvern/authors.md; bin/quilvern-padcheck checks a PAD
 file before you publish it.
 
-Runs on: Linux x86-64 with the GNU C library $glibc or newer (Debian 12,
-Ubuntu 22.10, Fedora 37 and later). On an older C library the loader
-refuses to start it with its own message. From the system it takes only
+Runs on: Linux x86-64 with the GNU C library $glibc or newer (Debian 12
+and later; tested on bare Debian 12 and 13 systems). On an older C library
+the loader refuses to start it with its own message. From the system it takes only
 what every desktop has: the C and C++ runtime, the X11/xcb client
 libraries, GL/EGL, fontconfig, freetype, D-Bus, xkbcommon, glib, zlib and
 fonts. Qt, libcurl, libsodium, libidn2, libproxy and ICU are inside lib/,

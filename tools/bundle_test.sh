@@ -86,7 +86,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -dpi 96 -noreset 3>"$scrat
 pids+=($!)
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
 [ -s "$scratch/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$scratch/display")"
+DISPLAY=":$(head -n1 "$scratch/display")"
+export DISPLAY
 HOME="$scratch" openbox --sm-disable --startup "touch $scratch/openbox-ready" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 200); do [ -e "$scratch/openbox-ready" ] && break; sleep 0.05; done
@@ -188,7 +189,7 @@ check_system() {
   grep -q 'not newer: up to date' "$inside/padcheck.txt" || fail "$suite: quilvern-padcheck gave no verdict"
   status=0
   out=$(in_system "$bundle/bin/quilvern" -a:Quilvern "-v:$version" "-p:$url/current.xml" -s 2>&1) || status=$?
-  [ "$status" -eq 0 ] && [ -z "$out" ] || fail "$suite: silent up-to-date check ended with $status: $out"
+  if [ "$status" -ne 0 ] || [ -n "$out" ]; then fail "$suite: silent up-to-date check ended with $status: $out"; fi
   status=0
   out=$(in_system "$bundle/bin/quilvern" -a:Quilvern "-v:$version" "-p:$url/newer.xml" -s 2>&1) || status=$?
   [ "$status" -eq 1 ] || fail "$suite: silent check of a newer version ended with $status: $out"
