@@ -152,8 +152,11 @@ libraries, GL/EGL, fontconfig, freetype, D-Bus, xkbcommon, glib, zlib and
 fonts. Qt, libcurl, libsodium, libidn2, libproxy and ICU are inside lib/,
 with their licences in share/doc/licences/.
 
-libproxy: its built-in modules (environment variables, WPAD) are used; its
-desktop modules need the desktop's own libraries, so none are bundled.
+Proxies: libproxy's built-in modules read the environment (http_proxy,
+https_proxy, no_proxy). None of its plugin modules is bundled: the GNOME
+one needs a helper program at a fixed place, the others KDE, NetworkManager
+or a JavaScript engine for PAC files. Where the system has libproxy 0.4.18's
+plugins (Debian 12), libproxy loads them from their own folder.
 
 Libraries taken from the system:
 README
