@@ -42,7 +42,10 @@ mirror() {
 
 # The folder's name carries the package list, so a changed baseline makes a
 # new system instead of reusing a stale one.
-key=$(printf '%s\n' "$suite" "${baseline[@]}" | sha256sum | cut -c1-12)
+# The window test's languages (C.UTF-8 is built into the C library; a
+# newer one ignores LANGUAGE under it).
+locales=("de_DE.UTF-8 UTF-8" "ar_EG.UTF-8 UTF-8")
+key=$(printf '%s\n' "$suite" "${baseline[@]}" "${locales[@]}" | sha256sum | cut -c1-12)
 system="$cache/$suite-$key"
 if [ -f "$system/.quilvern-bare-ready" ]; then
   printf '%s\n' "$system"
@@ -64,8 +67,7 @@ echo "bare system: debootstrap $suite from $url" >&2
 include=$(IFS=,; printf '%s' "${baseline[*]}")
 debootstrap --variant=minbase --include="$include" "$suite" "$partial" "$url" >"$cache/$suite-$key.log" 2>&1 \
   || { tail -20 "$cache/$suite-$key.log" >&2; fail "debootstrap $suite failed (log: $cache/$suite-$key.log)"; }
-# German for the window test; C.UTF-8 is built into the C library.
-echo "de_DE.UTF-8 UTF-8" >"$partial/etc/locale.gen"
+printf '%s\n' "${locales[@]}" >"$partial/etc/locale.gen"
 chroot "$partial" /usr/sbin/locale-gen >/dev/null || fail "locale-gen failed in $suite"
 rm -rf "$partial"/var/cache/apt/archives/*.deb
 touch "$partial/.quilvern-bare-ready"

@@ -40,6 +40,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+suites=${BUNDLE_SUITES:-bookworm trixie}
+# The bare systems (cached after the first run) are made while the bundle
+# builds.
+makers=()
+for suite in $suites; do
+  "$root/tools/bare_system.sh" "$suite" >"$scratch/system-$suite" 2>"$scratch/system-$suite.err" &
+  makers+=($!)
+done
 say "making the bundle"
 tarball=$("$root/tools/bundle.sh" -DQUILVERN_SELF_PAD_URL= -DQUILVERN_PAD_INFO_URL=http://127.0.0.1:9/pad-info/ \
   -DQUILVERN_PROBE_URL_1=http://127.0.0.1:9/probe-1.txt -DQUILVERN_PROBE_URL_2=http://127.0.0.1:9/probe-2.txt | tail -n1)
@@ -153,7 +161,7 @@ shoot() {
 
 check_system() {
   suite=$1
-  system=$("$root/tools/bare_system.sh" "$suite")
+  system=$(cat "$scratch/system-$suite")
   # A folder of its own: two checkouts may test on one machine at once.
   here=/tmp/bundle-test-$$
   inside="$system$here"
@@ -219,7 +227,7 @@ check_system() {
   for language in en de ar; do
     local words=(LANG=C.UTF-8) expected="Update Wizard"
     [ "$language" = de ] && words=(LANG=de_DE.UTF-8 LANGUAGE=de) && expected="Aktualisierungsassistent"
-    [ "$language" = ar ] && words=(LANG=C.UTF-8 LANGUAGE=ar) && expected="معالج تحديث"
+    [ "$language" = ar ] && words=(LANG=ar_EG.UTF-8 LANGUAGE=ar) && expected="معالج تحديث"
     start_window "window-$language" "${words[@]}" "$bundle/bin/quilvern" -a:Quilvern "-v:$version" "-p:$url/current.xml"
     title=$(xdotool getwindowname "$window")
     # Qt's own texts (the folder dialog's) from the bundle, found through
@@ -304,7 +312,10 @@ check_system() {
   rm -rf "$inside"
 }
 
-for suite in ${BUNDLE_SUITES:-bookworm trixie}; do
+for maker in "${makers[@]}"; do
+  wait "$maker" || fail "no bare system: $(cat "$scratch"/system-*.err)"
+done
+for suite in $suites; do
   check_system "$suite"
 done
-say "the bundle runs on ${BUNDLE_SUITES:-bookworm trixie}"
+say "the bundle runs on $suites"
