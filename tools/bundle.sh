@@ -59,7 +59,9 @@ qt_translations=$(qtpaths6 --query QT_INSTALL_TRANSLATIONS 2>/dev/null || echo /
 mkdir -p "$top/share/qt6/translations"
 for catalogue in "$top"/share/locale/*/LC_MESSAGES/quilvern.mo; do
   language=$(basename "$(dirname "$(dirname "$catalogue")")")
-  [ -f "$qt_translations/qtbase_$language.qm" ] && cp "$qt_translations/qtbase_$language.qm" "$top/share/qt6/translations/"
+  if [ -f "$qt_translations/qtbase_$language.qm" ]; then
+    cp "$qt_translations/qtbase_$language.qm" "$top/share/qt6/translations/"
+  fi
 done
 cat >"$top/bin/qt.conf" <<'CONF'
 [Paths]
@@ -131,8 +133,11 @@ for soname in "${!taken[@]}"; do
 done
 for plugin in "${plugins[@]}"; do
   package=$(dpkg -S "$qt_plugins/$plugin" 2>/dev/null | cut -d: -f1)
-  [ -n "$package" ] && [ ! -f "$licences/$package/copyright" ] && mkdir -p "$licences/$package" &&
+  [ -n "$package" ] || fail "no package owns $qt_plugins/$plugin (its licence is unknown)"
+  if [ ! -f "$licences/$package/copyright" ]; then
+    mkdir -p "$licences/$package"
     cp "/usr/share/doc/$package/copyright" "$licences/$package/copyright"
+  fi
 done
 
 glibc=$(ldd --version | sed -n '1s/.* \([0-9][0-9.]*\)$/\1/p')
