@@ -6,6 +6,10 @@
 #   FUZZ_SECONDS=0 tools/test.sh   skip the fuzzers
 #   TIDY=0 tools/test.sh           skip clang-tidy
 #   PACKAGE=0 tools/test.sh        skip the package test
+#   BUNDLE=0 tools/test.sh         skip the bundle test (the self-contained
+#                                  tarball run on bare Debian 12 and 13
+#                                  systems; needs root and the Debian mirror
+#                                  for the first debootstrap, cached after)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -39,6 +43,9 @@ fi
 # The install tree, the Debian package and its unpacked programs.
 if [ "${PACKAGE:-1}" != "0" ]; then
   "$root/tools/package_test.sh"
+fi
+if [ "${BUNDLE:-1}" != "0" ]; then
+  "$root/tools/bundle_test.sh"
 fi
 # The tracked C++ files must stand as .clang-format describes them.
 git -C "$root" ls-files '*.cpp' '*.h' | (cd "$root" && xargs clang-format --dry-run -Werror)
