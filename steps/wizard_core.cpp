@@ -46,8 +46,8 @@ WizardCore::WizardCore(WizardPage& page, StartInfo start) : page_(&page), start_
 
 void WizardCore::ShowError(const std::exception& error)
 {
-    // The window appears with the error, also in silent mode; the step runs
-    // again on the next Next.
+    // The window appears with the error, also in silent mode; unless the
+    // step goes on by itself, it runs again on the next Next.
     page_->ShowWindow();
     page_->ShowErrorBox(ErrorBoxText(error.what()));
 }
@@ -391,13 +391,31 @@ bool WizardCore::RetrievePadStep()
 bool WizardCore::CompareVersionsStep()
 {
     ShowTextLine(TextLine::StepHeadline, Translate(messages::ComparingVersions));
-    if (!ReadPadFields()) {
+    bool complete = false;
+    bool errorShown = false;
+    try {
+        complete = ReadPadFields();
+    } catch (const std::exception& error) {
+        // A field the wizard cannot read (a release day of "9th"): after the
+        // error box the PAD file counts as lacking essential information,
+        // never as a step that Next would run into the same box again.
+        ShowError(error);
+        if (ProcessEndRequested()) return false;
+        errorShown = true;
+    }
+    if (!complete) {
         page_->MarkStepFailed(StepEntry::CompareVersions);
         ShowTextLine(TextLine::Message, Translate(messages::PadLacksInformation));
-        ShowTextLine(TextLine::Hint, Translate(messages::CloseWithFinish));
         record_.NextStep = Step::FinishPage;
-        if (record_.Silent) record_.ExitCode = ExitCode::PadIncomplete;
-        return false;
+        // A silent check ends here with its status; a run someone sees goes
+        // on to the finish page at once, whose hint names the Finish (or Web
+        // site) button it shows. A silent run that showed the error box keeps
+        // the status it had.
+        if (record_.Silent && !errorShown) {
+            record_.ExitCode = ExitCode::PadIncomplete;
+            return false;
+        }
+        return true;
     }
     page_->MarkStepDone(StepEntry::CompareVersions);
     const bool newer = IsNewerVersion(record_.Version, record_.PadVersion);

@@ -43,7 +43,7 @@ PAGES = [
     "save-error", "save-cancelled",               # save_error
     "up-to-date", "thank-you",                    # up_to_date
     "pad-missing",                                # pad_missing
-    "incomplete", "incomplete-finish",            # incomplete
+    "incomplete",                                 # incomplete
     "download-failed",                            # download_failed
     "bad-date-box", "bad-date-after",             # bad_date
     "checking",                                   # checking
@@ -587,9 +587,10 @@ class Variant:
     def incomplete(self, started):
         w = started(self.arguments("incomplete"))
         w.next(lambda: w.says(r"quilvern: PAD fields:"), "the PAD file read")
+        # The page is the finish page at once: Finish closes the wizard.
         w.shot("incomplete")
         w.key("Return")
-        w.shot("incomplete-finish")
+        wait_for(lambda: w.process.poll() is not None, 15, "Finish to close the wizard")
 
     def download_failed(self, started):
         w = started(self.arguments("failed"))
@@ -604,6 +605,10 @@ class Variant:
         w.key("Return", window=box)
         wait_for(lambda: w.dialog() is None, 15, "the error box to close")
         w.shot("bad-date-after")
+        # The finish page of a PAD file lacking essential information: Finish
+        # closes the wizard, no Next brings the box back.
+        w.key("Return")
+        wait_for(lambda: w.process.poll() is not None, 15, "Finish to close the wizard")
 
     def checking(self, started):
         w = started(self.arguments("slow"))

@@ -224,8 +224,9 @@ TEST_F(StepCore, UpToDateWaitsThenThankYouAndFinish)
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);
 }
 
-// Step 4 "incomplete" waits; step 8 without web addresses disables Cancel.
-TEST_F(StepCore, IncompletePadWaitsThenFinishesWithCancelDisabled)
+// Step 4 "incomplete" goes on to the finish page at once, so that its hint
+// names the Finish button shown; step 8 without web addresses disables Cancel.
+TEST_F(StepCore, IncompletePadShowsTheFinishPageWithCancelDisabled)
 {
     PadContent pad;
     pad.DownloadPath.clear();
@@ -233,14 +234,12 @@ TEST_F(StepCore, IncompletePadWaitsThenFinishesWithCancelDisabled)
     ServePad(pad);
     Start();
     Next();
-    EXPECT_EQ(Record().NextStep, Step::FinishPage);
     EXPECT_EQ(Text(TextLine::Message),
               "The PAD file with update information lacks essential information. Please contact the author.");
     EXPECT_EQ(Text(TextLine::Hint), "To close the this Wizard, click Finish.");
     EXPECT_EQ(Marks(), (std::set<int>{1, 2}));
     EXPECT_EQ(Failures(), (std::set<int>{3}));
     EXPECT_EQ(page.LinkTexts.at(LinkText::WebSite).Text, "<link></link>");
-    Next();
     EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(page.ButtonCaption(Button::Next), "Finish");
     EXPECT_EQ(ButtonEnabled(Button::Cancel), false);
@@ -573,19 +572,31 @@ TEST_F(StepCore, NextDeliveredWhileStepsRunIsIgnored)
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);
 }
 
-TEST_F(StepCore, AnErrorInAStepShowsTheWindowWithTheErrorBoxAndTheStepRunsAgain)
+// After the box the run goes on as for a PAD file lacking essential
+// information, to the finish page; a silent run sets no status of its own
+// for it (without a display the box's own status ends it, see the process
+// tests).
+TEST_F(StepCore, AnUnreadableFieldShowsTheErrorBoxThenTheFinishPage)
 {
     PadContent pad;
     pad.Day = "9th";
-    ServePad(pad);
-    Start({"-s"});  // also in silent mode
-    EXPECT_TRUE(page.WindowShown);
-    EXPECT_EQ(page.ErrorBoxes, (std::vector<std::string>{"'9th' is not a valid integer value."}));
-    EXPECT_EQ(Record().NextStep, Step::CompareVersions);
-    EXPECT_TRUE(ended.empty());
-    Next();
-    EXPECT_EQ(page.ErrorBoxes.size(), 2u);
-    EXPECT_EQ(Record().NextStep, Step::CompareVersions);
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "interactive");
+        ServePad(pad);
+        Restart(silent ? std::vector<std::string>{"-s"} : std::vector<std::string>{});
+        if (!silent) Next();
+        EXPECT_TRUE(page.WindowShown);
+        EXPECT_EQ(page.ErrorBoxes, (std::vector<std::string>{"'9th' is not a valid integer value."}));
+        EXPECT_EQ(Text(TextLine::Message),
+                  "The PAD file with update information lacks essential information. Please contact the author.");
+        EXPECT_EQ(Failures(), (std::set<int>{3}));
+        EXPECT_EQ(page.ButtonCaption(Button::Next), "Finish");
+        EXPECT_EQ(Record().NextStep, Step::Closing);
+        EXPECT_TRUE(ended.empty());
+        Next();
+        EXPECT_EQ(page.ErrorBoxes.size(), 1u);
+        EXPECT_TRUE(ended.empty());
+    }
 }
 
 TEST_F(StepCore, WebSiteButtonAndLinksOpenOnlyWhatTheyMay)
