@@ -186,6 +186,9 @@ DownloadResult WizardCore::DownloadWithPage(const std::string& address, const st
     // costs the author's server less. The update is saved as sent.
     request.AcceptCompressed = use == AddressUse::DownloadFromSettings;
     if (withProgress) {
+        rate_ = TransferRate();
+        barPacing_.Reset();
+        detailPacing_.Reset();
         request.Progress = [this](std::uint64_t progress, std::uint64_t progressMax) {
             return ShowProgressAndAskCancel(progress, progressMax);
         };
@@ -211,8 +214,16 @@ DownloadResult WizardCore::DownloadWithPage(const std::string& address, const st
 
 bool WizardCore::ShowProgressAndAskCancel(std::uint64_t progress, std::uint64_t progressMax)
 {
-    const ProgressScale bar = ScaleProgress(progress, progressMax);
-    page_->SetProgress(bar.Maximum, bar.Position);
+    const auto now = TransferRate::Clock::now();
+    rate_.Add(now, progress);
+    const bool complete = progressMax > 0 && progress >= progressMax;
+    if (barPacing_.Due(now) || complete) {
+        const ProgressScale bar = ScaleProgress(progress, progressMax);
+        page_->SetProgress(bar.Maximum, bar.Position);
+    }
+    if (detailPacing_.Due(now) || complete)
+        page_->ShowText(TextLine::ProgressDetail,
+                        ProgressDetailText(progress, progressMax, rate_.BytesPerSecond(), numberFormat_));
     page_->ProcessMessages();
     return record_.Cancelled;
 }
@@ -345,6 +356,8 @@ bool WizardCore::WelcomeStep()
 bool WizardCore::VerifyConnectionStep()
 {
     page_->ShowPageText(false);
+    // "To continue, click Next." no longer holds while the wizard checks.
+    page_->ClearText(TextLine::Hint);
     ShowTextLine(TextLine::StepHeadline, Translate(messages::VerifyingConnection));
     bool writeFailed = false;
     bool connected = VerifyConnection(writeFailed);
@@ -444,6 +457,8 @@ bool WizardCore::DownloadUpdateStep()
 {
     ShowTextLine(TextLine::StepHeadline, Translate(messages::DownloadingUpdate));
     ShowTextLine(TextLine::Message, messages::DownloadingFile(record_.UpdateFileName));
+    // Neither "click Next" nor a "try again" hint holds while it downloads.
+    page_->ClearText(TextLine::Hint);
     page_->EnableButton(Button::Next, false);
     page_->ShowProgress(true);
     bool downloaded = false;
@@ -459,6 +474,7 @@ bool WizardCore::DownloadUpdateStep()
                      DownloadFromPadAddress(record_.DownloadUrl, record_.RunFolder + record_.UpdateFileName, true) &&
                      UpdateSignatureHolds();
         page_->ShowProgress(false);
+        page_->ClearText(TextLine::ProgressDetail);
         page_->EnableButton(Button::Next, true);
     }
     if (!downloaded) {

@@ -53,6 +53,8 @@ constexpr int CaptionLeft = 8;
 constexpr int ValueLeft = 80;
 constexpr int ValueWidth = 250;
 constexpr int LinkWidth = 249;
+// The progress bar, busy or counting, with its line below.
+const QRect ProgressBarPlace(8, 222, 321, 16);
 
 // text: already converted for display (UTF-8).
 QString LabelText(const std::string& text)
@@ -228,6 +230,7 @@ void WizardWindow::BuildControls()
     FocusDefaultButton();
     UpdateColours();
     ConnectControls();
+    core_->SetNumberFormat({QLocale::system().decimalPoint().toStdString()});
     if (isRightToLeft()) MirrorChildren(this);
 }
 
@@ -371,11 +374,18 @@ void WizardWindow::BuildMessageLines()
     messageLine_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     hintLine_ = MakeLabel(mainArea_, 8, 231, Translate("To continue, click Next."));
     hintLine_->MaxWidth = messageLine_->width();
+    // The bar stands a little above the hint's place, to leave a line under
+    // it for the amounts, the speed and the time left.
     downloadProgress_ = new QProgressBar(mainArea_);
-    downloadProgress_->setGeometry(8, 231, 321, 16);
+    downloadProgress_->setGeometry(ProgressBarPlace);
     downloadProgress_->setRange(0, 100);
     downloadProgress_->setAccessibleName(stepEntries_[StepEntry::DownloadUpdate]->text());
+    // It shows, it is not operated: the keyboard has nothing to do there.
+    downloadProgress_->setFocusPolicy(Qt::NoFocus);
     downloadProgress_->hide();
+    progressDetail_ = MakeLabel(mainArea_, 8, ProgressBarPlace.bottom() + 3, "");
+    progressDetail_->MaxWidth = messageLine_->width();
+    progressDetail_->hide();
 }
 
 void WizardWindow::BuildButtonBar()
@@ -559,6 +569,7 @@ CaptionLabel* WizardWindow::CaptionLine(TextLine line) const
     case TextLine::Title: return titleLine_;
     case TextLine::StepHeadline: return stepHeadline_;
     case TextLine::Hint: return hintLine_;
+    case TextLine::ProgressDetail: return progressDetail_;
     default: return nullptr;
     }
 }
@@ -607,8 +618,12 @@ void WizardWindow::SetWindowTitle(const std::string& caption)
 void WizardWindow::ShowText(TextLine line, const SharedText& text)
 {
     QLabel* label = LineLabel(line);
-    // The hint stays hidden under the progress bar until the bar goes.
-    label->setVisible(line != TextLine::Hint || downloadProgress_->isHidden());
+    // The hint stays hidden under the progress bar until the bar goes; the
+    // line below the bar shows only with it.
+    if (line == TextLine::ProgressDetail)
+        label->setVisible(!downloadProgress_->isHidden() && !text.Empty());
+    else
+        label->setVisible(line != TextLine::Hint || downloadProgress_->isHidden());
     SetLabelText(label, text.View());
     if (line == TextLine::Message && !label->text().trimmed().isEmpty())
         AnnounceTextChange(label, {nextButton_, cancelButton_, webSiteButton_});
@@ -680,11 +695,28 @@ void WizardWindow::ShowPageText(bool shown)
 
 void WizardWindow::ShowProgress(bool shown)
 {
+    progressShown_ = shown;
+    ShowBar(shown || stepRunning_);
+    if (shown) {
+        // Busy from the start: a server that keeps the first byte waiting
+        // shows as working, not as a bar stuck at 0 %.
+        downloadProgress_->setRange(0, 0);
+        downloadProgress_->setTextVisible(false);
+    }
+}
+
+void WizardWindow::ShowBar(bool shown)
+{
     downloadProgress_->setVisible(shown);
     // The bar takes the hint line's place: the hint is hidden beneath it, so
     // that assistive technology does not report it as showing.
     hintLine_->setVisible(!shown);
-    if (shown) downloadProgress_->raise();
+    if (shown) {
+        downloadProgress_->raise();
+    } else {
+        progressDetail_->hide();
+        downloadProgress_->setRange(0, 100);
+    }
 }
 
 void WizardWindow::SetProgress(int maximum, int position)
@@ -708,15 +740,24 @@ void WizardWindow::ShowTransferRunning(bool running)
     const std::array<QPushButton*, 3> buttons = {nextButton_, cancelButton_, webSiteButton_};
     if (running) {
         setCursor(Qt::BusyCursor);
+        // Every transfer shows it is busy from its start, also the PAD
+        // file's and the probes' (in the hint's place, whose "click Next"
+        // does not hold meanwhile).
+        if (!progressShown_) {
+            ShowBar(true);
+            downloadProgress_->setRange(0, 0);
+            downloadProgress_->setTextVisible(false);
+        }
         // A disabled Next hands the focus to Cancel, where Enter or Space
-        // would cancel: it rests where no key presses a button.
-        QWidget* sink = downloadProgress_->isVisible() ? static_cast<QWidget*>(downloadProgress_) : this;
-        sink->setFocus(Qt::OtherFocusReason);
+        // would cancel: it rests on the window, where no key presses a
+        // button (the bar takes no focus it could not show).
+        setFocus(Qt::OtherFocusReason);
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             buttonFocus_[i] = buttons[i]->focusPolicy();
             buttons[i]->setFocusPolicy(Qt::NoFocus);
         }
     } else {
+        if (!progressShown_) ShowBar(false);
         for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i]->setFocusPolicy(buttonFocus_[i]);
         unsetCursor();
         FocusDefaultButton();

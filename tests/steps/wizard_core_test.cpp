@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -520,6 +521,60 @@ TEST_F(StepCore, CancelDuringTheDownloadCutsItShort)
     EXPECT_FALSE(fs::exists(Record().RunFolder + "sample-2.0.zip"));
     EXPECT_NE(Text(TextLine::Message).find("There was an error downloading the update file."), std::string::npos);
     EXPECT_EQ(Record().NextStep, Step::Closing);  // the running steps go on to the end of the loop
+}
+
+// The progress handler is called for every piece that arrives; the bar
+// hears of it a few times a second, the line under it twice, with the
+// amounts, the speed and the time left; the line goes with the bar.
+TEST_F(StepCore, ProgressReachesThePageAFewTimesASecondWithAmountsAndSpeed)
+{
+    using Clock = std::chrono::steady_clock;
+    ServePad({});
+    Start();
+    // The handler as a download calls it, every 2 ms for 1.5 s.
+    std::vector<std::string> details;
+    auto note = [&] {
+        const std::string detail = Text(TextLine::ProgressDetail);
+        if (details.empty() || details.back() != detail) details.push_back(detail);
+    };
+    std::uint64_t received = 0;
+    int calls = 0;
+    const auto started = Clock::now();
+    while (Clock::now() - started < std::chrono::milliseconds(1500)) {
+        received += 6000;
+        EXPECT_FALSE(core->ShowProgressAndAskCancel(received, 45'600'000));
+        note();
+        ++calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+    core->ShowProgressAndAskCancel(45'600'000, 45'600'000);  // the end always reaches the page
+    note();
+    EXPECT_GT(calls, 200);
+    const auto bars = static_cast<long>(page.ProgressReports.size());
+    EXPECT_GE(bars, 3);
+    EXPECT_LE(bars, took / 250 + 2) << calls << " calls in " << took << " ms";
+    EXPECT_EQ(page.ProgressReports.back().Position, page.ProgressReports.back().Maximum);
+    EXPECT_GE(details.size(), 3u);
+    EXPECT_LE(static_cast<long>(details.size()), took / 500 + 2);
+    EXPECT_TRUE(details.front().ends_with(" of 45.6 MB")) << details.front() << ": no rate from the first piece";
+    const std::string& running = details[details.size() - 2];
+    EXPECT_NE(running.find(" of 45.6 MB, "), std::string::npos) << running;
+    EXPECT_NE(running.find(" MB/s, about "), std::string::npos) << running;
+    EXPECT_TRUE(details.back().starts_with("45.6 MB of 45.6 MB, ")) << details.back();
+
+    // A real download shows the line while it runs and clears it after.
+    details.clear();
+    page.OnProcessMessages = [&] {
+        if (page.ProgressShown.value_or(false) && !Text(TextLine::ProgressDetail).empty()) note();
+    };
+    page.FolderAnswers = {root + "/saved"};
+    Next();
+    Next();
+    ASSERT_FALSE(details.empty());
+    EXPECT_NE(details.back().find(" of 300 kB"), std::string::npos) << details.back();
+    EXPECT_EQ(Text(TextLine::ProgressDetail), "");
+    EXPECT_EQ(ReadWholeFile(root + "/saved/sample-2.0.zip"), update);
 }
 
 // A page someone sees gets its messages processed while the PAD file and

@@ -115,7 +115,8 @@ TEST_F(DesktopTest, TabReachesTheWelcomeLinkAndEnterOpensIt)
 
 // While a transfer runs, Next may be disabled and the focus would pass to
 // Cancel, where Enter or Space cancels: pressed to get going, or twice, they
-// must do nothing. The cursor shows that the wizard is busy.
+// must do nothing. The cursor and a busy (or counting) bar in the hint's
+// place show that the wizard is busy, from the start of each transfer.
 TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
 {
     // The PAD file and the update come slowly, so that keys arrive meanwhile.
@@ -144,6 +145,9 @@ TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
         Step step;
         QWidget* focus;
         Qt::CursorShape cursor;
+        bool busyBar;  // shown, busy or counting: a sign of work from the transfer's start
+        bool hintShown;
+        std::string detail;  // the line under the bar
     };
     std::vector<Seen> seen;
     QTimer keys;
@@ -152,7 +156,10 @@ TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
         const Step step = Record().NextStep;
         if (step != Step::VerifyConnection && !(step == Step::DownloadUpdate && form->ProgressBar()->isVisible()))
             return;
-        seen.push_back({step, QApplication::focusWidget(), form->cursor().shape()});
+        QLabel* detail = form->LineLabel(TextLine::ProgressDetail);
+        seen.push_back({step, QApplication::focusWidget(), form->cursor().shape(), form->ProgressBar()->isVisible(),
+                        form->CaptionLine(TextLine::Hint)->isVisible(),
+                        detail->isVisible() ? detail->text().toStdString() : std::string()});
         for (const int key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) Key(key);
     });
     keys.start();
@@ -175,7 +182,16 @@ TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
         ++during[s.step == Step::VerifyConnection ? 0 : 1];
         EXPECT_EQ(s.cursor, Qt::BusyCursor);
         EXPECT_FALSE(qobject_cast<QPushButton*>(s.focus)) << "a button had the focus";
+        EXPECT_NE(s.focus, form->ProgressBar()) << "the bar cannot show the focus";
+        EXPECT_TRUE(s.busyBar) << "no bar while a transfer runs";
+        EXPECT_FALSE(s.hintShown) << "a hint to click while a transfer runs";
     }
+    std::vector<std::string> details;
+    for (const Seen& s : seen)
+        if (s.step == Step::DownloadUpdate && !s.detail.empty()) details.push_back(s.detail);
+    ASSERT_FALSE(details.empty()) << "no line under the bar";
+    EXPECT_NE(details.back().find(" of 100 kB"), std::string::npos) << details.back();
+    EXPECT_FALSE(form->LineLabel(TextLine::ProgressDetail)->isVisible());
     EXPECT_GE(during[0], 3) << "keys while the PAD file was fetched";
     EXPECT_GE(during[1], 3) << "keys while the update was downloaded";
     EXPECT_TRUE(opened.empty());
