@@ -169,6 +169,7 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* capt
     auto* button = new QPushButton(WithMnemonic(QString::fromUtf8(caption), MnemonicOf(role)), parent);
     button->setGeometry(geometry);
     button->setAutoDefault(false);
+    button->setAccessibleName(SpokenButtonName(button->text()));
     return button;
 }
 
@@ -625,13 +626,30 @@ void WizardWindow::ShowText(TextLine line, const SharedText& text)
     else
         label->setVisible(line != TextLine::Hint || downloadProgress_->isHidden());
     SetLabelText(label, text.View());
-    if (line == TextLine::Message && !label->text().trimmed().isEmpty())
-        AnnounceTextChange(label, {nextButton_, cancelButton_, webSiteButton_});
+    if (line == TextLine::Message || line == TextLine::StepHeadline) AnnounceStatus(label);
 }
 
 void WizardWindow::ClearText(TextLine line)
 {
     SetLabelText(LineLabel(line), {});
+    if (line == TextLine::Message) AnnounceStatus(nullptr);
+}
+
+void WizardWindow::AnnounceStatus(QWidget* changed)
+{
+    // What the page says now: its message; without one, the page text it
+    // shows (the instructions name the saved file's folder); else what the
+    // wizard is doing.
+    QString status = messageLine_->text().trimmed();
+    if (status.isEmpty() && !pageText_->isHidden()) {
+        // A screenful: a reader does not want the whole of a long remark
+        // with each change.
+        constexpr qsizetype Spoken = 2000;
+        status = QString::fromStdString(pageText_->PlainText()).trimmed();
+        if (status.size() > Spoken) status = status.left(Spoken) + QChar(0x2026);
+    }
+    if (status.isEmpty()) status = stepHeadline_->text();
+    AnnounceTextChange(changed, status, {nextButton_, cancelButton_, webSiteButton_, this});
 }
 
 void WizardWindow::ShowDate(TextLine line, const CalendarDate& date)
@@ -642,6 +660,7 @@ void WizardWindow::ShowDate(TextLine line, const CalendarDate& date)
 void WizardWindow::SetButtonCaption(Button button, const std::string& caption)
 {
     ButtonFor(button)->setText(WithMnemonic(QString::fromStdString(caption), MnemonicOf(button)));
+    ButtonFor(button)->setAccessibleName(SpokenButtonName(ButtonFor(button)->text()));
 }
 
 void WizardWindow::ShowButton(Button button, bool shown)
@@ -677,6 +696,7 @@ void WizardWindow::SetLinkText(LinkText text, std::string markup)
 void WizardWindow::FillPlaceholder(LinkText text, int number, std::string markup)
 {
     Links(text)->FillPlaceholder(number, markup);
+    if (text == LinkText::Page && !pageText_->isHidden()) AnnounceStatus(pageText_);
 }
 
 void WizardWindow::SetPageTextArea(PageTextArea area)
@@ -684,6 +704,7 @@ void WizardWindow::SetPageTextArea(PageTextArea area)
     // Over the information rows and the message line, or down to the message line.
     pageText_->resize(pageText_->width(),
                       area == PageTextArea::Tall ? PageTextPlace.height() : PageTextAboveMessageHeight);
+    KeepCoveredFromFocus();
 }
 
 void WizardWindow::ShowPageText(bool shown)
@@ -691,6 +712,17 @@ void WizardWindow::ShowPageText(bool shown)
     pageText_->setVisible(shown);
     // The page text covers the information rows.
     if (shown) pageText_->raise();
+    KeepCoveredFromFocus();
+    AnnounceStatus(shown ? pageText_ : nullptr);
+}
+
+void WizardWindow::KeepCoveredFromFocus()
+{
+    // The instructions and thank-you texts lie over the web site row: a
+    // link no one sees takes neither the Tab key nor Enter.
+    LinkLabel* webSite = Links(LinkText::WebSite);
+    const bool covered = !pageText_->isHidden() && pageText_->geometry().intersects(webSite->geometry());
+    webSite->setVisible(!covered);
 }
 
 void WizardWindow::ShowProgress(bool shown)

@@ -120,6 +120,11 @@ private:
     void ConnectControls();
     // The bar shown or hidden, the hint hidden beneath it or shown again.
     void ShowBar(bool shown);
+    // The page's status as the buttons' (and the window's) description;
+    // `changed` (may be null) is the control whose text changed.
+    void AnnounceStatus(QWidget* changed);
+    // A row the page text lies over is hidden, so that it takes no focus.
+    void KeepCoveredFromFocus();
     // The colours derived from the palette, again whenever it changes.
     void UpdateColours();
     // Enter presses Next only while no other button or link has the focus;

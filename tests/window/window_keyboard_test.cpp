@@ -197,6 +197,64 @@ TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
     EXPECT_TRUE(opened.empty());
 }
 
+// Tab walks the page's focus chain round; every stop is a control in view
+// that looks different with the focus than without it.
+void ExpectEveryTabStopShowsFocus(WizardWindow& form, const char* page)
+{
+    SCOPED_TRACE(page);
+    std::vector<QWidget*> stops;
+    std::vector<QImage> focused;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        if (std::find(stops.begin(), stops.end(), now) != stops.end()) continue;
+        stops.push_back(now);
+        focused.push_back(now->grab().toImage());
+    }
+    ASSERT_GE(stops.size(), 2u);
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        QWidget* stop = stops[i];
+        const std::string name =
+            stop->metaObject()->className() + std::string(" ") + stop->accessibleName().toStdString();
+        EXPECT_TRUE(stop->isVisible()) << name;
+        EXPECT_NE(stop, form.ProgressBar()) << name;
+        if (stop == form.Links(LinkText::WebSite) && form.Links(LinkText::Page)->isVisible()) {
+            EXPECT_FALSE(form.Links(LinkText::Page)->geometry().intersects(stop->geometry()))
+                << "the covered web site row takes the focus";
+        }
+        // Now without the focus (the next stop has it).
+        stops[(i + 1) % stops.size()]->setFocus(Qt::TabFocusReason);
+        EXPECT_NE(stop->grab().toImage(), focused[i]) << name << " shows no focus";
+    }
+}
+
+TEST_F(DesktopTest, EveryTabStopShowsItsFocusAndNothingCoveredTakesIt)
+{
+    RunToInstructions("Sample Notes");
+    ExpectEveryTabStopShowsFocus(*form, "instructions");
+    form.reset();
+    RunToThankYou("Sample Notes", "help@sample.example");
+    ExpectEveryTabStopShowsFocus(*form, "thank-you");
+    form.reset();
+    // A remark too long for the page: the text scrolls and is a stop of its own.
+    installed = "1.0";
+    ServePad({});
+    std::string remarks;
+    for (int i = 0; i < 40; ++i) remarks += "Please close every window of the program first. ";
+    const std::vector<std::string> parameters = {"-a:Sample Notes", "-v:" + installed, "-p:" + server.Url("/pad.xml"),
+                                                 "-r:" + remarks};
+    form = std::make_unique<WizardWindow>(StartInfo{root + "/app/quilvern", parameters});
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ClickNext();
+    folderChoices = {root + "/saved"};
+    ClickNext();
+    ASSERT_TRUE(form->Links(LinkText::Page)->IsScrolling()) << form->Links(LinkText::Page)->ShownText();
+    ExpectEveryTabStopShowsFocus(*form, "instructions with a long remark");
+}
+
 // Alt with a letter of the caption, as the desktop's wizards have them; the
 // captions themselves stay as they are. (The keys themselves, pressed on a
 // real X server: tools/desktop_window_check.sh.)
