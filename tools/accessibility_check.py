@@ -9,7 +9,12 @@ and the events a screen reader received on the way. Then it checks what a
 screen reader needs: the window is a dialog named by its title, each new
 message is announced, captions label their values, the hint under the
 progress bar is not showing, progress is a percentage, the step marks say
-done or failed.
+done or failed, buttons are named without arrows ("Next", not "Next >").
+While the update downloads it times calls on the bus (each answered within
+50 ms) and counts the progress events (a few a second); on the finish page
+it reads the focused button's description (the page's status, with the
+saved folder, not a past page's message) and the page texts announced on
+the way ("Verifying Internet connection", the instructions).
 
 Run it inside a session bus with the accessibility bus started:
 
@@ -152,6 +157,12 @@ def pump(seconds):
         time.sleep(0.02)
 
 
+def spoken(name):
+    """A button's name without an arrow, so that the walk goes on also
+    where the name still has one (which a check reports)."""
+    return name.strip(" <>")
+
+
 class Check:
     def __init__(self):
         self.failures = []
@@ -187,7 +198,10 @@ def main():
                 return
             detail = ""
             if event.type.endswith("accessible-description"):
-                detail = repr(source.get_description())
+                # The value the event carries, as a screen reader reads it:
+                # asked later, the control may describe a later page.
+                said = event.any_data if isinstance(event.any_data, str) else source.get_description()
+                detail = repr(said)
             elif event.type.startswith("object:state-changed"):
                 detail = "%s %d" % (event.type.split(":")[-1], event.detail1)
             elif event.type.endswith("accessible-value") and source.get_value_iface():
@@ -235,7 +249,7 @@ def main():
 
         def press(nodes, name):
             for node in nodes:
-                if node.get_role_name() == "push button" and node.get_name() == name:
+                if node.get_role_name() == "push button" and spoken(node.get_name()) == name:
                     node.get_action_iface().do_action(0)
                     return True
             return False
@@ -259,10 +273,16 @@ def main():
         check.that(hidden is not None and "showing" not in states(hidden),
                    "captions under the welcome text are not showing")
 
+        for caption in ("Next", "Cancel", "Web site"):
+            check.that(named(nodes, "push button", caption) is not None,
+                       "a button named %r (%s)" % (caption, ", ".join(
+                           repr(n.get_name()) for n in nodes if n.get_role_name() == "push button")))
+
         events.clear()
-        press(nodes, "Next >")
+        press(nodes, "Next")
         pump(2.0)
         nodes = page("newer version")
+        check.that(announced("Verifying Internet connection"), "the \"Verifying...\" headline is announced")
         check.that(announced("A new version of Sample Notes is available!"), "the new message is announced")
         print("== events after Next")
         print("\n".join(events) if events else "(none)")
@@ -280,13 +300,43 @@ def main():
         events.clear()
         subprocess.run(["xdotool", "search", "--name", "Quilvern Update Wizard", "windowactivate", "--sync"], check=False)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+n"], check=False)
-        pump(1.0)
+        # Questions a screen reader asks while the download runs, timed: the
+        # bar's value and the window's states are asked of the wizard each
+        # time (no cache answers them).
+        progress_bar = named(nodes, "progress bar", "Download update")
+        started = time.time()
+        latencies = []
+        while time.time() - started < 3.0:
+            # The events meanwhile (not timed: the listener asks several
+            # questions for each).
+            pump(0.03)
+            for what, ask in (("bar value", lambda: progress_bar.get_value_iface().get_current_value()),
+                              ("window states", lambda: window.get_state_set()),
+                              ("window children", lambda: window.get_child_count())):
+                before = time.time()
+                try:
+                    ask()
+                except (GLib.Error, AttributeError):
+                    pass
+                latencies.append(((time.time() - before) * 1000, what))
+        took = time.time() - started
+        print("== bus answers while downloading: " + ", ".join("%s %.1f ms" % (w, t) for t, w in latencies))
+        latencies = sorted(t for t, _ in latencies)
+        print("== %d calls, median %.1f ms, slowest %.1f ms"
+              % (len(latencies), latencies[len(latencies) // 2], latencies[-1]))
+        check.that(latencies[-1] < 50, "every call on the bus is answered within 50 ms while downloading "
+                   "(slowest %.1f ms of %d)" % (latencies[-1], len(latencies)))
+        during = [e for e in events if "accessible-value" in e]
+        print("== progress events in the first %.1f s: %d" % (took, len(during)))
+        check.that(len(during) <= 5 * took + 1, "progress events are coalesced: %d in %.1f s" % (len(during), took))
         bar_shown = [e for e in events if e.startswith("object:state-changed:showing") and "progress bar" in e]
-        hint_hidden = [e for e in events if e.startswith("object:state-changed:showing")
-                       and "To download the latest version" in e]
+        # The hint under the bar ("click Next") is emptied and hidden: none
+        # becomes showing while the download runs.
+        hint_shown = [e for e in events if e.startswith("object:state-changed:showing") and "click Next" in e
+                      and e.endswith("showing 1")]
+        check.that(not hint_shown, "no \"click Next\" hint shows during the download (%s)" % hint_shown[:1])
         values = [float(e.split("value ")[-1]) for e in events if "accessible-value" in e and "value " in e]
         check.that(bool(bar_shown) and bar_shown[0].endswith("showing 1"), "the progress bar shows during the download")
-        check.that(bool(hint_hidden) and hint_hidden[0].endswith("showing 0"), "the hint under the bar is not showing")
         check.that(bool(values) and all(0 <= v <= 100 for v in values) and values[-1] == 100,
                    "progress is a percentage (%d reports, the last %s)" % (len(values), values[-1] if values else None))
         for _ in range(50):
@@ -302,7 +352,15 @@ def main():
         check.that(bar is not None and "showing" not in states(bar), "the finished bar is not showing")
         hint = [n for n in nodes if n.get_role_name() == "label" and n.get_name().startswith("For more information")]
         check.that(bool(hint) and "showing" in states(hint[0]), "the finish hint shows once the bar has gone")
-        check.that(named(nodes, "push button", "Finish") is not None, "Next has become Finish")
+        finish = named(nodes, "push button", "Finish")
+        check.that(finish is not None, "Next has become Finish")
+        saved = os.path.join(home, "Downloads")
+        description = finish.get_description() if finish is not None else ""
+        print("== Finish is described: %r" % description)
+        check.that("Downloading file" not in description and saved in description,
+                   "Finish carries the current status, with the saved folder (%r)" % description[:120])
+        check.that(any(saved in e and "accessible-description" in e for e in events),
+                   "the instructions with the saved folder are announced")
 
         print("== events")
         print("\n".join(events) if events else "(none)")
@@ -349,18 +407,18 @@ def main():
         return next((n for n in nodes if n.get_role_name() == role and n.get_name() == name), None)
 
     def press_in(nodes, name):
-        button = named_in(nodes, "push button", name)
+        button = next((n for n in nodes if n.get_role_name() == "push button" and spoken(n.get_name()) == name), None)
         if button is not None:
             button.get_action_iface().do_action(0)
         pump(2.0)
 
     def up_to_date(tree):
         nodes = tree("welcome")
-        press_in(nodes, "Next >")
+        press_in(nodes, "Next")
         nodes = tree("up to date")
         check.that(any("Sample Notes is up-to-date." in e and "accessible-description" in e for e in events),
                    "\"Sample Notes is up-to-date.\" is announced")
-        press_in(nodes, "Next >")
+        press_in(nodes, "Next")
         nodes = tree("thank-you page")
         text = [n for n in nodes if n.get_name().startswith("Thank you for using Quilvern.")]
         check.that(bool(text) and "showing" in states(text[0]), "the thank-you text is showing")
@@ -372,7 +430,7 @@ def main():
 
     def not_connected(tree):
         nodes = tree("welcome")
-        press_in(nodes, "Next >")
+        press_in(nodes, "Next")
         nodes = tree("not connected")
         check.that(named_in(nodes, "image", "Verify connection: failed") is not None,
                    "the step mark says the connection check failed")
