@@ -644,9 +644,9 @@ void WizardWindow::AnnounceStatus(QWidget* changed)
     if (status.isEmpty() && !pageText_->isHidden()) {
         // A screenful: a reader does not want the whole of a long remark
         // with each change.
-        constexpr qsizetype Spoken = 2000;
+        constexpr qsizetype spoken = 2000;
         status = QString::fromStdString(pageText_->PlainText()).trimmed();
-        if (status.size() > Spoken) status = status.left(Spoken) + QChar(0x2026);
+        if (status.size() > spoken) status = status.left(spoken) + QChar(0x2026);
     }
     if (status.isEmpty()) status = stepHeadline_->text();
     AnnounceTextChange(changed, status, {nextButton_, cancelButton_, webSiteButton_, this});
