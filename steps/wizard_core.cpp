@@ -443,6 +443,7 @@ bool WizardCore::CompareVersionsStep()
         return false;
     }
     ShowTextLine(TextLine::Message, messages::UpToDateMessage(record_.AppName));
+    ShowTextLine(TextLine::Hint, Translate(messages::ContinueWithNext));
     record_.NextStep = Step::UpToDate;
     page_->MarkStepSkipped(StepEntry::DownloadUpdate);
     page_->MarkStepSkipped(StepEntry::ViewInstructions);

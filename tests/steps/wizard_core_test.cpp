@@ -208,6 +208,7 @@ TEST_F(StepCore, UpToDateWaitsThenThankYouAndFinish)
     Next();
     EXPECT_EQ(Record().NextStep, Step::UpToDate);
     EXPECT_EQ(Text(TextLine::Message), "Sample App is up-to-date.");
+    EXPECT_EQ(Text(TextLine::Hint), "To continue, click Next.");  // again, after the checks emptied it
     EXPECT_TRUE(Skipped(StepEntry::DownloadUpdate));
     EXPECT_TRUE(Skipped(StepEntry::ViewInstructions));
     EXPECT_FALSE(Skipped(StepEntry::CompareVersions));
