@@ -460,10 +460,12 @@ class Wizard:
                     raise
         raise Failure("Next never led to " + what + "; the wizard said:\n" + self.said())
 
-    def shot(self, page, window=None):
+    def shot(self, page, window=None, moving=False):
+        """moving: the page shows a busy bar, which never looks the same
+        twice; it is shot as it is, once the window has its size."""
         target = window or self.window
         self.display.activate(target)
-        self.display.shoot(target, self.variant.path(page))
+        self.display.shoot(target, self.variant.path(page), rounds=1 if moving else 3)
         if os.environ.get("PAGE_SHOTS_VERBOSE") == "1":
             log("  " + os.path.basename(self.variant.path(page)))
 
@@ -613,7 +615,7 @@ class Variant:
     def checking(self, started):
         w = started(self.arguments("slow"))
         w.next(lambda: self.site.hits_of(self.prefix + "/pad/slow.xml") > 0, "the PAD request")
-        w.shot("checking")
+        w.shot("checking", moving=True)
 
     def not_connected(self, started, refused_port):
         w = started(["-a:Sample Notes", "-v:2.0", "-p:http://127.0.0.1:%d/pad.xml" % refused_port])
