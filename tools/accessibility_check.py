@@ -11,7 +11,8 @@ message is announced, captions label their values, the hint under the
 progress bar is not showing, progress is a percentage, the step marks say
 done or failed, buttons are named without arrows ("Next", not "Next >").
 While the update downloads it times calls on the bus (each answered within
-50 ms) and counts the progress events (a few a second); on the finish page
+50 ms), counts the progress events (a few a second) and notes when they
+arrive (while the download runs); on the finish page
 it reads the focused button's description (the page's status, with the
 saved folder, not a past page's message) and the page texts announced on
 the way ("Verifying Internet connection", the instructions).
@@ -51,6 +52,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     """Files as they are; the update slowly, so that the download page
     can be read while it runs."""
 
+    sent = None  # when the slow update was sent whole
+
     def do_GET(self):
         if not self.path.startswith("/slow/"):
             return super().do_GET()
@@ -63,6 +66,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.write(body[start:start + step])
             self.wfile.flush()
             time.sleep(0.05)
+        Handler.sent = time.time()
         return None
 
     def log_message(self, *args):
@@ -188,6 +192,7 @@ def main():
     helpers = start_accessibility_bus()
     Atspi.init()
     events = []
+    arrivals = []  # (when, type) of each event, as it arrived
 
     def on_event(event):
         try:
@@ -207,6 +212,7 @@ def main():
             elif event.type.endswith("accessible-value") and source.get_value_iface():
                 detail = "value %g" % source.get_value_iface().get_current_value()
             events.append("%-45s %s %r %s" % (event.type, source.get_role_name(), source.get_name(), detail))
+            arrivals.append((time.time(), event.type))
         except GLib.Error:
             pass
 
@@ -319,16 +325,12 @@ def main():
                 except (GLib.Error, AttributeError):
                     pass
                 latencies.append(((time.time() - before) * 1000, what))
-        took = time.time() - started
         print("== bus answers while downloading: " + ", ".join("%s %.1f ms" % (w, t) for t, w in latencies))
         latencies = sorted(t for t, _ in latencies)
         print("== %d calls, median %.1f ms, slowest %.1f ms"
               % (len(latencies), latencies[len(latencies) // 2], latencies[-1]))
         check.that(latencies[-1] < 50, "every call on the bus is answered within 50 ms while downloading "
                    "(slowest %.1f ms of %d)" % (latencies[-1], len(latencies)))
-        during = [e for e in events if "accessible-value" in e]
-        print("== progress events in the first %.1f s: %d" % (took, len(during)))
-        check.that(len(during) <= 5 * took + 1, "progress events are coalesced: %d in %.1f s" % (len(during), took))
         bar_shown = [e for e in events if e.startswith("object:state-changed:showing") and "progress bar" in e]
         # The hint under the bar ("click Next") is emptied and hidden: none
         # becomes showing while the download runs.
@@ -345,6 +347,16 @@ def main():
             walk(app, 0, [], dialog_nodes)
             if any(n.get_role_name() == "dialog" and n.get_name().startswith("Select a folder") for n in dialog_nodes):
                 break
+        # The download is over once the server has sent the update whole.
+        downloaded = Handler.sent or time.time()
+        value_times = [when for when, kind in arrivals if kind.endswith("accessible-value") and when >= started]
+        seconds = downloaded - started
+        print("== progress events: %d in the %.1f s of the download, arriving %s"
+              % (len(value_times), seconds, ", ".join("%.1f" % (when - started) for when in value_times)))
+        check.that(len(value_times) <= 5 * seconds + 2,
+                   "progress events are coalesced: %d in %.1f s" % (len(value_times), seconds))
+        check.that(bool(value_times) and value_times[0] < downloaded - 1.0,
+                   "progress events arrive while the download runs, not all at its end")
         subprocess.run(["xdotool", "key", "Return"], check=False)
         pump(2.0)
         nodes = page("finish")
