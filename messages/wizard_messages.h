@@ -34,6 +34,7 @@ inline constexpr const char* PadLacksInformation =
     MessageId("The PAD file with update information lacks essential information. Please contact the author.");
 inline constexpr const char* CloseWithFinish = MessageId("To close the this Wizard, click Finish.");
 inline constexpr const char* DownloadWithNext = MessageId("To download the latest version, click Next.");
+inline constexpr const char* ContinueWithNext = MessageId("To continue, click Next.");
 inline constexpr const char* DownloadingUpdate = MessageId("Download update file");
 inline constexpr TwoLines DownloadFailedLines{
     MessageId("There was an error downloading the update file."),

@@ -91,4 +91,11 @@ PadReport UnreadablePad(std::string source, std::string reason)
     return report;
 }
 
+void FailOnWarnings(PadReport& report)
+{
+    if (report.Status != WizardGoesOn || report.Found.empty()) return;
+    report.Status = WizardStopsOnPad;
+    report.FailedOnWarnings = true;
+}
+
 }  // namespace quilvern

@@ -42,6 +42,7 @@ struct PadReport {
     std::vector<std::pair<std::string, ProbeAnswer>> MirrorProbes;
     std::optional<SignatureReport> Signatures;  // with --key
     Warnings Found;
+    bool FailedOnWarnings = false;  // --strict made the status 1 for the warnings alone
 };
 
 // Asks a download address for its headers; empty: the address is not asked.
@@ -55,5 +56,8 @@ PadReport CheckPadText(std::string source, SharedText padText, const std::option
 
 // A report for a source that gave no text; reason says why.
 PadReport UnreadablePad(std::string source, std::string reason);
+
+// For release scripts (--strict): any warning makes a status of 0 one of 1.
+void FailOnWarnings(PadReport& report);
 
 }  // namespace quilvern

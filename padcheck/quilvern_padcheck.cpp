@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: quilvern-padcheck FILE-OR-ADDRESS [--installed VERSION] [--probe] [--key KEY] [--json]\n"
+    "       [--strict]\n"
     "Shows what the Quilvern update wizard reads from a PAD file and warns about\n"
     "what would break an update; --probe also asks the download address for its\n"
     "headers. --key checks the PAD file's minisign signature (FILE-OR-ADDRESS plus\n"
@@ -31,7 +32,8 @@ constexpr const char* Usage =
     "check its signature too. Exit status: 0 the wizard offers or confirms the\n"
     "version, 1 it stops on the PAD file (or, with --probe, the download fails; with\n"
     "--key, a signature is missing or fails), 2 the file cannot be read or fetched,\n"
-    "or KEY is no minisign public key.\n";
+    "or KEY is no minisign public key. --strict makes any warning status 1 where\n"
+    "it would be 0, for release scripts.\n";
 
 struct Options {
     std::string Source;
@@ -39,6 +41,7 @@ struct Options {
     std::optional<std::string> Key;
     bool Json = false;
     bool Probe = false;
+    bool Strict = false;
     bool Help = false;
 };
 
@@ -52,6 +55,8 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             options.Json = true;
         } else if (argument == "--probe") {
             options.Probe = true;
+        } else if (argument == "--strict") {
+            options.Strict = true;
         } else if (argument == "--help" || argument == "-h") {
             options.Help = true;
         } else if (argument == "--installed") {
@@ -135,6 +140,7 @@ int main(int argc, char** argv)
             CheckSignatures(report, *key, options->Probe, seconds);
         else if (source.Read)
             WarnAboutUncheckedSignature(report, seconds);
+        if (options->Strict) FailOnWarnings(report);
         Print(options->Json ? FormatJson(report) : FormatText(report));
         if (!source.Read) std::fprintf(stderr, "quilvern-padcheck: %s\n", EscapeForTerminal(source.Reason).c_str());
         return report.Status;

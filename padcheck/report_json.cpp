@@ -66,6 +66,8 @@ std::string FormatJson(const PadReport& report)
     nlohmann::ordered_json out;
     out["source"] = Shown(report.Source);
     out["status"] = report.Status;
+    // With --strict: true when the warnings alone made the status 1.
+    out["failedOnWarnings"] = report.FailedOnWarnings;
     out["problem"] = Shown(report.Problem);
     if (report.Status != PadUnreadable) {
         nlohmann::ordered_json values = nlohmann::ordered_json::object();

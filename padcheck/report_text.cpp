@@ -15,6 +15,7 @@ std::string StatusLine(const PadReport& report)
     switch (report.Status) {
     case WizardGoesOn: return "0 (the wizard offers the update or confirms the version)";
     case WizardStopsOnPad:
+        if (report.FailedOnWarnings) return "1 (--strict: the wizard goes on, but there are warnings)";
         if (report.Signatures && !report.Signatures->Pad.Result)
             return "1 (the PAD file's signature fails: the wizard takes the file as not available)";
         if (report.Signatures && report.Signatures->Update && !report.Signatures->Update->Result &&

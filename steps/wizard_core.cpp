@@ -61,8 +61,8 @@ WizardCore::WizardCore(WizardPage& page, StartInfo start) : page_(&page), start_
 
 void WizardCore::ShowError(const std::exception& error)
 {
-    // The window appears with the error, also in silent mode; the step runs
-    // again on the next Next.
+    // The window appears with the error, also in silent mode; unless the
+    // step goes on by itself, it runs again on the next Next.
     page_->ShowWindow();
     page_->ShowErrorBox(ErrorBoxText(MessageOf(error)));
 }
@@ -227,6 +227,9 @@ DownloadResult WizardCore::DownloadWithPage(const std::string& address, const st
     // costs the author's server less. The update is saved as sent.
     request.AcceptCompressed = use == AddressUse::DownloadFromSettings;
     if (withProgress) {
+        rate_ = TransferRate();
+        barPacing_.Reset();
+        detailPacing_.Reset();
         request.Progress = [this](std::uint64_t progress, std::uint64_t progressMax) {
             return ShowProgressAndAskCancel(progress, progressMax);
         };
@@ -289,8 +292,16 @@ DownloadResult WizardCore::DownloadKept(const std::string& address, const std::s
 
 bool WizardCore::ShowProgressAndAskCancel(std::uint64_t progress, std::uint64_t progressMax)
 {
-    const ProgressScale bar = ScaleProgress(progress, progressMax);
-    page_->SetProgress(bar.Maximum, bar.Position);
+    const auto now = TransferRate::Clock::now();
+    rate_.Add(now, progress);
+    const bool complete = progressMax > 0 && progress >= progressMax;
+    if (barPacing_.Due(now) || complete) {
+        const ProgressScale bar = ScaleProgress(progress, progressMax);
+        page_->SetProgress(bar.Maximum, bar.Position);
+    }
+    if (detailPacing_.Due(now) || complete)
+        page_->ShowText(TextLine::ProgressDetail,
+                        ProgressDetailText(progress, progressMax, rate_.BytesPerSecond(), numberFormat_));
     page_->ProcessMessages();
     return record_.Cancelled;
 }
@@ -537,6 +548,8 @@ bool WizardCore::WelcomeStep()
 bool WizardCore::VerifyConnectionStep()
 {
     page_->ShowPageText(false);
+    // "To continue, click Next." no longer holds while the wizard checks.
+    page_->ClearText(TextLine::Hint);
     ShowTextLine(TextLine::StepHeadline, Translate(messages::VerifyingConnection));
     bool writeFailed = false;
     std::string localFailure;
@@ -588,13 +601,31 @@ bool WizardCore::RetrievePadStep()
 bool WizardCore::CompareVersionsStep()
 {
     ShowTextLine(TextLine::StepHeadline, Translate(messages::ComparingVersions));
-    if (!ReadPadFields()) {
+    bool complete = false;
+    bool errorShown = false;
+    try {
+        complete = ReadPadFields();
+    } catch (const std::exception& error) {
+        // A field the wizard cannot read (a release day of "9th"): after the
+        // error box the PAD file counts as lacking essential information,
+        // never as a step that Next would run into the same box again.
+        ShowError(error);
+        if (ProcessEndRequested()) return false;
+        errorShown = true;
+    }
+    if (!complete) {
         page_->MarkStepFailed(StepEntry::CompareVersions);
         ShowTextLine(TextLine::Message, Translate(messages::PadLacksInformation));
-        ShowTextLine(TextLine::Hint, Translate(messages::CloseWithFinish));
         record_.NextStep = Step::FinishPage;
-        if (record_.Silent) record_.ExitCode = ExitCode::PadIncomplete;
-        return false;
+        // A silent check ends here with its status; a run someone sees goes
+        // on to the finish page at once, whose hint names the Finish (or Web
+        // site) button it shows. A silent run that showed the error box keeps
+        // the status it had.
+        if (record_.Silent && !errorShown) {
+            record_.ExitCode = ExitCode::PadIncomplete;
+            return false;
+        }
+        return true;
     }
     page_->MarkStepDone(StepEntry::CompareVersions);
     const bool newer = IsNewerVersion(record_.Version, record_.PadVersion);
@@ -622,6 +653,7 @@ bool WizardCore::CompareVersionsStep()
         return false;
     }
     ShowTextLine(TextLine::Message, messages::UpToDateMessage(record_.AppName));
+    ShowTextLine(TextLine::Hint, Translate(messages::ContinueWithNext));
     record_.NextStep = Step::UpToDate;
     page_->MarkStepSkipped(StepEntry::DownloadUpdate);
     page_->MarkStepSkipped(StepEntry::ViewInstructions);
@@ -638,6 +670,8 @@ bool WizardCore::DownloadUpdateStep()
     skipChoiceOffered_ = false;
     page_->ShowChoice(Choice::SkipVersion, false);
     ShowTextLine(TextLine::StepHeadline, Translate(messages::DownloadingUpdate));
+    // Neither "click Next" nor a "try again" hint holds while it downloads.
+    page_->ClearText(TextLine::Hint);
     page_->EnableButton(Button::Next, false);
     page_->ShowProgress(true);
     bool downloaded = false;
@@ -652,6 +686,7 @@ bool WizardCore::DownloadUpdateStep()
                      "a bidi or a zero-width character): not downloaded");
         downloaded = safeName && DownloadUpdateFromMirrors();
         page_->ShowProgress(false);
+        page_->ClearText(TextLine::ProgressDetail);
         page_->EnableButton(Button::Next, true);
     }
     if (!downloaded) {

@@ -2,8 +2,10 @@
 // The wizard's steps 0 to 8 and the handlers around them, free of any
 // toolkit: they decide, and tell a WizardPage what to show. The state lives
 // in the run record the core owns.
+#include "steps/progress_detail.h"
 #include "steps/run_record.h"
 #include "steps/step_driver.h"
+#include "steps/transfer_rate.h"
 #include "steps/wizard_page.h"
 #include "transfer/download.h"
 #include "transfer/transfer_limits.h"
@@ -14,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quilvern {
@@ -32,6 +35,8 @@ public:
     void SetPage(WizardPage& page) { page_ = &page; }
     // Shorter transfer limits, for tests of a server that stalls.
     void SetTransferBounds(const TransferBounds& bounds) { bounds_ = bounds; }
+    // How the user writes numbers, for the line under the progress bar.
+    void SetNumberFormat(NumberFormat format) { numberFormat_ = std::move(format); }
 
     // What the run knows so far.
     RunRecord& Record() { return record_; }
@@ -63,7 +68,10 @@ public:
 
     bool ReadPadFields();
     bool DownloadFromPadAddress(const std::string& address, const std::string& destination, bool withProgress);
-    // True asks the download to stop (the user pressed Cancel).
+    // True asks the download to stop (the user pressed Cancel). The bar
+    // hears of the progress at most four times a second and the line under
+    // it twice, each also at the end: the handler is called far more often,
+    // and each change is an event for assistive technology.
     bool ShowProgressAndAskCancel(std::uint64_t progress, std::uint64_t progressMax);
     std::string ChooseFolder(const std::string& prompt);
 
@@ -137,6 +145,10 @@ private:
     // version offered was skipped before.
     bool skipChoiceOffered_ = false;
     bool skippedBefore_ = false;
+    NumberFormat numberFormat_;
+    TransferRate rate_;
+    UpdatePacing barPacing_{std::chrono::milliseconds(250)};
+    UpdatePacing detailPacing_{std::chrono::milliseconds(500)};
 };
 
 }  // namespace quilvern

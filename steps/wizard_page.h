@@ -22,8 +22,9 @@ enum class TextLine {
     FileName,
     FileSize,
     ChangeNotes,
-    Message,  // the wizard's message
-    Hint,     // what to click next
+    Message,         // the wizard's message
+    Hint,            // what to click next
+    ProgressDetail,  // under the progress bar: amounts, speed, time left
 };
 
 // The texts with markup and links.

@@ -9,7 +9,13 @@ and the events a screen reader received on the way. Then it checks what a
 screen reader needs: the window is a dialog named by its title, each new
 message is announced, captions label their values, the hint under the
 progress bar is not showing, progress is a percentage, the step marks say
-done or failed.
+done or failed, buttons are named without arrows ("Next", not "Next >").
+While the update downloads it times calls on the bus (each answered within
+50 ms), counts the progress events (a few a second) and notes when they
+arrive (while the download runs); on the finish page
+it reads the focused button's description (the page's status, with the
+saved folder, not a past page's message) and the page texts announced on
+the way ("Verifying Internet connection", the instructions).
 
 Run it inside a session bus with the accessibility bus started:
 
@@ -46,6 +52,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     """Files as they are; the update slowly, so that the download page
     can be read while it runs."""
 
+    sent = None  # when the slow update was sent whole
+
     def do_GET(self):
         if not self.path.startswith("/slow/"):
             return super().do_GET()
@@ -58,6 +66,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.write(body[start:start + step])
             self.wfile.flush()
             time.sleep(0.05)
+        Handler.sent = time.time()
         return None
 
     def log_message(self, *args):
@@ -152,6 +161,12 @@ def pump(seconds):
         time.sleep(0.02)
 
 
+def spoken(name):
+    """A button's name without an arrow, so that the walk goes on also
+    where the name still has one (which a check reports)."""
+    return name.strip(" <>")
+
+
 class Check:
     def __init__(self):
         self.failures = []
@@ -177,6 +192,7 @@ def main():
     helpers = start_accessibility_bus()
     Atspi.init()
     events = []
+    arrivals = []  # (when, type) of each event, as it arrived
 
     def on_event(event):
         try:
@@ -187,12 +203,16 @@ def main():
                 return
             detail = ""
             if event.type.endswith("accessible-description"):
-                detail = repr(source.get_description())
+                # The value the event carries, as a screen reader reads it:
+                # asked later, the control may describe a later page.
+                said = event.any_data if isinstance(event.any_data, str) else source.get_description()
+                detail = repr(said)
             elif event.type.startswith("object:state-changed"):
                 detail = "%s %d" % (event.type.split(":")[-1], event.detail1)
             elif event.type.endswith("accessible-value") and source.get_value_iface():
                 detail = "value %g" % source.get_value_iface().get_current_value()
             events.append("%-45s %s %r %s" % (event.type, source.get_role_name(), source.get_name(), detail))
+            arrivals.append((time.time(), event.type))
         except GLib.Error:
             pass
 
@@ -235,7 +255,7 @@ def main():
 
         def press(nodes, name):
             for node in nodes:
-                if node.get_role_name() == "push button" and node.get_name() == name:
+                if node.get_role_name() == "push button" and spoken(node.get_name()) == name:
                     node.get_action_iface().do_action(0)
                     return True
             return False
@@ -259,10 +279,16 @@ def main():
         check.that(hidden is not None and "showing" not in states(hidden),
                    "captions under the welcome text are not showing")
 
+        for caption in ("Next", "Cancel", "Web site"):
+            check.that(named(nodes, "push button", caption) is not None,
+                       "a button named %r (%s)" % (caption, ", ".join(
+                           repr(n.get_name()) for n in nodes if n.get_role_name() == "push button")))
+
         events.clear()
-        press(nodes, "Next >")
+        press(nodes, "Next")
         pump(2.0)
         nodes = page("newer version")
+        check.that(announced("Verifying Internet connection"), "the \"Verifying...\" headline is announced")
         check.that(announced("A new version of Sample Notes is available!"), "the new message is announced")
         print("== events after Next")
         print("\n".join(events) if events else "(none)")
@@ -280,13 +306,39 @@ def main():
         events.clear()
         subprocess.run(["xdotool", "search", "--name", "Quilvern Update Wizard", "windowactivate", "--sync"], check=False)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+n"], check=False)
-        pump(1.0)
+        # Questions a screen reader asks while the download runs, timed: the
+        # bar's value and the window's states are asked of the wizard each
+        # time (no cache answers them).
+        progress_bar = named(nodes, "progress bar", "Download update")
+        started = time.time()
+        latencies = []
+        while time.time() - started < 3.0:
+            # The events meanwhile (not timed: the listener asks several
+            # questions for each).
+            pump(0.03)
+            for what, ask in (("bar value", lambda: progress_bar.get_value_iface().get_current_value()),
+                              ("window states", lambda: window.get_state_set()),
+                              ("window children", lambda: window.get_child_count())):
+                before = time.time()
+                try:
+                    ask()
+                except (GLib.Error, AttributeError):
+                    pass
+                latencies.append(((time.time() - before) * 1000, what))
+        print("== bus answers while downloading: " + ", ".join("%s %.1f ms" % (w, t) for t, w in latencies))
+        latencies = sorted(t for t, _ in latencies)
+        print("== %d calls, median %.1f ms, slowest %.1f ms"
+              % (len(latencies), latencies[len(latencies) // 2], latencies[-1]))
+        check.that(latencies[-1] < 50, "every call on the bus is answered within 50 ms while downloading "
+                   "(slowest %.1f ms of %d)" % (latencies[-1], len(latencies)))
         bar_shown = [e for e in events if e.startswith("object:state-changed:showing") and "progress bar" in e]
-        hint_hidden = [e for e in events if e.startswith("object:state-changed:showing")
-                       and "To download the latest version" in e]
+        # The hint under the bar ("click Next") is emptied and hidden: none
+        # becomes showing while the download runs.
+        hint_shown = [e for e in events if e.startswith("object:state-changed:showing") and "click Next" in e
+                      and e.endswith("showing 1")]
+        check.that(not hint_shown, "no \"click Next\" hint shows during the download (%s)" % hint_shown[:1])
         values = [float(e.split("value ")[-1]) for e in events if "accessible-value" in e and "value " in e]
         check.that(bool(bar_shown) and bar_shown[0].endswith("showing 1"), "the progress bar shows during the download")
-        check.that(bool(hint_hidden) and hint_hidden[0].endswith("showing 0"), "the hint under the bar is not showing")
         check.that(bool(values) and all(0 <= v <= 100 for v in values) and values[-1] == 100,
                    "progress is a percentage (%d reports, the last %s)" % (len(values), values[-1] if values else None))
         for _ in range(50):
@@ -295,6 +347,16 @@ def main():
             walk(app, 0, [], dialog_nodes)
             if any(n.get_role_name() == "dialog" and n.get_name().startswith("Select a folder") for n in dialog_nodes):
                 break
+        # The download is over once the server has sent the update whole.
+        downloaded = Handler.sent or time.time()
+        value_times = [when for when, kind in arrivals if kind.endswith("accessible-value") and when >= started]
+        seconds = downloaded - started
+        print("== progress events: %d in the %.1f s of the download, arriving %s"
+              % (len(value_times), seconds, ", ".join("%.1f" % (when - started) for when in value_times)))
+        check.that(len(value_times) <= 5 * seconds + 2,
+                   "progress events are coalesced: %d in %.1f s" % (len(value_times), seconds))
+        check.that(bool(value_times) and value_times[0] < downloaded - 1.0,
+                   "progress events arrive while the download runs, not all at its end")
         subprocess.run(["xdotool", "key", "Return"], check=False)
         pump(2.0)
         nodes = page("finish")
@@ -302,7 +364,15 @@ def main():
         check.that(bar is not None and "showing" not in states(bar), "the finished bar is not showing")
         hint = [n for n in nodes if n.get_role_name() == "label" and n.get_name().startswith("For more information")]
         check.that(bool(hint) and "showing" in states(hint[0]), "the finish hint shows once the bar has gone")
-        check.that(named(nodes, "push button", "Finish") is not None, "Next has become Finish")
+        finish = named(nodes, "push button", "Finish")
+        check.that(finish is not None, "Next has become Finish")
+        saved = os.path.join(home, "Downloads")
+        description = finish.get_description() if finish is not None else ""
+        print("== Finish is described: %r" % description)
+        check.that("Downloading file" not in description and saved in description,
+                   "Finish carries the current status, with the saved folder (%r)" % description[:120])
+        check.that(any(saved in e and "accessible-description" in e for e in events),
+                   "the instructions with the saved folder are announced")
 
         print("== events")
         print("\n".join(events) if events else "(none)")
@@ -349,18 +419,18 @@ def main():
         return next((n for n in nodes if n.get_role_name() == role and n.get_name() == name), None)
 
     def press_in(nodes, name):
-        button = named_in(nodes, "push button", name)
+        button = next((n for n in nodes if n.get_role_name() == "push button" and spoken(n.get_name()) == name), None)
         if button is not None:
             button.get_action_iface().do_action(0)
         pump(2.0)
 
     def up_to_date(tree):
         nodes = tree("welcome")
-        press_in(nodes, "Next >")
+        press_in(nodes, "Next")
         nodes = tree("up to date")
         check.that(any("Sample Notes is up-to-date." in e and "accessible-description" in e for e in events),
                    "\"Sample Notes is up-to-date.\" is announced")
-        press_in(nodes, "Next >")
+        press_in(nodes, "Next")
         nodes = tree("thank-you page")
         text = [n for n in nodes if n.get_name().startswith("Thank you for using Quilvern.")]
         check.that(bool(text) and "showing" in states(text[0]), "the thank-you text is showing")
@@ -372,7 +442,7 @@ def main():
 
     def not_connected(tree):
         nodes = tree("welcome")
-        press_in(nodes, "Next >")
+        press_in(nodes, "Next")
         nodes = tree("not connected")
         check.that(named_in(nodes, "image", "Verify connection: failed") is not None,
                    "the step mark says the connection check failed")

@@ -43,7 +43,7 @@ PAGES = [
     "save-error", "save-cancelled",               # save_error
     "up-to-date", "thank-you",                    # up_to_date
     "pad-missing",                                # pad_missing
-    "incomplete", "incomplete-finish",            # incomplete
+    "incomplete",                                 # incomplete
     "download-failed",                            # download_failed
     "bad-date-box", "bad-date-after",             # bad_date
     "checking",                                   # checking
@@ -460,10 +460,12 @@ class Wizard:
                     raise
         raise Failure("Next never led to " + what + "; the wizard said:\n" + self.said())
 
-    def shot(self, page, window=None):
+    def shot(self, page, window=None, moving=False):
+        """moving: the page shows a busy bar, which never looks the same
+        twice; it is shot as it is, once the window has its size."""
         target = window or self.window
         self.display.activate(target)
-        self.display.shoot(target, self.variant.path(page))
+        self.display.shoot(target, self.variant.path(page), rounds=1 if moving else 3)
         if os.environ.get("PAGE_SHOTS_VERBOSE") == "1":
             log("  " + os.path.basename(self.variant.path(page)))
 
@@ -587,9 +589,10 @@ class Variant:
     def incomplete(self, started):
         w = started(self.arguments("incomplete"))
         w.next(lambda: w.says(r"quilvern: PAD fields:"), "the PAD file read")
+        # The page is the finish page at once: Finish closes the wizard.
         w.shot("incomplete")
         w.key("Return")
-        w.shot("incomplete-finish")
+        wait_for(lambda: w.process.poll() is not None, 15, "Finish to close the wizard")
 
     def download_failed(self, started):
         w = started(self.arguments("failed"))
@@ -604,11 +607,15 @@ class Variant:
         w.key("Return", window=box)
         wait_for(lambda: w.dialog() is None, 15, "the error box to close")
         w.shot("bad-date-after")
+        # The finish page of a PAD file lacking essential information: Finish
+        # closes the wizard, no Next brings the box back.
+        w.key("Return")
+        wait_for(lambda: w.process.poll() is not None, 15, "Finish to close the wizard")
 
     def checking(self, started):
         w = started(self.arguments("slow"))
         w.next(lambda: self.site.hits_of(self.prefix + "/pad/slow.xml") > 0, "the PAD request")
-        w.shot("checking")
+        w.shot("checking", moving=True)
 
     def not_connected(self, started, refused_port):
         w = started(["-a:Sample Notes", "-v:2.0", "-p:http://127.0.0.1:%d/pad.xml" % refused_port])

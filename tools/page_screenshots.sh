@@ -15,7 +15,8 @@
 # (LANGUAGE=ar LANG=C.UTF-8, as the tests ask for languages). A page is shot once the expected step is
 # reached and the window looks the same three times in a row; the pointer is
 # kept off the window and nothing blinks, so that runs of one build give the
-# same pixels (tools/compare_screenshots.sh compares two folders).
+# same pixels (tools/compare_screenshots.sh compares two folders); only the
+# "checking" page, whose busy bar moves, is shot as it is and differs.
 #
 # It runs in a private mount namespace (as root, or in a user namespace):
 # the paths the pages show (the chosen save folder) are the same on every

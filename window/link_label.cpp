@@ -310,8 +310,14 @@ void LinkLabel::paintEvent(QPaintEvent*)
     shown.rightToLeft = isRightToLeft();
     PaintLines(painter, *layout_, font(), colours, pressedLink_, shown);
     if (autoHeight_ && height() < layout_->lines.Height()) PaintEllipsis(painter, *layout_, font(), colours, shown);
-    if (FocusedLink() >= 0)
+    if (FocusedLink() >= 0) {
         PaintFocusRing(painter, LinkRects(focusedLink_), FocusRingColourOn(palette(), colours.background));
+    } else if (hasFocus()) {
+        // Reached to be scrolled, with no link in view: the text itself
+        // shows that it has the focus.
+        const int textWidth = IsScrolling() ? scrollBar_->x() : width();
+        PaintFocusRing(painter, {QRect(0, 0, textWidth, height())}, FocusRingColourOn(palette(), colours.background));
+    }
 }
 
 void LinkLabel::resizeEvent(QResizeEvent* event)
@@ -400,6 +406,7 @@ void LinkLabel::focusInEvent(QFocusEvent* event)
 {
     const int link = LinkFocusedOnEntry(ReachableLinks(), focusedLink_, event->reason());
     if (link >= 0) FocusLink(link);
+    update();  // the ring, on a link or around the text
     QWidget::focusInEvent(event);
 }
 

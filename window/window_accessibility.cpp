@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace quilvern {
 
@@ -129,16 +130,40 @@ void DescribeStepMark(VectorPicture* mark, QLabel* entry)
     mark->setProperty(EntryProperty, QVariant::fromValue<QObject*>(entry));
 }
 
-void AnnounceTextChange(QLabel* label, const QList<QWidget*>& focusable)
+void AnnounceTextChange(QWidget* changed, const QString& status, const QList<QWidget*>& focusable)
 {
-    // The label's new name, for readers that follow changes anywhere; and
+    // The control's new name, for readers that follow changes anywhere; and
     // the description of the buttons, one of which has the focus: a screen
     // reader reads out a change of the focused control's description.
-    if (QAccessible::isActive()) {
-        QAccessibleEvent named(label, QAccessible::NameChanged);
+    if (changed && QAccessible::isActive()) {
+        QAccessibleEvent named(changed, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&named);
     }
-    for (QWidget* control : focusable) control->setAccessibleDescription(label->text());
+    for (QWidget* control : focusable)
+        if (control->accessibleDescription() != status) control->setAccessibleDescription(status);
+}
+
+QString SpokenButtonName(const QString& caption)
+{
+    QString name = caption;
+    // "次へ(&N)": the letter in brackets is the mnemonic alone.
+    static const QRegularExpression bracketed(QStringLiteral("\\s*[(（]&[^&][)）]"));
+    name.remove(bracketed);
+    // "&&" is a shown "&", a single "&" marks the mnemonic.
+    QString spoken;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == QLatin1Char('&')) {
+            if (i + 1 < name.size() && name[i + 1] == QLatin1Char('&')) spoken += name[++i];
+            continue;
+        }
+        spoken += name[i];
+    }
+    // The arrows at either end, in either script's direction.
+    static const QString arrows = QStringLiteral("<>\u2039\u203A\u00AB\u00BB\u2190\u2192");
+    spoken = spoken.trimmed();
+    while (!spoken.isEmpty() && arrows.contains(spoken.back())) spoken = spoken.chopped(1).trimmed();
+    while (!spoken.isEmpty() && arrows.contains(spoken.front())) spoken = spoken.mid(1).trimmed();
+    return spoken.isEmpty() ? caption : spoken;
 }
 
 void InstallWindowAccessibility()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class QLabel;
 class QWidget;
@@ -19,12 +20,19 @@ class VectorPicture;
 // Makes `mark` report the step of `entry` (its list caption).
 void DescribeStepMark(VectorPicture* mark, QLabel* entry);
 
-// Tells assistive technology that `label`'s text changed, so that it is read
-// out whatever has the focus: the message line changes while the focus
-// stays on Next. The text becomes the description of the `focusable`
-// controls (the buttons), whose change a screen reader reads for the
-// focused one; Qt 6.4 has no announcement of its own.
-void AnnounceTextChange(QLabel* label, const QList<QWidget*>& focusable);
+// Tells assistive technology that `changed`'s text changed, so that the
+// page's status is read out whatever has the focus: the message line
+// changes while the focus stays on Next. `status` becomes the description
+// of the `focusable` controls (the buttons, and the window, which holds the
+// focus while a transfer runs), whose change a screen reader reads for the
+// focused one; Qt 6.4 has no announcement of its own. A description that
+// stays the same is not sent again.
+void AnnounceTextChange(QWidget* changed, const QString& status, const QList<QWidget*>& focusable);
+
+// A button's caption as a screen reader should say it: without the
+// mnemonic's mark ("&", or "(&N)" after a CJK caption) and without the arrow
+// that shows the direction ("Next >" is "Next", "< التالي" is "التالي").
+QString SpokenButtonName(const QString& caption);
 
 // Installs the window's accessibility factory (once per process).
 void InstallWindowAccessibility();

@@ -56,6 +56,8 @@ constexpr int CaptionLeft = 8;
 constexpr int ValueLeft = 80;
 constexpr int ValueWidth = 250;
 constexpr int LinkWidth = 249;
+// The progress bar, busy or counting, with its line below.
+const QRect ProgressBarPlace(8, 222, 321, 16);
 
 // text: already converted for display (UTF-8).
 QString LabelText(const std::string& text)
@@ -155,6 +157,7 @@ QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const char* capt
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setGeometry(geometry);
     button->setAutoDefault(false);
+    button->setAccessibleName(SpokenButtonName(button->text()));
     return button;
 }
 
@@ -216,6 +219,7 @@ void WizardWindow::BuildControls()
     FocusDefaultButton();
     UpdateColours();
     ConnectControls();
+    core_->SetNumberFormat({QLocale::system().decimalPoint().toStdString()});
     if (isRightToLeft()) MirrorChildren(this);
 }
 
@@ -366,11 +370,18 @@ void WizardWindow::BuildMessageLines()
     hintLine_->MaxLines = 2;
     hintLine_->BottomLimit = MainAreaPlace.height();
     hintLine_->FitText();
+    // The bar stands a little above the hint's place, to leave a line under
+    // it for the amounts, the speed and the time left.
     downloadProgress_ = new quilvern::ProgressBar(mainArea_);
-    downloadProgress_->setGeometry(8, 231, 321, 16);
+    downloadProgress_->setGeometry(ProgressBarPlace);
     downloadProgress_->setRange(0, 100);
     downloadProgress_->setAccessibleName(stepEntries_[StepEntry::DownloadUpdate]->text());
+    // It shows, it is not operated: the keyboard has nothing to do there.
+    downloadProgress_->setFocusPolicy(Qt::NoFocus);
     downloadProgress_->hide();
+    progressDetail_ = MakeLabel(mainArea_, 8, ProgressBarPlace.bottom() + 3, "");
+    progressDetail_->MaxWidth = messageLine_->width();
+    progressDetail_->hide();
 }
 
 void WizardWindow::BuildButtonBar()
@@ -583,6 +594,7 @@ CaptionLabel* WizardWindow::CaptionLine(TextLine line) const
     case TextLine::Title: return titleLine_;
     case TextLine::StepHeadline: return stepHeadline_;
     case TextLine::Hint: return hintLine_;
+    case TextLine::ProgressDetail: return progressDetail_;
     default: return nullptr;
     }
 }
@@ -631,16 +643,37 @@ void WizardWindow::SetWindowTitle(const std::string& caption)
 void WizardWindow::ShowText(TextLine line, const SharedText& text)
 {
     QLabel* label = LineLabel(line);
-    // The hint stays hidden under the progress bar until the bar goes.
-    label->setVisible(line != TextLine::Hint || downloadProgress_->isHidden());
+    // The hint stays hidden under the progress bar until the bar goes; the
+    // line below the bar shows only with it.
+    if (line == TextLine::ProgressDetail)
+        label->setVisible(!downloadProgress_->isHidden() && !text.Empty());
+    else
+        label->setVisible(line != TextLine::Hint || downloadProgress_->isHidden());
     SetLabelText(label, text.View());
-    if (line == TextLine::Message && !label->text().trimmed().isEmpty())
-        AnnounceTextChange(label, {nextButton_, cancelButton_, webSiteButton_});
+    if (line == TextLine::Message || line == TextLine::StepHeadline) AnnounceStatus(label);
 }
 
 void WizardWindow::ClearText(TextLine line)
 {
     SetLabelText(LineLabel(line), {});
+    if (line == TextLine::Message) AnnounceStatus(nullptr);
+}
+
+void WizardWindow::AnnounceStatus(QWidget* changed)
+{
+    // What the page says now: its message; without one, the page text it
+    // shows (the instructions name the saved file's folder); else what the
+    // wizard is doing.
+    QString status = messageLine_->text().trimmed();
+    if (status.isEmpty() && !pageText_->isHidden()) {
+        // A screenful: a reader does not want the whole of a long remark
+        // with each change.
+        constexpr qsizetype spoken = 2000;
+        status = QString::fromStdString(pageText_->PlainText()).trimmed();
+        if (status.size() > spoken) status = status.left(spoken) + QChar(0x2026);
+    }
+    if (status.isEmpty()) status = stepHeadline_->text();
+    AnnounceTextChange(changed, status, {nextButton_, cancelButton_, webSiteButton_, this});
 }
 
 void WizardWindow::ShowDate(TextLine line, const CalendarDate& date)
@@ -651,6 +684,7 @@ void WizardWindow::ShowDate(TextLine line, const CalendarDate& date)
 void WizardWindow::SetButtonCaption(Button button, const std::string& caption)
 {
     ButtonFor(button)->setText(QString::fromStdString(caption));
+    ButtonFor(button)->setAccessibleName(SpokenButtonName(ButtonFor(button)->text()));
 }
 
 void WizardWindow::ShowButton(Button button, bool shown)
@@ -709,6 +743,7 @@ void WizardWindow::SetLinkText(LinkText text, std::string markup)
 void WizardWindow::FillPlaceholder(LinkText text, int number, std::string markup)
 {
     Links(text)->FillPlaceholder(number, markup);
+    if (text == LinkText::Page && !pageText_->isHidden()) AnnounceStatus(pageText_);
 }
 
 void WizardWindow::SetPageTextArea(PageTextArea area)
@@ -716,6 +751,7 @@ void WizardWindow::SetPageTextArea(PageTextArea area)
     // Over the information rows and the message line, or down to the message line.
     pageText_->resize(pageText_->width(),
                       area == PageTextArea::Tall ? PageTextPlace.height() : PageTextAboveMessageHeight);
+    KeepCoveredFromFocus();
 }
 
 void WizardWindow::ShowPageText(bool shown)
@@ -723,15 +759,43 @@ void WizardWindow::ShowPageText(bool shown)
     pageText_->setVisible(shown);
     // The page text covers the information rows.
     if (shown) pageText_->raise();
+    KeepCoveredFromFocus();
+    AnnounceStatus(shown ? pageText_ : nullptr);
+}
+
+void WizardWindow::KeepCoveredFromFocus()
+{
+    // The instructions and thank-you texts lie over the web site row: a
+    // link no one sees takes neither the Tab key nor Enter.
+    LinkLabel* webSite = Links(LinkText::WebSite);
+    const bool covered = !pageText_->isHidden() && pageText_->geometry().intersects(webSite->geometry());
+    webSite->setVisible(!covered);
 }
 
 void WizardWindow::ShowProgress(bool shown)
+{
+    progressShown_ = shown;
+    ShowBar(shown || stepRunning_);
+    if (shown) {
+        // Busy from the start: a server that keeps the first byte waiting
+        // shows as working, not as a bar stuck at 0 %.
+        downloadProgress_->setRange(0, 0);
+        downloadProgress_->setTextVisible(false);
+    }
+}
+
+void WizardWindow::ShowBar(bool shown)
 {
     downloadProgress_->setVisible(shown);
     // The bar takes the hint line's place: the hint is hidden beneath it, so
     // that assistive technology does not report it as showing.
     hintLine_->setVisible(!shown);
-    if (shown) downloadProgress_->raise();
+    if (shown) {
+        downloadProgress_->raise();
+    } else {
+        progressDetail_->hide();
+        downloadProgress_->setRange(0, 100);
+    }
 }
 
 void WizardWindow::SetProgress(int maximum, int position)
@@ -755,15 +819,24 @@ void WizardWindow::ShowTransferRunning(bool running)
     const std::array<QPushButton*, 3> buttons = {nextButton_, cancelButton_, webSiteButton_};
     if (running) {
         setCursor(Qt::BusyCursor);
+        // Every transfer shows it is busy from its start, also the PAD
+        // file's and the probes' (in the hint's place, whose "click Next"
+        // does not hold meanwhile).
+        if (!progressShown_) {
+            ShowBar(true);
+            downloadProgress_->setRange(0, 0);
+            downloadProgress_->setTextVisible(false);
+        }
         // A disabled Next hands the focus to Cancel, where Enter or Space
-        // would cancel: it rests where no key presses a button.
-        QWidget* sink = downloadProgress_->isVisible() ? static_cast<QWidget*>(downloadProgress_) : this;
-        sink->setFocus(Qt::OtherFocusReason);
+        // would cancel: it rests on the window, where no key presses a
+        // button (the bar takes no focus it could not show).
+        setFocus(Qt::OtherFocusReason);
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             buttonFocus_[i] = buttons[i]->focusPolicy();
             buttons[i]->setFocusPolicy(Qt::NoFocus);
         }
     } else {
+        if (!progressShown_) ShowBar(false);
         for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i]->setFocusPolicy(buttonFocus_[i]);
         unsetCursor();
         FocusDefaultButton();

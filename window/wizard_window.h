@@ -54,7 +54,7 @@ public:
     // The label that shows a line of text.
     QLabel* LineLabel(TextLine line) const;
     // The same for the lines that grow with their text (title, headline,
-    // hint), and for the value rows and the message line; null for others.
+    // hint, the line under the progress bar), and for the value rows and the message line; null for others.
     CaptionLabel* CaptionLine(TextLine line) const;
     ValueLabel* ValueLine(TextLine line) const;
     // The caption beside an information row.
@@ -125,6 +125,13 @@ private:
     void BuildButtonBar();
     void BuildSkipVersionBox();
     void ConnectControls();
+    // The bar shown or hidden, the hint hidden beneath it or shown again.
+    void ShowBar(bool shown);
+    // The page's status as the buttons' (and the window's) description;
+    // `changed` (may be null) is the control whose text changed.
+    void AnnounceStatus(QWidget* changed);
+    // A row the page text lies over is hidden, so that it takes no focus.
+    void KeepCoveredFromFocus();
     // The colours derived from the palette, again whenever it changes.
     void UpdateColours();
     // Enter presses Next only while no other button or link has the focus;
@@ -151,7 +158,9 @@ private:
     ValueLabel* messageLine_ = nullptr;
     CaptionLabel* hintLine_ = nullptr;
     QProgressBar* downloadProgress_ = nullptr;
-    QPushButton* nextButton_ = nullptr;  // later Finish
+    CaptionLabel* progressDetail_ = nullptr;  // under the bar: amounts, speed, time left
+    bool progressShown_ = false;              // the steps asked for the bar (a download)
+    QPushButton* nextButton_ = nullptr;       // later Finish
     QPushButton* cancelButton_ = nullptr;
     QPushButton* webSiteButton_ = nullptr;  // in Cancel's place on the finish page
     QCheckBox* skipVersionBox_ = nullptr;   // "Do not remind me of this version"

@@ -135,6 +135,42 @@ TEST_F(PadCheckTool, FixturesGiveTheirStatusesAndValues)
     EXPECT_GE(json["warnings"].size(), 1u);
 }
 
+// A release script fails on warnings the wizard itself goes on past: an
+// update saved under a script's name, an entity left in the address.
+TEST_F(PadCheckTool, StrictMakesAnyWarningStatusOne)
+{
+    const std::string warned = scratch.File("warned.xml");
+    WriteWholeFile(warned, "<XML_DIZ_INFO>\r\n<Program_Version>2.0</Program_Version>\r\n"
+                           "<Primary_Download_URL>https://dl.example.test/get.php?id=7&amp;v=2</Primary_Download_URL>"
+                           "\r\n</XML_DIZ_INFO>\r\n");
+    const std::string clean = scratch.File("clean.xml");
+    WriteWholeFile(clean, GoodPad());
+
+    ToolRun run = Tool({warned});
+    EXPECT_EQ(run.Status, 0) << run.Out;
+    EXPECT_NE(run.Out.find("entity-in-address"), std::string::npos) << run.Out;
+    run = Tool({warned, "--strict"});
+    EXPECT_EQ(run.Status, 1) << run.Out;
+    EXPECT_NE(run.Out.find("Status: 1 (--strict: the wizard goes on, but there are warnings)"), std::string::npos)
+        << run.Out;
+    run = Tool({warned, "--strict", "--json"});
+    EXPECT_EQ(run.Status, 1);
+    const auto json = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(json["status"], 1);
+    EXPECT_EQ(json["failedOnWarnings"], true);
+
+    // Without warnings, and where the status is 1 or 2 already, it changes nothing.
+    run = Tool({clean, "--strict", "--json"});
+    EXPECT_EQ(run.Status, 0) << run.Out;
+    EXPECT_EQ(nlohmann::json::parse(run.Out)["failedOnWarnings"], false);
+    run = Tool({Fixture("empty_elements.xml"), "--strict"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("Status: 1 (the wizard stops on this PAD file)"), std::string::npos) << run.Out;
+    EXPECT_EQ(Tool({scratch.File("missing.xml"), "--strict"}).Status, 2);
+
+    EXPECT_NE(Tool({"--help"}).Out.find("--strict makes any warning status 1"), std::string::npos);
+}
+
 // The author sees what the wizard will make of the addresses: the web site
 // without a scheme and what opens instead, the name the update is saved as.
 TEST_F(PadCheckTool, SaysWhatOpensAndUnderWhichNameTheUpdateIsSaved)

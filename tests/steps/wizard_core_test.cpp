@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -211,6 +212,7 @@ TEST_F(StepCore, UpToDateWaitsThenThankYouAndFinish)
     Next();
     EXPECT_EQ(Record().NextStep, Step::UpToDate);
     EXPECT_EQ(Text(TextLine::Message), "Sample App is up-to-date.");
+    EXPECT_EQ(Text(TextLine::Hint), "To continue, click Next.");  // again, after the checks emptied it
     EXPECT_TRUE(Skipped(StepEntry::DownloadUpdate));
     EXPECT_TRUE(Skipped(StepEntry::ViewInstructions));
     EXPECT_FALSE(Skipped(StepEntry::CompareVersions));
@@ -228,8 +230,9 @@ TEST_F(StepCore, UpToDateWaitsThenThankYouAndFinish)
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);
 }
 
-// Step 4 "incomplete" waits; step 8 without web addresses disables Cancel.
-TEST_F(StepCore, IncompletePadWaitsThenFinishesWithCancelDisabled)
+// Step 4 "incomplete" goes on to the finish page at once, so that its hint
+// names the Finish button shown; step 8 without web addresses disables Cancel.
+TEST_F(StepCore, IncompletePadShowsTheFinishPageWithCancelDisabled)
 {
     PadContent pad;
     pad.DownloadPath.clear();
@@ -237,14 +240,12 @@ TEST_F(StepCore, IncompletePadWaitsThenFinishesWithCancelDisabled)
     ServePad(pad);
     Start();
     Next();
-    EXPECT_EQ(Record().NextStep, Step::FinishPage);
     EXPECT_EQ(Text(TextLine::Message),
               "The PAD file with update information lacks essential information. Please contact the author.");
     EXPECT_EQ(Text(TextLine::Hint), "To close the this Wizard, click Finish.");
     EXPECT_EQ(Marks(), (std::set<int>{1, 2}));
     EXPECT_EQ(Failures(), (std::set<int>{3}));
     EXPECT_EQ(page.LinkTexts.at(LinkText::WebSite).Text, "<link></link>");
-    Next();
     EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(page.ButtonCaption(Button::Next), "Fi&nish");
     EXPECT_EQ(ButtonEnabled(Button::Cancel), false);
@@ -527,6 +528,60 @@ TEST_F(StepCore, CancelDuringTheDownloadCutsItShort)
     EXPECT_EQ(Record().NextStep, Step::Closing);  // the running steps go on to the end of the loop
 }
 
+// The progress handler is called for every piece that arrives; the bar
+// hears of it a few times a second, the line under it twice, with the
+// amounts, the speed and the time left; the line goes with the bar.
+TEST_F(StepCore, ProgressReachesThePageAFewTimesASecondWithAmountsAndSpeed)
+{
+    using Clock = std::chrono::steady_clock;
+    ServePad({});
+    Start();
+    // The handler as a download calls it, every 2 ms for 1.5 s.
+    std::vector<std::string> details;
+    auto note = [&] {
+        const std::string detail = Text(TextLine::ProgressDetail);
+        if (details.empty() || details.back() != detail) details.push_back(detail);
+    };
+    std::uint64_t received = 0;
+    int calls = 0;
+    const auto started = Clock::now();
+    while (Clock::now() - started < std::chrono::milliseconds(1500)) {
+        received += 6000;
+        EXPECT_FALSE(core->ShowProgressAndAskCancel(received, 45'600'000));
+        note();
+        ++calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+    core->ShowProgressAndAskCancel(45'600'000, 45'600'000);  // the end always reaches the page
+    note();
+    EXPECT_GT(calls, 200);
+    const auto bars = static_cast<long>(page.ProgressReports.size());
+    EXPECT_GE(bars, 3);
+    EXPECT_LE(bars, took / 250 + 2) << calls << " calls in " << took << " ms";
+    EXPECT_EQ(page.ProgressReports.back().Position, page.ProgressReports.back().Maximum);
+    EXPECT_GE(details.size(), 3u);
+    EXPECT_LE(static_cast<long>(details.size()), took / 500 + 2);
+    EXPECT_TRUE(details.front().ends_with(" of 45.6 MB")) << details.front() << ": no rate from the first piece";
+    const std::string& running = details[details.size() - 2];
+    EXPECT_NE(running.find(" of 45.6 MB, "), std::string::npos) << running;
+    EXPECT_NE(running.find(" MB/s, about "), std::string::npos) << running;
+    EXPECT_TRUE(details.back().starts_with("45.6 MB of 45.6 MB, ")) << details.back();
+
+    // A real download shows the line while it runs and clears it after.
+    details.clear();
+    page.OnProcessMessages = [&] {
+        if (page.ProgressShown.value_or(false) && !Text(TextLine::ProgressDetail).empty()) note();
+    };
+    page.FolderAnswers = {root + "/saved"};
+    Next();
+    Next();
+    ASSERT_FALSE(details.empty());
+    EXPECT_NE(details.back().find(" of 300 kB"), std::string::npos) << details.back();
+    EXPECT_EQ(Text(TextLine::ProgressDetail), "");
+    EXPECT_EQ(ReadWholeFile(root + "/saved/sample-2.0.zip"), update);
+}
+
 // A page someone sees gets its messages processed while the PAD file and
 // the probes are fetched, also while a server takes its time, and a Cancel
 // there ends the fetch at once; the probes then make no connection.
@@ -577,19 +632,31 @@ TEST_F(StepCore, NextDeliveredWhileStepsRunIsIgnored)
     EXPECT_EQ(server.Hits("/files/sample-2.0.zip"), 0);
 }
 
-TEST_F(StepCore, AnErrorInAStepShowsTheWindowWithTheErrorBoxAndTheStepRunsAgain)
+// After the box the run goes on as for a PAD file lacking essential
+// information, to the finish page; a silent run sets no status of its own
+// for it (without a display the box's own status ends it, see the process
+// tests).
+TEST_F(StepCore, AnUnreadableFieldShowsTheErrorBoxThenTheFinishPage)
 {
     PadContent pad;
     pad.Day = "9th";
-    ServePad(pad);
-    Start({"-s"});  // also in silent mode
-    EXPECT_TRUE(page.WindowShown);
-    EXPECT_EQ(page.ErrorBoxes, (std::vector<std::string>{"'9th' is not a valid integer value."}));
-    EXPECT_EQ(Record().NextStep, Step::CompareVersions);
-    EXPECT_TRUE(ended.empty());
-    Next();
-    EXPECT_EQ(page.ErrorBoxes.size(), 2u);
-    EXPECT_EQ(Record().NextStep, Step::CompareVersions);
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "interactive");
+        ServePad(pad);
+        Restart(silent ? std::vector<std::string>{"-s"} : std::vector<std::string>{});
+        if (!silent) Next();
+        EXPECT_TRUE(page.WindowShown);
+        EXPECT_EQ(page.ErrorBoxes, (std::vector<std::string>{"'9th' is not a valid integer value."}));
+        EXPECT_EQ(Text(TextLine::Message),
+                  "The PAD file with update information lacks essential information. Please contact the author.");
+        EXPECT_EQ(Failures(), (std::set<int>{3}));
+        EXPECT_EQ(page.ButtonCaption(Button::Next), "Fi&nish");
+        EXPECT_EQ(Record().NextStep, Step::Closing);
+        EXPECT_TRUE(ended.empty());
+        Next();
+        EXPECT_EQ(page.ErrorBoxes.size(), 1u);
+        EXPECT_TRUE(ended.empty());
+    }
 }
 
 // "Do not remind me of this version", checked when the user cancels the

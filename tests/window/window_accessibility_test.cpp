@@ -1,4 +1,5 @@
 #include "desktop_fixture.h"
+#include "window/window_accessibility.h"
 
 #include <QAccessible>
 
@@ -50,7 +51,8 @@ TEST_F(DesktopTest, WelcomePageIsReadableThroughAccessibility)
     ServePad({});
     StartAs("Sample Notes");
     const std::vector<Node> nodes = Tree(form.get());
-    for (const char* caption : {"Next >", "Cancel", "Web site"})
+    // Named without the arrow, which a reader would say as "greater".
+    for (const char* caption : {"Next", "Cancel", "Web site"})
         EXPECT_TRUE(Find(nodes, QAccessible::Button, caption)) << "no button " << caption;
     for (const char* text : {"Your version:", "Release date:", "Verify connection", "View instructions",
                              "To continue, click Next.", "Check the latest version of: Sample Notes"})
@@ -207,6 +209,81 @@ TEST_F(DesktopTest, TheNewMessageReachesTheFocusedButton)
          {form->ButtonFor(Button::Next), form->ButtonFor(Button::Cancel), form->ButtonFor(Button::WebSite)})
         EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description).toStdString(),
                   "A new version of Sample Notes is available!");
+}
+
+// Whatever the page says now is the description of the focused control:
+// the headline while the wizard works, the message, the page text once the
+// message has gone (the instructions name the saved folder), never a
+// message of a page gone by.
+TEST_F(DesktopTest, TheDescriptionAlwaysCarriesThePagesStatus)
+{
+    auto described = [this](QWidget* control) {
+        return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description).toStdString();
+    };
+    // The PAD file comes slowly, so that the checking page can be read.
+    ServePad({});
+    LoopbackServer slow;
+    slow.Http().Get("/pad.xml", [&](const httplib::Request&, httplib::Response& response) {
+        if (!slow.PauseUnlessStopping(std::chrono::milliseconds(400))) return;
+        response.set_content(PadText(PadContent{}, server.Url("/files/sample-2.0.zip")), "text/xml");
+    });
+    ASSERT_TRUE(slow.Start());
+    const std::vector<std::string> parameters = {"-a:Sample Notes", "-v:" + installed, "-p:" + slow.Url("/pad.xml")};
+    form = std::make_unique<WizardWindow>(StartInfo{root + "/app/quilvern", parameters});
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(described(form->ButtonFor(Button::Next)).starts_with("Welcome to the Quilvern update wizard."))
+        << described(form->ButtonFor(Button::Next));
+    std::vector<std::string> whileChecking;
+    QTimer reader;
+    reader.setInterval(20);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (Record().NextStep == Step::VerifyConnection) whileChecking.push_back(described(form.get()));
+    });
+    reader.start();
+    ClickNext();
+    reader.stop();
+    ASSERT_FALSE(whileChecking.empty());
+    EXPECT_EQ(whileChecking.back(), "Verifying Internet connection") << "the headline, on the window with the focus";
+    EXPECT_EQ(described(form->ButtonFor(Button::Next)), "A new version of Sample Notes is available!");
+
+    folderChoices = {root + "/saved"};
+    ClickNext();
+    ASSERT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), "Update instructions");
+    for (QWidget* control :
+         {static_cast<QWidget*>(form->ButtonFor(Button::Next)), static_cast<QWidget*>(form->ButtonFor(Button::WebSite)),
+          static_cast<QWidget*>(form.get())}) {
+        const std::string description = described(control);
+        EXPECT_EQ(description.find("Downloading file"), std::string::npos) << description;
+        EXPECT_NE(description.find(root + "/saved"), std::string::npos) << "the saved folder: " << description;
+    }
+    EXPECT_EQ(Caption(form->ButtonFor(Button::Next)), "Finish");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->ButtonFor(Button::Next))->text(QAccessible::Name), "Finish");
+}
+
+TEST(SpokenButtonName, WithoutMnemonicMarkOrArrow)
+{
+    struct Case {
+        const char* caption;
+        const char* spoken;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"&Next >", "Next"},
+        {"Next >", "Next"},
+        {"< &Back", "Back"},
+        {"&Weiter >", "Weiter"},
+        {"\u6B21\u3078(&N) >", "\u6B21\u3078"},                                 // 次へ(&N) >
+        {"\u0627\u0644\u062A\u0627\u0644\u064A <", "\u0627\u0644\u062A\u0627\u0644\u064A"},  // التالي <
+        {"Suivant \u203A", "Suivant"},
+        {"&Cancel", "Cancel"},
+        {"Q&&A", "Q&A"},                                                   // a shown "&" stays
+        {">", ">"},                                                         // nothing but the arrow: kept
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(SpokenButtonName(QString::fromUtf8(c.caption)).toStdString(), c.spoken) << c.caption;
 }
 
 TEST_F(DesktopTest, ProgressIsReadAsAPercentage)

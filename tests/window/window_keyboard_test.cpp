@@ -117,7 +117,8 @@ TEST_F(DesktopTest, TabReachesTheWelcomeLinkAndEnterOpensIt)
 
 // While a transfer runs, Next may be disabled and the focus would pass to
 // Cancel, where Enter or Space cancels: pressed to get going, or twice, they
-// must do nothing. The cursor shows that the wizard is busy.
+// must do nothing. The cursor and a busy (or counting) bar in the hint's
+// place show that the wizard is busy, from the start of each transfer.
 TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
 {
     // The PAD file and the update come slowly, so that keys arrive meanwhile.
@@ -146,6 +147,9 @@ TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
         Step step;
         QWidget* focus;
         Qt::CursorShape cursor;
+        bool busyBar;  // shown, busy or counting: a sign of work from the transfer's start
+        bool hintShown;
+        std::string detail;  // the line under the bar
     };
     std::vector<Seen> seen;
     QTimer keys;
@@ -154,7 +158,10 @@ TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
         const Step step = Record().NextStep;
         if (step != Step::VerifyConnection && !(step == Step::DownloadUpdate && form->ProgressBar()->isVisible()))
             return;
-        seen.push_back({step, QApplication::focusWidget(), form->cursor().shape()});
+        QLabel* detail = form->LineLabel(TextLine::ProgressDetail);
+        seen.push_back({step, QApplication::focusWidget(), form->cursor().shape(), form->ProgressBar()->isVisible(),
+                        form->CaptionLine(TextLine::Hint)->isVisible(),
+                        detail->isVisible() ? detail->text().toStdString() : std::string()});
         for (const int key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) Key(key);
     });
     keys.start();
@@ -177,10 +184,77 @@ TEST_F(DesktopTest, EnterAndSpaceWhileATransferRunsDoNothing)
         ++during[s.step == Step::VerifyConnection ? 0 : 1];
         EXPECT_EQ(s.cursor, Qt::BusyCursor);
         EXPECT_FALSE(qobject_cast<QPushButton*>(s.focus)) << "a button had the focus";
+        EXPECT_NE(s.focus, form->ProgressBar()) << "the bar cannot show the focus";
+        EXPECT_TRUE(s.busyBar) << "no bar while a transfer runs";
+        EXPECT_FALSE(s.hintShown) << "a hint to click while a transfer runs";
     }
+    std::vector<std::string> details;
+    for (const Seen& s : seen)
+        if (s.step == Step::DownloadUpdate && !s.detail.empty()) details.push_back(s.detail);
+    ASSERT_FALSE(details.empty()) << "no line under the bar";
+    EXPECT_NE(details.back().find(" of 100 kB"), std::string::npos) << details.back();
+    EXPECT_FALSE(form->LineLabel(TextLine::ProgressDetail)->isVisible());
     EXPECT_GE(during[0], 3) << "keys while the PAD file was fetched";
     EXPECT_GE(during[1], 3) << "keys while the update was downloaded";
     EXPECT_TRUE(opened.empty());
+}
+
+// Tab walks the page's focus chain round; every stop is a control in view
+// that looks different with the focus than without it.
+void ExpectEveryTabStopShowsFocus(WizardWindow& form, const char* page)
+{
+    SCOPED_TRACE(page);
+    std::vector<QWidget*> stops;
+    std::vector<QImage> focused;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        if (std::find(stops.begin(), stops.end(), now) != stops.end()) continue;
+        stops.push_back(now);
+        focused.push_back(now->grab().toImage());
+    }
+    ASSERT_GE(stops.size(), 2u);
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        QWidget* stop = stops[i];
+        const std::string name =
+            stop->metaObject()->className() + std::string(" ") + stop->accessibleName().toStdString();
+        EXPECT_TRUE(stop->isVisible()) << name;
+        EXPECT_NE(stop, form.ProgressBar()) << name;
+        if (stop == form.Links(LinkText::WebSite) && form.Links(LinkText::Page)->isVisible()) {
+            EXPECT_FALSE(form.Links(LinkText::Page)->geometry().intersects(stop->geometry()))
+                << "the covered web site row takes the focus";
+        }
+        // Now without the focus (the next stop has it).
+        stops[(i + 1) % stops.size()]->setFocus(Qt::TabFocusReason);
+        EXPECT_NE(stop->grab().toImage(), focused[i]) << name << " shows no focus";
+    }
+}
+
+TEST_F(DesktopTest, EveryTabStopShowsItsFocusAndNothingCoveredTakesIt)
+{
+    RunToInstructions("Sample Notes");
+    ExpectEveryTabStopShowsFocus(*form, "instructions");
+    form.reset();
+    RunToThankYou("Sample Notes", "help@sample.example");
+    ExpectEveryTabStopShowsFocus(*form, "thank-you");
+    form.reset();
+    // A remark too long for the page: the text scrolls and is a stop of its own.
+    installed = "1.0";
+    ServePad({});
+    std::string remarks;
+    for (int i = 0; i < 40; ++i) remarks += "Please close every window of the program first. ";
+    const std::vector<std::string> parameters = {"-a:Sample Notes", "-v:" + installed, "-p:" + server.Url("/pad.xml"),
+                                                 "-r:" + remarks};
+    form = std::make_unique<WizardWindow>(StartInfo{root + "/app/quilvern", parameters});
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ClickNext();
+    folderChoices = {root + "/saved"};
+    ClickNext();
+    ASSERT_TRUE(form->Links(LinkText::Page)->IsScrolling()) << form->Links(LinkText::Page)->ShownText();
+    ExpectEveryTabStopShowsFocus(*form, "instructions with a long remark");
 }
 
 // Alt with a letter of the caption, as the desktop's wizards have them; the

@@ -356,7 +356,7 @@ TEST_F(DesktopTest, InArabicTheWindowIsMirrored)
         {form->StepMark(StepEntry::VerifyConnection), {7, 16, 24, 24}},
         {form->ValueLine(TextLine::InstalledVersion), {80, 17, 250, 13}},
         {form->ValueLine(TextLine::Message), {8, 176, 321, 41}},
-        {form->ProgressBar(), {8, 231, 321, 16}},
+        {form->ProgressBar(), {8, 222, 321, 16}},
         {form->Links(LinkText::Page), {8, 16, 321, 200}},
         {form->ButtonFor(Button::Next), {328, 10, 75, 21}},
         {form->ButtonFor(Button::Cancel), {412, 10, 75, 21}},

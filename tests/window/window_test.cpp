@@ -43,7 +43,7 @@ TEST_F(WizardTest, ControlsStandWhereTheWizardPageHasThem)
         {form->ValueLine(TextLine::InstalledVersion), form->MainArea(), {80, 17, 250, 13}},
         {form->ValueLine(TextLine::ChangeNotes), form->MainArea(), {80, 127, 250, 50}},
         {form->ValueLine(TextLine::Message), form->MainArea(), {8, 176, 321, 41}},
-        {form->ProgressBar(), form->MainArea(), {8, 231, 321, 16}},
+        {form->ProgressBar(), form->MainArea(), {8, 222, 321, 16}},
         {form->Links(LinkText::Page), form->MainArea(), {8, 16, 321, 200}},
         {form->ButtonFor(Button::Next), form->ButtonBar(), {328, 10, 75, 21}},
         {form->ButtonFor(Button::Cancel), form->ButtonBar(), {412, 10, 75, 21}},

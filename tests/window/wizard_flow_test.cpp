@@ -139,12 +139,14 @@ TEST_F(WizardTest, PadWithoutDownloadAddressIsIncomplete)
     ClickNext();
     EXPECT_EQ(Text(form->ValueLine(TextLine::Message)),
               "The PAD file with update information lacks essential information. Please contact the author.");
-    EXPECT_EQ(Text(form->CaptionLine(TextLine::Hint)), "To close the this Wizard, click Finish.");
+    // The page is the finish page at once: its hint names the buttons it shows.
+    EXPECT_EQ(Text(form->CaptionLine(TextLine::Hint)), "For more information, please visit the Sample App website.");
     EXPECT_FALSE(Done(StepEntry::CompareVersions));
-    EXPECT_EQ(Record().NextStep, Step::FinishPage);
-    ClickNext();
     EXPECT_EQ(Record().NextStep, Step::Closing);
     EXPECT_EQ(Caption(form->ButtonFor(Button::Next)), "Finish");
+    EXPECT_TRUE(form->ButtonFor(Button::WebSite)->isVisible());
+    ClickNext();
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(WizardTest, WithoutWebAddressesCancelIsDisabledAndNoWebSiteButton)
@@ -262,7 +264,9 @@ TEST_F(WizardTest, CancelDuringTheDownloadCutsItShort)
     EXPECT_EQ(Record().NextStep, Step::Closing);  // the running steps go on to the end of the loop
 }
 
-TEST_F(WizardTest, BadReleaseDateShowsTheErrorBoxAndTheStepRunsAgain)
+// After the box the run goes on as for a PAD file lacking essential
+// information: Finish closes it, no Next shows the box again.
+TEST_F(WizardTest, BadReleaseDateShowsTheErrorBoxThenTheFinishPage)
 {
     PadContent pad;
     pad.Day = "9th";
@@ -270,10 +274,14 @@ TEST_F(WizardTest, BadReleaseDateShowsTheErrorBoxAndTheStepRunsAgain)
     Start();
     ClickNext();
     EXPECT_EQ(errors, (std::vector<std::string>{"'9th' is not a valid integer value."}));
-    EXPECT_EQ(Record().NextStep, Step::CompareVersions);
-    ClickNext();  // the PAD text was read already; only the comparison runs again
-    EXPECT_EQ(errors.size(), 2u);
-    EXPECT_EQ(Record().NextStep, Step::CompareVersions);
+    EXPECT_EQ(Text(form->ValueLine(TextLine::Message)),
+              "The PAD file with update information lacks essential information. Please contact the author.");
+    EXPECT_FALSE(Done(StepEntry::CompareVersions));
+    EXPECT_EQ(Record().NextStep, Step::Closing);
+    EXPECT_EQ(Caption(form->ButtonFor(Button::Next)), "Finish");
+    ClickNext();
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(WizardTest, PadAddressesOpenOnlyAsWebPages)
