@@ -31,19 +31,13 @@ class SignedProcess : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        keys = new ScratchFolder("quilvern-signed-process-keys");
-        fs::create_directories(keys->File("author"));
-        fs::create_directories(keys->File("other"));
+        suiteKeys = new SuiteKeys("quilvern-signed-process-keys");
+        keys = &suiteKeys->Folder;
+        author = &suiteKeys->Author;
+        other = &suiteKeys->Other;
         fs::create_directories(keys->File("release"));
-        author = new MinisignKey(keys->File("author"));
-        other = new MinisignKey(keys->File("other"));
     }
-    static void TearDownTestSuite()
-    {
-        delete other;
-        delete author;
-        delete keys;
-    }
+    static void TearDownTestSuite() { delete suiteKeys; }
 
     void SetUp() override
     {
@@ -123,6 +117,7 @@ protected:
         return outcome;
     }
 
+    static inline SuiteKeys* suiteKeys = nullptr;
     static inline ScratchFolder* keys = nullptr;
     static inline MinisignKey* author = nullptr;
     static inline MinisignKey* other = nullptr;

@@ -199,18 +199,12 @@ class SignedMirrorDownload : public MirrorDownload {
 protected:
     static void SetUpTestSuite()
     {
-        keys = new ScratchFolder("quilvern-signed-mirror");
-        fs::create_directories(keys->File("author"));
-        fs::create_directories(keys->File("other"));
-        author = new MinisignKey(keys->File("author"));
-        other = new MinisignKey(keys->File("other"));
+        suiteKeys = new SuiteKeys("quilvern-signed-mirror");
+        keys = &suiteKeys->Folder;
+        author = &suiteKeys->Author;
+        other = &suiteKeys->Other;
     }
-    static void TearDownTestSuite()
-    {
-        delete other;
-        delete author;
-        delete keys;
-    }
+    static void TearDownTestSuite() { delete suiteKeys; }
     static std::string Signature(const std::string& bytes, const MinisignKey& key)
     {
         fs::create_directories(keys->File("release"));
@@ -241,6 +235,7 @@ protected:
         return scratch.Write("keyed.ini", "[Quilvern]\r\nPublicKey=" + author->PublicKeyLine() + "\r\n");
     }
 
+    static inline SuiteKeys* suiteKeys = nullptr;
     static inline ScratchFolder* keys = nullptr;
     static inline MinisignKey* author = nullptr;
     static inline MinisignKey* other = nullptr;

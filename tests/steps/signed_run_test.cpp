@@ -27,18 +27,12 @@ class SignedRun : public WizardRun {
 protected:
     static void SetUpTestSuite()
     {
-        keys = new ScratchFolder("quilvern-signed-run");
-        fs::create_directories(keys->File("author"));
-        fs::create_directories(keys->File("other"));
-        author = new MinisignKey(keys->File("author"));
-        other = new MinisignKey(keys->File("other"));
+        suiteKeys = new SuiteKeys("quilvern-signed-run");
+        keys = &suiteKeys->Folder;
+        author = &suiteKeys->Author;
+        other = &suiteKeys->Other;
     }
-    static void TearDownTestSuite()
-    {
-        delete other;
-        delete author;
-        delete keys;
-    }
+    static void TearDownTestSuite() { delete suiteKeys; }
 
     // The signature minisign makes of bytes saved under name.
     static std::string Signature(const std::string& name, const std::string& bytes, const MinisignKey& key,
@@ -101,6 +95,7 @@ protected:
         return requests;
     }
 
+    static inline SuiteKeys* suiteKeys = nullptr;
     static inline ScratchFolder* keys = nullptr;
     static inline MinisignKey* author = nullptr;
     static inline MinisignKey* other = nullptr;

@@ -5,6 +5,7 @@
 #include "scratch_folder.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <stdexcept>
@@ -81,4 +82,23 @@ private:
     std::string pub_;
     std::string secret_;
     std::string line_;
+};
+
+// The keys a suite signs with, made once for it (minisign -G takes a
+// while): the author's, and another party's, in a scratch folder of their
+// own that the suite may also write its signed files into.
+class SuiteKeys {
+public:
+    explicit SuiteKeys(const std::string& name) : Folder(name), Author(MadeIn("author")), Other(MadeIn("other")) {}
+
+    ScratchFolder Folder;
+    MinisignKey Author;
+    MinisignKey Other;
+
+private:
+    std::string MadeIn(const std::string& name)
+    {
+        std::filesystem::create_directories(Folder.File(name));
+        return Folder.File(name);
+    }
 };

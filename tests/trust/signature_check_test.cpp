@@ -80,18 +80,12 @@ class SignedFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder = new ScratchFolder("quilvern-trust");
-        std::filesystem::create_directories(folder->File("author"));
-        std::filesystem::create_directories(folder->File("other"));
-        author = new MinisignKey(folder->File("author"));
-        other = new MinisignKey(folder->File("other"));
+        suiteKeys = new SuiteKeys("quilvern-trust");
+        folder = &suiteKeys->Folder;
+        author = &suiteKeys->Author;
+        other = &suiteKeys->Other;
     }
-    static void TearDownTestSuite()
-    {
-        delete other;
-        delete author;
-        delete folder;
-    }
+    static void TearDownTestSuite() { delete suiteKeys; }
 
     static PublicKey AuthorKey() { return ParsePublicKey(author->PublicKeyLine()).value(); }
 
@@ -105,6 +99,7 @@ protected:
         return path;
     }
 
+    static inline SuiteKeys* suiteKeys = nullptr;
     static inline ScratchFolder* folder = nullptr;
     static inline MinisignKey* author = nullptr;
     static inline MinisignKey* other = nullptr;
