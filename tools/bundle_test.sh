@@ -18,13 +18,16 @@
 #   BUNDLE_SUITES=bookworm tools/bundle_test.sh   one of them
 #   BUNDLE_SHOTS=folder                  where the screenshots go
 #                                        (default build-bundle/shots)
-# Needs root (debootstrap, mount, chroot); tools/test.sh runs it unless
-# BUNDLE=0.
+# Needs root (debootstrap, mount, chroot): a user who may sudo is asked
+# for it; tools/test.sh runs it unless BUNDLE=0.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "bundle test: $*" >&2; exit 1; }
 say() { echo "bundle test: $*"; }
-[ "$(id -u)" -eq 0 ] || fail "needs root for debootstrap and chroot (BUNDLE=0 skips it)"
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || fail "needs root for debootstrap and chroot (BUNDLE=0 skips it)"
+  exec sudo --preserve-env "$0" "$@"
+fi
 
 scratch=$(mktemp -d)
 mounts=()
