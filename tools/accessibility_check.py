@@ -337,16 +337,17 @@ def main():
         hint_shown = [e for e in events if e.startswith("object:state-changed:showing") and "click Next" in e
                       and e.endswith("showing 1")]
         check.that(not hint_shown, "no \"click Next\" hint shows during the download (%s)" % hint_shown[:1])
-        values = [float(e.split("value ")[-1]) for e in events if "accessible-value" in e and "value " in e]
         check.that(bool(bar_shown) and bar_shown[0].endswith("showing 1"), "the progress bar shows during the download")
-        check.that(bool(values) and all(0 <= v <= 100 for v in values) and values[-1] == 100,
-                   "progress is a percentage (%d reports, the last %s)" % (len(values), values[-1] if values else None))
         for _ in range(50):
             pump(0.2)
             dialog_nodes = []
             walk(app, 0, [], dialog_nodes)
             if any(n.get_role_name() == "dialog" and n.get_name().startswith("Select a folder") for n in dialog_nodes):
                 break
+        # Read once the download is over: its events now come as it runs.
+        values = [float(e.split("value ")[-1]) for e in events if "accessible-value" in e and "value " in e]
+        check.that(bool(values) and all(0 <= v <= 100 for v in values) and values[-1] == 100,
+                   "progress is a percentage (%d reports, the last %s)" % (len(values), values[-1] if values else None))
         # The download is over once the server has sent the update whole.
         downloaded = Handler.sent or time.time()
         value_times = [when for when, kind in arrivals if kind.endswith("accessible-value") and when >= started]
