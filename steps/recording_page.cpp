@@ -1,5 +1,6 @@
 #include "steps/recording_page.h"
 
+#include <thread>
 #include <utility>
 
 namespace quilvern {
@@ -188,6 +189,12 @@ void RecordingPage::ProcessMessages()
 {
     ++MessagesProcessed;
     if (OnProcessMessages) OnProcessMessages();
+}
+
+void RecordingPage::WaitForMessages(std::chrono::milliseconds most)
+{
+    ProcessMessages();
+    std::this_thread::sleep_for(most);
 }
 
 }  // namespace quilvern

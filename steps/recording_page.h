@@ -101,6 +101,7 @@ public:
     std::string ChooseFolder(const std::string& prompt) override;
     void OpenAddress(const std::string& address) override;
     void ProcessMessages() override;
+    void WaitForMessages(std::chrono::milliseconds most) override;
 
 private:
     DateFormat formatDate_;

@@ -16,6 +16,7 @@
 #include "pad/update_file_name.h"
 #include "settings/settings_intake.h"
 #include "steps/diagnostics.h"
+#include "steps/download_beside_page.h"
 #include "steps/information_rows.h"
 #include "steps/page_texts.h"
 #include "steps/process_end.h"
@@ -245,8 +246,9 @@ DownloadResult WizardCore::DownloadWithPage(const std::string& address, const st
         // that trickles bytes would hold the run forever.
         request.TotalTimeoutSeconds = bounds_.WithoutProgressSeconds;
     }
-    // A failed download leaves no file under either name.
-    DownloadResult result = DownloadToFile(request);
+    // A failed download leaves no file under either name. A page someone
+    // sees keeps answering while the transfer waits for its server.
+    DownloadResult result = page_->CanCancel() ? DownloadBesidePage(request, *page_) : DownloadToFile(request);
     if (DiagnosticsEnabled())
         Diagnose("fetched " + QuotedValue(address) + " into " + QuotedValue(request.Destination) + ": " +
                  result.Describe());

@@ -7,6 +7,7 @@
 #include "text/shared_text.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -118,6 +119,9 @@ public:
     virtual void OpenAddress(const std::string& address) = 0;
     // Lets the window catch up; clicks that queued up are handled here.
     virtual void ProcessMessages() = 0;
+    // Handles the window's messages as they come, for at most this long,
+    // while a transfer runs on another thread.
+    virtual void WaitForMessages(std::chrono::milliseconds most) = 0;
 };
 
 }  // namespace quilvern

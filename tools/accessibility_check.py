@@ -55,6 +55,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     sent = None  # when the slow update was sent whole
 
     def do_GET(self):
+        if self.path == "/pad.xml":
+            # As from a server far away: the page that checks the
+            # connection is up long enough to be read.
+            time.sleep(0.3)
         if not self.path.startswith("/slow/"):
             return super().do_GET()
         body = b"update\n" * 4096
@@ -193,8 +197,21 @@ def main():
     Atspi.init()
     events = []
     arrivals = []  # (when, type) of each event, as it arrived
+    # Seconds spent in the listener: libatspi hands it the events that come
+    # while a call waits for its answer, and the questions it asks of them,
+    # inside that call.
+    listening = [0.0]
+    handled = []  # (when, seconds) the listener took for each event: the questions it asked
 
     def on_event(event):
+        began = time.time()
+        try:
+            take_event(event)
+        finally:
+            listening[0] += time.time() - began
+            handled.append((began, time.time() - began))
+
+    def take_event(event):
         try:
             source = event.source
             if source is None or source.get_application() is None:
@@ -320,33 +337,44 @@ def main():
                               ("window states", lambda: window.get_state_set()),
                               ("window children", lambda: window.get_child_count())):
                 before = time.time()
+                listened = listening[0]
                 try:
                     ask()
                 except (GLib.Error, AttributeError):
                     pass
-                latencies.append(((time.time() - before) * 1000, what))
-        print("== bus answers while downloading: " + ", ".join("%s %.1f ms" % (w, t) for t, w in latencies))
-        latencies = sorted(t for t, _ in latencies)
+                # The wizard's answer, without the listener's own work meanwhile.
+                listener = listening[0] - listened
+                latencies.append(((time.time() - before - listener) * 1000, what, listener * 1000))
+        print("== bus answers while downloading: " + ", ".join(
+            "%s %.1f ms" % (w, t) + (" (and %.1f ms in the listener)" % l if l >= 1 else "") for t, w, l in latencies))
+        latencies = sorted(t for t, _, _ in latencies)
         print("== %d calls, median %.1f ms, slowest %.1f ms"
               % (len(latencies), latencies[len(latencies) // 2], latencies[-1]))
-        check.that(latencies[-1] < 50, "every call on the bus is answered within 50 ms while downloading "
-                   "(slowest %.1f ms of %d)" % (latencies[-1], len(latencies)))
+        # The listener's questions about one event (its source, name, role,
+        # description or value: a few calls) are answers of the wizard too.
+        asked = sorted(seconds * 1000 for when, seconds in handled if when >= started)
+        print("== the listener's questions about one event: %d events, median %.1f ms, slowest %.1f ms"
+              % (len(asked), asked[len(asked) // 2] if asked else 0, asked[-1] if asked else 0))
+        slowest = max(latencies[-1], asked[-1] if asked else 0)
+        check.that(slowest < 50, "every call on the bus is answered within 50 ms while downloading "
+                   "(slowest %.1f ms of %d, and of the listener's %d)" % (slowest, len(latencies), len(asked)))
         bar_shown = [e for e in events if e.startswith("object:state-changed:showing") and "progress bar" in e]
         # The hint under the bar ("click Next") is emptied and hidden: none
         # becomes showing while the download runs.
         hint_shown = [e for e in events if e.startswith("object:state-changed:showing") and "click Next" in e
                       and e.endswith("showing 1")]
         check.that(not hint_shown, "no \"click Next\" hint shows during the download (%s)" % hint_shown[:1])
-        values = [float(e.split("value ")[-1]) for e in events if "accessible-value" in e and "value " in e]
         check.that(bool(bar_shown) and bar_shown[0].endswith("showing 1"), "the progress bar shows during the download")
-        check.that(bool(values) and all(0 <= v <= 100 for v in values) and values[-1] == 100,
-                   "progress is a percentage (%d reports, the last %s)" % (len(values), values[-1] if values else None))
         for _ in range(50):
             pump(0.2)
             dialog_nodes = []
             walk(app, 0, [], dialog_nodes)
             if any(n.get_role_name() == "dialog" and n.get_name().startswith("Select a folder") for n in dialog_nodes):
                 break
+        # Read once the download is over: its events now come as it runs.
+        values = [float(e.split("value ")[-1]) for e in events if "accessible-value" in e and "value " in e]
+        check.that(bool(values) and all(0 <= v <= 100 for v in values) and values[-1] == 100,
+                   "progress is a percentage (%d reports, the last %s)" % (len(values), values[-1] if values else None))
         # The download is over once the server has sent the update whole.
         downloaded = Handler.sent or time.time()
         value_times = [when for when, kind in arrivals if kind.endswith("accessible-value") and when >= started]

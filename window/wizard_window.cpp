@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -889,6 +890,15 @@ void WizardWindow::OpenAddress(const std::string& address)
 void WizardWindow::ProcessMessages()
 {
     QCoreApplication::processEvents();
+}
+
+void WizardWindow::WaitForMessages(std::chrono::milliseconds most)
+{
+    // The event loop sleeps until something comes: a screen reader's
+    // question is answered at once, not at the next look at the transfer.
+    QEventLoop loop;
+    QTimer::singleShot(most, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 }  // namespace quilvern

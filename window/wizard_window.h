@@ -100,6 +100,7 @@ public:
     std::string ChooseFolder(const std::string& prompt) override;
     void OpenAddress(const std::string& address) override;
     void ProcessMessages() override;
+    void WaitForMessages(std::chrono::milliseconds most) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

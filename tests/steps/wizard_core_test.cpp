@@ -614,6 +614,36 @@ TEST_F(StepCore, CancelDuringThePadFetchEndsItAtOnce)
         EXPECT_LT(processed[i] - processed[i - 1], 150ms) << "between reports " << i - 1 << " and " << i;
 }
 
+// The transfer runs on a thread of its own: the page is called on its own
+// thread only, and a Cancel ends a stalled fetch within a wait and a report.
+TEST_F(StepCore, ATransferCallsThePageOnItsOwnThreadOnly)
+{
+    using Clock = std::chrono::steady_clock;
+    SilentServer silent;
+    ProbeAnswers probes;
+    ASSERT_TRUE(silent.Listening());
+    ASSERT_TRUE(probes.Listening());
+    page.Cancellable = true;
+    Start({"-p:" + silent.Url("/pad.xml")});
+    const std::thread::id pageThread = std::this_thread::get_id();
+    std::size_t elsewhere = 0;
+    std::optional<Clock::time_point> cancelled;
+    page.OnProcessMessages = [&] {
+        if (std::this_thread::get_id() != pageThread) ++elsewhere;
+        if (!cancelled && page.MessagesProcessed > 20) {
+            cancelled = Clock::now();
+            core->OnCancel();
+        }
+    };
+    Next();
+    const auto ended = Clock::now();
+    EXPECT_EQ(elsewhere, 0u);
+    ASSERT_TRUE(cancelled);
+    EXPECT_LT(ended - *cancelled, 250ms);
+    EXPECT_TRUE(Record().Cancelled);
+    EXPECT_EQ(probes.Hits(), 0);
+}
+
 TEST_F(StepCore, NextDeliveredWhileStepsRunIsIgnored)
 {
     ServePad({});
