@@ -249,6 +249,9 @@ DownloadResult WizardCore::DownloadWithPage(const std::string& address, const st
     // A failed download leaves no file under either name. A page someone
     // sees keeps answering while the transfer waits for its server.
     DownloadResult result = page_->CanCancel() ? DownloadBesidePage(request, *page_) : DownloadToFile(request);
+    // A Cancel the page took after the transfer's last report, while its
+    // thread ended, cancels it all the same.
+    if (result && record_.Cancelled) result.Why = DownloadResult::Reason::Cancelled;
     if (DiagnosticsEnabled())
         Diagnose("fetched " + QuotedValue(address) + " into " + QuotedValue(request.Destination) + ": " +
                  result.Describe());

@@ -644,6 +644,26 @@ TEST_F(StepCore, ATransferCallsThePageOnItsOwnThreadOnly)
     EXPECT_EQ(probes.Hits(), 0);
 }
 
+// A Cancel taken while the page shows the download complete, as the
+// transfer's thread ends, still cancels it: no folder is asked for.
+TEST_F(StepCore, ACancelAsTheDownloadEndsStillCancelsIt)
+{
+    ServePad({});
+    page.Cancellable = true;
+    Start();
+    Next();
+    page.FolderAnswers = {root + "/saved"};
+    page.OnProcessMessages = [&] {
+        const bool complete = !page.ProgressReports.empty() && page.ProgressReports.back().Maximum > 0 &&
+                              page.ProgressReports.back().Position == page.ProgressReports.back().Maximum;
+        if (complete && !Record().Cancelled) core->OnCancel();
+    };
+    Next();
+    EXPECT_TRUE(Record().Cancelled);
+    EXPECT_TRUE(page.Prompts.empty());
+    EXPECT_FALSE(fs::exists(root + "/saved/sample-2.0.zip"));
+}
+
 TEST_F(StepCore, NextDeliveredWhileStepsRunIsIgnored)
 {
     ServePad({});
