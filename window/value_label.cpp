@@ -107,6 +107,15 @@ void ValueLabel::ScrollToLine(int line)
     if (scrollBar_) scrollBar_->setValue(line);
 }
 
+int ValueLabel::FirstLineTop()
+{
+    UpdateLayout();
+    if (!(alignment() & Qt::AlignBottom)) return 0;
+    const int available = textHeight_ >= 0 ? std::min(textHeight_, Row().height()) : Row().height();
+    const int block = (static_cast<int>(lines_.size()) - 1) * pitch_ + QFontMetrics(font()).height();
+    return std::max(0, available - block);
+}
+
 int ValueLabel::WholeLines() const
 {
     const QRect row = row_.isNull() ? geometry() : row_;

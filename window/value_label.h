@@ -31,6 +31,9 @@ public:
     // label reaches above and below the row instead of cutting the glyphs.
     void SetRow(const QRect& row);
     QRect Row() const { return row_.isNull() ? geometry() : row_; }
+    // Where the first line drawn starts, from the row's top (lower than 0
+    // in a label aligned to the bottom that shows fewer lines than it holds).
+    int FirstLineTop();
     // The first line's baseline, from the label's top.
     int Baseline() const { return above_ + QFontMetrics(font()).ascent(); }
 

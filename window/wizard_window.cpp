@@ -677,6 +677,7 @@ void WizardWindow::ShowText(TextLine line, const SharedText& text)
     else
         label->setVisible(line != TextLine::Hint || downloadProgress_->isHidden());
     SetLabelText(label, text.View());
+    if (line == TextLine::Message) FitScrollingRows();
     KeepCoveredFromFocus();
     if (line == TextLine::Message || line == TextLine::StepHeadline) AnnounceStatus(label);
 }
@@ -684,7 +685,10 @@ void WizardWindow::ShowText(TextLine line, const SharedText& text)
 void WizardWindow::ClearText(TextLine line)
 {
     SetLabelText(LineLabel(line), {});
-    if (line == TextLine::Message) AnnounceStatus(nullptr);
+    if (line == TextLine::Message) {
+        FitScrollingRows();
+        AnnounceStatus(nullptr);
+    }
 }
 
 void WizardWindow::AnnounceStatus(QWidget* changed)
@@ -811,6 +815,24 @@ void WizardWindow::KeepCoveredFromFocus()
             notes->show();
             notes->setProperty(HiddenUnderPageText, false);
         }
+    }
+}
+
+void WizardWindow::FitScrollingRows()
+{
+    int bottom = MessageLinePlace.top();
+    if (!messageLine_->text().isEmpty())
+        bottom = std::max(bottom, MessageLinePlace.top() + messageLine_->FirstLineTop() -
+                                      QFontMetrics(messageLine_->font()).lineSpacing() / 2);
+    for (std::size_t i = 0; i < InformationRowCount; ++i) {
+        const InformationRow& row = InformationRows[i];
+        if (!row.Scrolls) continue;
+        auto* value = static_cast<ValueLabel*>(rows_[i].Value);
+        QRect place = value->Row();
+        const int height = std::max(RowHeight(value->font(), row.Lines), bottom - place.top());
+        if (place.height() == height) continue;
+        place.setHeight(height);
+        value->SetRow(place);
     }
 }
 

@@ -26,6 +26,14 @@ std::string LastLine(std::string shown)
     return shown.substr(shown.rfind('\n') + 1);
 }
 
+// Where the message line's first line starts in the main area: the change
+// notes reach down to there.
+int MessageTop(WizardWindow& form)
+{
+    ValueLabel* message = form.ValueLine(TextLine::Message);
+    return message->Row().top() + message->FirstLineTop();
+}
+
 // What a wrapped value label is given of a long value is bounded by all
 // the lines it can show: bounded by one line's worth, a cut value would
 // reach it whole-looking, with neither "…" nor the tooltip. The change
@@ -146,6 +154,7 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     pad.ChangeInfo = "Fixed the printing. Faster start. A new toolbar with large icons. Spell checking in "
                      "twelve languages. Export to PDF and HTML. Twice as fast on large files. Fewer questions at the "
                      "first start. Many small fixes all over the program.";
+    pad.ChangeInfo += "\r\n" + pad.ChangeInfo;  // longer than the room the message leaves
     ServePad(pad);
     StartAs(SampleName);
     ClickNext();
@@ -169,8 +178,7 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     const QStringList rows = notes->ShownLines();
     EXPECT_GE(rows.size(), 4);
     EXPECT_LE(rows.size() * QFontMetrics(notes->font()).lineSpacing(), notes->height());
-    EXPECT_LE(notes->y() + rows.size() * QFontMetrics(notes->font()).lineSpacing(),
-              form->ValueLine(TextLine::Message)->y());
+    EXPECT_LE(notes->y() + rows.size() * QFontMetrics(notes->font()).lineSpacing(), MessageTop(*form));
     EXPECT_FALSE(rows.back().endsWith(QChar(0x2026)));
     notes->ScrollToLine(notes->LaidOutLines());
     EXPECT_TRUE(notes->ShownLines().back().trimmed().endsWith(QStringLiteral("the program.")));
@@ -205,7 +213,7 @@ TEST_F(DesktopTest, ChangeNotesInJapaneseKeepTheirRowsApart)
     const QStringList rows = notes->ShownLines();
     ASSERT_GE(rows.size(), 2);
     // Down to the message line, where they scroll.
-    EXPECT_LE(notes->y() + rows.size() * notes->LineSpacing(), form->ValueLine(TextLine::Message)->y());
+    EXPECT_LE(notes->y() + rows.size() * notes->LineSpacing(), MessageTop(*form));
     EXPECT_TRUE(notes->IsScrolling());
     EXPECT_FALSE(notes->IsCut());
     EXPECT_FALSE(rows.back().endsWith(QChar(0x2026)));
