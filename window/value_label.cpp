@@ -119,7 +119,9 @@ int ValueLabel::FirstLineTop()
 int ValueLabel::WholeLines() const
 {
     const QRect row = row_.isNull() ? geometry() : row_;
-    const int height = textHeight_ >= 0 ? std::min(textHeight_, row.height()) : row.height();
+    int height = textHeight_ >= 0 ? std::min(textHeight_, row.height()) : row.height();
+    // A value that scrolls leaves its focus ring a pixel below its last line.
+    if (scrollable_) height -= 2;
     return std::max(1, 1 + (height - QFontMetrics(font()).height()) / std::max(1, pitch_));
 }
 

@@ -823,7 +823,7 @@ void WizardWindow::FitScrollingRows()
     int bottom = MessageLinePlace.top();
     if (!messageLine_->text().isEmpty())
         bottom = std::max(bottom, MessageLinePlace.top() + messageLine_->FirstLineTop() -
-                                      QFontMetrics(messageLine_->font()).lineSpacing() / 2);
+                                      QFontMetrics(messageLine_->font()).lineSpacing() / 3);
     for (std::size_t i = 0; i < InformationRowCount; ++i) {
         const InformationRow& row = InformationRows[i];
         if (!row.Scrolls) continue;
