@@ -24,6 +24,9 @@ struct InformationRow {
     // palette's link colour (a link colours itself).
     bool FromPad = true;
     bool RuleBelow = false;  // a separator follows the row
+    // The row takes the page's free space below the rows above it, down to
+    // the message line, and its value scrolls where it is longer.
+    bool Scrolls = false;
     // The PAD field the row shows as it stands; rows whose value is made
     // from the fields (a date, a size, a name) leave it empty.
     std::string_view PadFieldValues::*Shows = nullptr;
@@ -45,7 +48,11 @@ inline constexpr InformationRow InformationRows[] = {
     {.Line = TextLine::FileName, .Caption = MessageId("File name:")},
     {.Line = TextLine::FileSize, .Caption = MessageId("File size:")},
     {.Link = LinkText::WebSite, .Caption = MessageId("Web site:"), .IsLink = true},
-    {.Line = TextLine::ChangeNotes, .Caption = MessageId("Changes:"), .Lines = 4, .Shows = &PadFieldValues::ChangeInfo},
+    {.Line = TextLine::ChangeNotes,
+     .Caption = MessageId("Changes:"),
+     .Lines = 4,
+     .Scrolls = true,
+     .Shows = &PadFieldValues::ChangeInfo},
 };
 inline constexpr std::size_t InformationRowCount = std::size(InformationRows);
 

@@ -48,6 +48,8 @@ PAGES = [
     "bad-date-box", "bad-date-after",             # bad_date
     "checking",                                   # checking
     "not-connected",                              # not_connected
+    "newer-long-notes", "newer-long-notes-focused",  # long_notes
+    "newer-long-notes-page-down",
 ]
 
 stopping = threading.Event()
@@ -171,6 +173,10 @@ class Site:
         if kind == "incomplete":
             text = re.sub(r"\s*<Program_Version>.*?</Program_Version>", "", text)
             text = re.sub(r"\s*<Primary_Download_URL>.*?</Primary_Download_URL>", "", text)
+        if kind == "longnotes":
+            notes = "\r\n".join("%d. Fixed the printing of wide tables on page %d." % (i, i) for i in range(1, 31))
+            text = re.sub(r"<Program_Change_Info>.*?</Program_Change_Info>",
+                          "<Program_Change_Info>" + notes + "</Program_Change_Info>", text)
         if kind == "baddate":
             text = text.replace("<Program_Release_Day>09<", "<Program_Release_Day>9th<")
         return text.encode("utf-8")
@@ -554,6 +560,18 @@ class Variant:
         # The instructions page is the finish page too.
         w.shot("instructions")
 
+    def long_notes(self, started):
+        # Change notes longer than their row: they scroll, and Tab reaches them.
+        w = started(self.arguments("longnotes"))
+        w.next(lambda: w.says(r"quilvern: versions: .*newer"), "the newer version page")
+        w.shot("newer-long-notes")
+        # From Next: Cancel, the web site link, the notes.
+        for _ in range(3):
+            w.key("Tab")
+        w.shot("newer-long-notes-focused")
+        w.key("Next")
+        w.shot("newer-long-notes-page-down")
+
     def downloading(self, started):
         w = started(self.arguments("stall"))
         w.next(lambda: w.says(r"quilvern: versions: .*newer"), "the newer version page")
@@ -691,6 +709,7 @@ def main():
         "download_failed",
         "bad_date",
         "checking",
+        "long_notes",
     ]
     if options.runs:
         runs = [r for r in runs if r in options.runs.split(",")]

@@ -4,10 +4,18 @@
 #include "window/plain_tooltip.h"
 #include "window/text_extent.h"
 
+#include "window/link_label_colours.h"
+#include "window/link_label_painting.h"
+
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -63,10 +71,65 @@ void ValueLabel::SetRow(const QRect& row)
     UpdateLayout();
 }
 
+void ValueLabel::SetScrollable(bool scrollable)
+{
+    scrollable_ = scrollable;
+    if (scrollable && !scrollBar_) {
+        scrollBar_ = new QScrollBar(Qt::Vertical, this);
+        // The label itself takes the keys; the bar is for the mouse.
+        scrollBar_->setFocusPolicy(Qt::NoFocus);
+        scrollBar_->hide();
+        QObject::connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int line) {
+            firstLine_ = line;
+            update();
+        });
+    }
+    laidOutText_.clear();
+    laidOutSize_ = {};
+    UpdateLayout();
+}
+
+bool ValueLabel::IsScrolling()
+{
+    UpdateLayout();
+    return scrollable_ && narrowed_;
+}
+
+int ValueLabel::LaidOutLines()
+{
+    UpdateLayout();
+    return static_cast<int>(lines_.size());
+}
+
+void ValueLabel::ScrollToLine(int line)
+{
+    UpdateLayout();
+    if (scrollBar_) scrollBar_->setValue(line);
+}
+
+int ValueLabel::FirstLineTop()
+{
+    UpdateLayout();
+    if (!(alignment() & Qt::AlignBottom)) return 0;
+    const int available = textHeight_ >= 0 ? std::min(textHeight_, Row().height()) : Row().height();
+    const int block = (static_cast<int>(lines_.size()) - 1) * pitch_ + QFontMetrics(font()).height();
+    return std::max(0, available - block);
+}
+
+int ValueLabel::WholeLines() const
+{
+    const QRect row = row_.isNull() ? geometry() : row_;
+    int height = textHeight_ >= 0 ? std::min(textHeight_, row.height()) : row.height();
+    // A value that scrolls leaves its focus ring a pixel below its last line.
+    if (scrollable_) height -= 2;
+    return std::max(1, 1 + (height - QFontMetrics(font()).height()) / std::max(1, pitch_));
+}
+
 QStringList ValueLabel::ShownLines()
 {
     UpdateLayout();
-    return lines_;
+    if (!scrollable_) return lines_;
+    return lines_.mid(firstLine_, WholeLines());
 }
 
 int ValueLabel::LineSpacing()
@@ -85,7 +148,10 @@ std::vector<bool> ValueLabel::ShownDirections()
 {
     UpdateLayout();
     std::vector<bool> directions;
-    for (const LineDirections& line : directions_) directions.push_back(line.runsRightToLeft);
+    const std::size_t first = scrollable_ ? static_cast<std::size_t>(firstLine_) : 0;
+    const std::size_t count = scrollable_ ? static_cast<std::size_t>(WholeLines()) : directions_.size();
+    for (std::size_t i = first; i < directions_.size() && i < first + count; ++i)
+        directions.push_back(directions_[i].runsRightToLeft);
     return directions;
 }
 
@@ -101,37 +167,73 @@ void ValueLabel::UpdateLayout()
     laidOutWrap_ = wordWrap();
 
     const QFontMetrics metrics(font());
+    narrowed_ = false;
     LayOut(value, metrics.lineSpacing());
     // What the window's font itself takes, as whole pixels.
     const QFontMetricsF exact(font());
     const int fontAscent = static_cast<int>(std::ceil(exact.ascent()));
     const int fontDescent = static_cast<int>(std::ceil(exact.descent()));
     TextExtent shown{exact.ascent(), exact.descent()};
-    for (const QString& line : lines_) {
-        const TextExtent extent = ExtentOf(line, font());
+    const auto reach = [&](const QString& text) {
+        const TextExtent extent = ExtentOf(text, font());
         shown = {std::max(shown.Ascent, extent.Ascent), std::max(shown.Descent, extent.Descent)};
-    }
+    };
+    if (scrollable_)
+        reach(lines_.join(QLatin1Char(' ')));  // thousands of lines: one layout, not one each
+    else
+        for (const QString& line : lines_) reach(line);
     const int ascent = static_cast<int>(std::ceil(shown.Ascent));
     const int descent = static_cast<int>(std::ceil(shown.Descent));
     const int pitch = ascent > fontAscent || descent > fontDescent ? std::max(metrics.lineSpacing(), ascent + descent)
                                                                    : metrics.lineSpacing();
     if (pitch > metrics.lineSpacing()) LayOut(value, pitch);
+    pitch_ = pitch;
+    if (scrollable_ && static_cast<int>(lines_.size()) > WholeLines()) {
+        // More than it holds: narrower, beside the scroll bar.
+        narrowed_ = true;
+        LayOut(value, pitch);
+    }
+    const int linesInView =
+        scrollable_ ? std::min(static_cast<int>(lines_.size()), WholeLines()) : static_cast<int>(lines_.size());
     // A pixel to spare where the text reaches past the window's font: ink
     // that ends on a pixel's edge still shades the pixel beyond.
     above_ = ascent > fontAscent ? ascent - metrics.ascent() + 1 : 0;
-    const int bottom = metrics.ascent() + (static_cast<int>(lines_.size()) - 1) * pitch +
-                       (descent > fontDescent ? descent + 1 : metrics.descent());
+    const int bottom =
+        metrics.ascent() + (linesInView - 1) * pitch + (descent > fontDescent ? descent + 1 : metrics.descent());
     const int below = std::max(0, bottom - row.height());
-    setToolTip(cut_ ? PlainToolTip(value) : QString());
-    // Only a value with something to tell under the mouse takes the mouse.
-    setAttribute(Qt::WA_TransparentForMouseEvents, !cut_);
+    // A screenful at most: a long value's tooltip would not fit on a screen.
+    constexpr qsizetype toolTipCharacters = 4096;
+    setToolTip(!cut_                               ? QString()
+               : value.size() <= toolTipCharacters ? PlainToolTip(value)
+                                                   : PlainToolTip(value.left(toolTipCharacters) + Ellipsis));
+    // Only a value with something to tell under the mouse, or to scroll,
+    // takes the mouse.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !cut_ && !narrowed_);
     const QRect placed = row.adjusted(0, -above_, 0, below);
     if (!row_.isNull() && placed != geometry() && !placing_) {
         placing_ = true;
         setGeometry(placed);
         placing_ = false;
     }
+    if (scrollable_) FitScrollBar();
     update();
+}
+
+void ValueLabel::FitScrollBar()
+{
+    const int range = std::max(0, static_cast<int>(lines_.size()) - WholeLines());
+    scrollBar_->setVisible(narrowed_);
+    scrollBar_->setRange(0, range);
+    scrollBar_->setPageStep(WholeLines());
+    scrollBar_->setSingleStep(1);
+    firstLine_ = scrollBar_->value();
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int top = above_;
+    const int height = std::min(Row().height(), WholeLines() * pitch_ + QFontMetrics(font()).descent());
+    scrollBar_->setGeometry(isRightToLeft() ? 0 : width() - barWidth, top, barWidth, std::max(height, 1));
+    // Only a value with lines to scroll to is a stop of the Tab key.
+    setFocusPolicy(narrowed_ ? Qt::TabFocus : Qt::NoFocus);
+    if (!narrowed_ && hasFocus()) focusNextChild();
 }
 
 void ValueLabel::LayOut(const QString& value, int pitch)
@@ -139,12 +241,15 @@ void ValueLabel::LayOut(const QString& value, int pitch)
     pitch_ = pitch;
     const QFontMetrics metrics(font());
     const QRect row = row_.isNull() ? geometry() : row_;
-    const int width = row.width() - contentsMargins().left() - contentsMargins().right();
+    const int barWidth = narrowed_ ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2 : 0;
+    const int width = row.width() - contentsMargins().left() - contentsMargins().right() - barWidth;
     const int height = textHeight_ >= 0 ? std::min(textHeight_, row.height()) : row.height();
     // Whole rows only: the first one's top at the row's top, each next one
-    // a pitch lower.
-    const int maxLines = wordWrap() ? std::max(1, 1 + (height - metrics.height()) / pitch) : 1;
-    const QString start = value.left(MaxLaidOutCharacters);
+    // a pitch lower; scrolled, as many as it is given.
+    const int maxLines = scrollable_  ? static_cast<int>(ScrollableLines)
+                         : wordWrap() ? std::max(1, 1 + (height - metrics.height()) / pitch)
+                                      : 1;
+    const QString start = value.left(scrollable_ ? ScrollableCharacters : MaxLaidOutCharacters);
     const QStringList paragraphs = start.split(QLatin1Char('\n'));
     lines_.clear();
     directions_.clear();
@@ -232,7 +337,9 @@ void ValueLabel::paintEvent(QPaintEvent*)
         const int block = (static_cast<int>(lines_.size()) - 1) * pitch_ + QFontMetrics(font()).height();
         baseline += std::max(0, available - block);
     }
-    for (qsizetype i = 0; i < lines_.size(); ++i) {
+    const qsizetype first = scrollable_ ? firstLine_ : 0;
+    const qsizetype last = scrollable_ ? std::min(lines_.size(), first + WholeLines()) : lines_.size();
+    for (qsizetype i = first; i < last; ++i) {
         const QString& line = lines_[i];
         const LineDirections& directions = directions_[static_cast<std::size_t>(i)];
         if (isRightToLeft() || directions.holdsRightToLeft || directions.runsRightToLeft)
@@ -241,6 +348,50 @@ void ValueLabel::paintEvent(QPaintEvent*)
             painter.drawText(QPointF(area.left(), baseline), line);
         baseline += pitch_;
     }
+    if (hasFocus()) {
+        // Reached to be scrolled: a ring round the text in view.
+        const int barWidth = scrollBar_ && scrollBar_->isVisible() ? scrollBar_->width() : 0;
+        const QRect ring(isRightToLeft() ? barWidth : 0, 0, width() - barWidth, height());
+        PaintFocusRing(painter, {ring}, FocusRingColourOn(palette(), palette().color(backgroundRole())));
+    }
+}
+
+void ValueLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (!scrollable_ || !scrollBar_->isVisible()) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up: scrollBar_->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case Qt::Key_Down: scrollBar_->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_PageUp: scrollBar_->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    case Qt::Key_PageDown: scrollBar_->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case Qt::Key_Home: scrollBar_->triggerAction(QAbstractSlider::SliderToMinimum); break;
+    case Qt::Key_End: scrollBar_->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    default: QLabel::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void ValueLabel::wheelEvent(QWheelEvent* event)
+{
+    if (scrollable_ && scrollBar_->isVisible())
+        QCoreApplication::sendEvent(scrollBar_, event);
+    else
+        QLabel::wheelEvent(event);
+}
+
+void ValueLabel::focusInEvent(QFocusEvent* event)
+{
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void ValueLabel::focusOutEvent(QFocusEvent* event)
+{
+    QLabel::focusOutEvent(event);
+    update();
 }
 
 void ValueLabel::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QStringList>
 
+class QScrollBar;
+
 #include <vector>
 
 namespace quilvern {
@@ -29,6 +31,9 @@ public:
     // label reaches above and below the row instead of cutting the glyphs.
     void SetRow(const QRect& row);
     QRect Row() const { return row_.isNull() ? geometry() : row_; }
+    // Where the first line drawn starts, from the row's top (lower than 0
+    // in a label aligned to the bottom that shows fewer lines than it holds).
+    int FirstLineTop();
     // The first line's baseline, from the label's top.
     int Baseline() const { return above_ + QFontMetrics(font()).ascent(); }
 
@@ -36,7 +41,24 @@ public:
     // (a control that covers the rest would leave half a row showing).
     void SetTextHeight(int height);
 
-    // The lines drawn (word-wrapped labels may show several), and how far
+    // A value that may run long (the change notes): every line it is given
+    // shows, beside a scroll bar where they are more than the label holds;
+    // then the label is a Tab stop with a focus ring, and the arrow, page,
+    // Home and End keys and the wheel scroll it. Only its first
+    // ScrollableCharacters are laid out: a value that goes on ends there in
+    // "…", with its start as the tooltip.
+    void SetScrollable(bool scrollable);
+    bool Scrollable() const { return scrollable_; }
+    static constexpr qsizetype ScrollableCharacters = 65536;
+    static constexpr qsizetype ScrollableLines = 4096;
+    bool IsScrolling();
+    // The first line in view, and the lines laid out in all.
+    int FirstShownLine() const { return firstLine_; }
+    int LaidOutLines();
+    void ScrollToLine(int line);
+
+    // The lines drawn (word-wrapped labels may show several; scrolled, those
+    // in view), and how far
     // apart: as far as the fonts of the value need (Chinese and Japanese
     // lines are higher than the built-in font's).
     QStringList ShownLines();
@@ -57,8 +79,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Whole lines the label holds at the present pitch.
+    int WholeLines() const;
+    // The scroll bar and the focus policy after a layout.
+    void FitScrollBar();
+
     // The rows that fit with this distance between baselines.
     void LayOut(const QString& value, int pitch);
 
@@ -80,6 +111,10 @@ private:
     };
     std::vector<LineDirections> directions_;
     bool cut_ = false;
+    bool scrollable_ = false;
+    bool narrowed_ = false;  // laid out beside the scroll bar
+    int firstLine_ = 0;
+    QScrollBar* scrollBar_ = nullptr;
 };
 
 }  // namespace quilvern

@@ -57,8 +57,13 @@ constexpr int CaptionLeft = 8;
 constexpr int ValueLeft = 80;
 constexpr int ValueWidth = 250;
 constexpr int LinkWidth = 249;
+// The message line, above the hint; a row that scrolls reaches down to it.
+const QRect MessageLinePlace(8, 176, 321, 41);
 // The progress bar, busy or counting, with its line below.
 const QRect ProgressBarPlace(8, 222, 321, 16);
+
+// A scrolling value hidden while the page text covers it.
+constexpr const char* HiddenUnderPageText = "quilvernHiddenUnderPageText";
 
 // text: already converted for display (UTF-8).
 QString LabelText(const std::string& text)
@@ -146,6 +151,7 @@ void MirrorChildren(QWidget* parent)
         if (auto* value = dynamic_cast<ValueLabel*>(child)) {
             const QRect row = value->Row();
             value->SetRow({parent->width() - row.x() - row.width(), row.y(), row.width(), row.height()});
+            continue;  // and its scroll bar, on the side its direction puts it
         }
         MirrorChildren(child);
     }
@@ -171,9 +177,25 @@ void SetLabelText(QLabel* label, std::string_view text)
     // short one.
     const auto* sized = dynamic_cast<const CaptionLabel*>(label);
     const bool growsWithText = sized && sized->GrowsWithText;
-    label->setText(LabelText(DisplayUtf8Within(text, LabelDisplayBound(*label, growsWithText))));
+    auto* value = dynamic_cast<ValueLabel*>(label);
+    DisplayBound bound = LabelDisplayBound(*label, growsWithText);
+    if (value && value->Scrollable()) {
+        // What it lays out to be scrolled through, and one more of each to
+        // tell that the value goes on.
+        bound.Lines = static_cast<std::size_t>(ValueLabel::ScrollableLines) + 1;
+        bound.CharactersPerLine = static_cast<std::size_t>(ValueLabel::ScrollableCharacters) + 1;
+    }
+    std::string shown = DisplayUtf8Within(text, bound);
+    if (value && value->Scrollable()) {
+        // Long lines in their thousands: only the start is laid out (UTF-8
+        // now, cut before a character's first byte; one more shows it goes on).
+        std::size_t end = (static_cast<std::size_t>(ValueLabel::ScrollableCharacters) + 1) * 4;
+        while (end < shown.size() && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
+        if (end < shown.size()) shown.resize(end);
+    }
+    label->setText(LabelText(shown));
     if (growsWithText) static_cast<CaptionLabel*>(label)->FitText();
-    if (auto* value = dynamic_cast<ValueLabel*>(label)) value->UpdateLayout();  // its tooltip now
+    if (value) value->UpdateLayout();  // its tooltip now
 }
 
 std::string ShortDateText(const CalendarDate& date)
@@ -305,7 +327,8 @@ void WizardWindow::BuildInformationRows()
         controls.Caption->setBuddy(controls.Value);
         // As high as its lines in the fonts it shows them in.
         const int height =
-            std::max(RowHeight(controls.Caption->font(), row.Lines), RowHeight(controls.Value->font(), row.Lines));
+            std::max({RowHeight(controls.Caption->font(), row.Lines), RowHeight(controls.Value->font(), row.Lines),
+                      row.Scrolls ? MessageLinePlace.top() - top : 0});
         const QRect place(ValueLeft, top, row.IsLink ? LinkWidth : ValueWidth, height);
         if (auto* link = qobject_cast<LinkLabel*>(controls.Value)) {
             link->setGeometry(place);
@@ -314,9 +337,13 @@ void WizardWindow::BuildInformationRows()
             auto* value = static_cast<ValueLabel*>(controls.Value);
             value->SetRow(place);
             // The instructions and thank-you texts cover the upper part of
-            // a row that reaches below them; no line may show half below them.
+            // a row that reaches below them; no line may show half below
+            // them. A row that scrolls is hidden whole while covered.
             const int covered = PageTextPlace.top() + PageTextAboveMessageHeight;
-            if (place.bottom() >= covered) value->SetTextHeight(covered - top);
+            if (row.Scrolls)
+                value->SetScrollable(true);
+            else if (place.bottom() >= covered)
+                value->SetTextHeight(covered - top);
         }
         const int bottom = top + height;
         top = bottom + RowGap(controls.Caption->font());
@@ -359,7 +386,7 @@ void WizardWindow::BuildMessageLines()
     // three ends in "…" with the whole of it as tooltip.
     messageLine_ = new ValueLabel(mainArea_);
     messageLine_->OwnWords = true;
-    messageLine_->SetRow({8, 176, 321, 41});
+    messageLine_->SetRow(MessageLinePlace);
     SetBold(messageLine_);
     messageLine_->setWordWrap(true);
     messageLine_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
@@ -651,13 +678,18 @@ void WizardWindow::ShowText(TextLine line, const SharedText& text)
     else
         label->setVisible(line != TextLine::Hint || downloadProgress_->isHidden());
     SetLabelText(label, text.View());
+    if (line == TextLine::Message) FitScrollingRows();
+    KeepCoveredFromFocus();
     if (line == TextLine::Message || line == TextLine::StepHeadline) AnnounceStatus(label);
 }
 
 void WizardWindow::ClearText(TextLine line)
 {
     SetLabelText(LineLabel(line), {});
-    if (line == TextLine::Message) AnnounceStatus(nullptr);
+    if (line == TextLine::Message) {
+        FitScrollingRows();
+        AnnounceStatus(nullptr);
+    }
 }
 
 void WizardWindow::AnnounceStatus(QWidget* changed)
@@ -771,6 +803,38 @@ void WizardWindow::KeepCoveredFromFocus()
     LinkLabel* webSite = Links(LinkText::WebSite);
     const bool covered = !pageText_->isHidden() && pageText_->geometry().intersects(webSite->geometry());
     webSite->setVisible(!covered);
+    // So are the change notes, which take the keys when they scroll; they
+    // show again once uncovered, if they showed before.
+    for (std::size_t i = 0; i < InformationRowCount; ++i) {
+        if (!InformationRows[i].Scrolls) continue;
+        QWidget* notes = rows_[i].Value;
+        const bool under = !pageText_->isHidden() && pageText_->geometry().intersects(notes->geometry());
+        if (under && notes->isVisibleTo(mainArea_)) {
+            notes->hide();
+            notes->setProperty(HiddenUnderPageText, true);
+        } else if (!under && notes->property(HiddenUnderPageText).toBool()) {
+            notes->show();
+            notes->setProperty(HiddenUnderPageText, false);
+        }
+    }
+}
+
+void WizardWindow::FitScrollingRows()
+{
+    int bottom = MessageLinePlace.top();
+    if (!messageLine_->text().isEmpty())
+        bottom = std::max(bottom, MessageLinePlace.top() + messageLine_->FirstLineTop() -
+                                      QFontMetrics(messageLine_->font()).lineSpacing() / 3);
+    for (std::size_t i = 0; i < InformationRowCount; ++i) {
+        const InformationRow& row = InformationRows[i];
+        if (!row.Scrolls) continue;
+        auto* value = static_cast<ValueLabel*>(rows_[i].Value);
+        QRect place = value->Row();
+        const int height = std::max(RowHeight(value->font(), row.Lines), bottom - place.top());
+        if (place.height() == height) continue;
+        place.setHeight(height);
+        value->SetRow(place);
+    }
 }
 
 void WizardWindow::ShowProgress(bool shown)

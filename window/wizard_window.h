@@ -133,6 +133,9 @@ private:
     void AnnounceStatus(QWidget* changed);
     // A row the page text lies over is hidden, so that it takes no focus.
     void KeepCoveredFromFocus();
+    // A row that scrolls reaches down to the message, a third of a line
+    // above its first line (a short message leaves more room).
+    void FitScrollingRows();
     // The colours derived from the palette, again whenever it changes.
     void UpdateColours();
     // Enter presses Next only while no other button or link has the focus;

@@ -26,22 +26,42 @@ std::string LastLine(std::string shown)
     return shown.substr(shown.rfind('\n') + 1);
 }
 
+// Where the message line's first line starts in the main area: the change
+// notes reach down to there.
+int MessageTop(WizardWindow& form)
+{
+    ValueLabel* message = form.ValueLine(TextLine::Message);
+    return message->Row().top() + message->FirstLineTop();
+}
+
 // What a wrapped value label is given of a long value is bounded by all
 // the lines it can show: bounded by one line's worth, a cut value would
-// reach it whole-looking, with neither "…" nor the tooltip.
+// reach it whole-looking, with neither "…" nor the tooltip. The change
+// notes are not cut at all: they scroll, down to their last word.
 TEST_F(DesktopTest, AWrappedValueLabelShowsTheCutOfALongValue)
 {
     ServePad({});
     StartAs(SampleName);
-    auto* notes = static_cast<ValueLabel*>(form->ValueLine(TextLine::ChangeNotes));
-    ASSERT_TRUE(notes->wordWrap());
-    notes->resize(250, 50);
     std::string narrow;
     while (narrow.size() < 2000) narrow += "i ";  // narrow, and free to wrap
+    narrow += "end";
+    auto* message = form->ValueLine(TextLine::Message);
+    ASSERT_TRUE(message->wordWrap());
+    form->Core().ShowTextLine(TextLine::Message, narrow);
+    ASSERT_TRUE(message->IsCut()) << message->text().size() << " characters given";
+    EXPECT_TRUE(message->ShownLines().back().endsWith(QChar(0x2026)));
+    EXPECT_FALSE(message->toolTip().isEmpty());
+
+    auto* notes = static_cast<ValueLabel*>(form->ValueLine(TextLine::ChangeNotes));
+    ASSERT_TRUE(notes->wordWrap());
     form->Core().ShowTextLine(TextLine::ChangeNotes, narrow);
-    ASSERT_TRUE(notes->IsCut()) << notes->text().size() << " characters given";
-    EXPECT_TRUE(notes->ShownLines().back().endsWith(QChar(0x2026)));
-    EXPECT_FALSE(notes->toolTip().isEmpty());
+    EXPECT_FALSE(notes->IsCut()) << notes->text().size() << " characters given";
+    ASSERT_TRUE(notes->IsScrolling());
+    EXPECT_TRUE(notes->toolTip().isEmpty());
+    EXPECT_FALSE(notes->ShownLines().back().endsWith(QChar(0x2026)));
+    notes->ScrollToLine(notes->LaidOutLines());
+    EXPECT_TRUE(notes->ShownLines().back().trimmed().endsWith(QStringLiteral("i end")))
+        << notes->ShownLines().back().toStdString();
 }
 
 TEST_F(DesktopTest, TheBuiltInFontIsUsedInPixels)
@@ -132,7 +152,9 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     pad.Version = "2.0.0.0-" + std::string(60, '7') + "<b>";
     pad.InfoUrl = "http://127.0.0.1:9/" + std::string(40, 'a') + "/" + std::string(60, 'b') + ".html";
     pad.ChangeInfo = "Fixed the printing. Faster start. A new toolbar with large icons. Spell checking in "
-                     "twelve languages. Export to PDF and HTML. Many small fixes all over the program.";
+                     "twelve languages. Export to PDF and HTML. Twice as fast on large files. Fewer questions at the "
+                     "first start. Many small fixes all over the program.";
+    pad.ChangeInfo += "\r\n" + pad.ChangeInfo;  // longer than the room the message leaves
     ServePad(pad);
     StartAs(SampleName);
     ClickNext();
@@ -148,14 +170,18 @@ TEST_F(DesktopTest, LongValuesEndInAnEllipsisWithTheWholeValueAsTooltip)
     EXPECT_NE(version->toolTip().indexOf(QString::fromStdString(pad.Version).toHtmlEscaped()), -1);
     EXPECT_FALSE(version->testAttribute(Qt::WA_TransparentForMouseEvents));
 
+    // The change notes are not cut: they scroll, in whole lines, down to
+    // the message line, and their last line can be scrolled to.
     auto* notes = static_cast<ValueLabel*>(form->ValueLine(TextLine::ChangeNotes));
-    ASSERT_TRUE(notes->IsCut()) << notes->ShownLines().join("|").toStdString() << " / " << Text(notes);
+    ASSERT_TRUE(notes->IsScrolling()) << notes->ShownLines().join("|").toStdString() << " / " << Text(notes);
+    EXPECT_FALSE(notes->IsCut());
     const QStringList rows = notes->ShownLines();
-    // Whole lines only, so nothing shows below the label or under the
-    // instructions text that covers it to 16 + 153.
+    EXPECT_GE(rows.size(), 4);
     EXPECT_LE(rows.size() * QFontMetrics(notes->font()).lineSpacing(), notes->height());
-    EXPECT_LE(notes->y() + rows.size() * QFontMetrics(notes->font()).lineSpacing(), 16 + 153);
-    EXPECT_TRUE(rows.back().endsWith(QChar(0x2026)));
+    EXPECT_LE(notes->y() + rows.size() * QFontMetrics(notes->font()).lineSpacing(), MessageTop(*form));
+    EXPECT_FALSE(rows.back().endsWith(QChar(0x2026)));
+    notes->ScrollToLine(notes->LaidOutLines());
+    EXPECT_TRUE(notes->ShownLines().back().trimmed().endsWith(QStringLiteral("the program.")));
 
     // The web site row stays one row high, above the change notes.
     EXPECT_EQ(form->Links(LinkText::WebSite)->height(), QFontMetrics(form->Links(LinkText::WebSite)->font()).height());
@@ -177,7 +203,7 @@ TEST_F(DesktopTest, ChangeNotesInJapaneseKeepTheirRowsApart)
     PadContent pad;
     pad.Version = "2.0";
     pad.ChangeInfo.clear();
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 24; ++i)
         pad.ChangeInfo += "\xE5\x8D\xB0\xE5\x88\xB7\xE3\x82\x92\xE4\xBF\xAE\xE6\xAD\xA3";  // 印刷を修正
     ServePad(pad);
     StartAs(SampleName);
@@ -186,9 +212,11 @@ TEST_F(DesktopTest, ChangeNotesInJapaneseKeepTheirRowsApart)
     EXPECT_GT(notes->LineSpacing(), QFontMetrics(notes->font()).lineSpacing());
     const QStringList rows = notes->ShownLines();
     ASSERT_GE(rows.size(), 2);
-    EXPECT_LE(notes->y() + rows.size() * notes->LineSpacing(), 16 + 153);
-    EXPECT_TRUE(notes->IsCut());
-    EXPECT_TRUE(rows.back().endsWith(QChar(0x2026)));
+    // Down to the message line, where they scroll.
+    EXPECT_LE(notes->y() + rows.size() * notes->LineSpacing(), MessageTop(*form));
+    EXPECT_TRUE(notes->IsScrolling());
+    EXPECT_FALSE(notes->IsCut());
+    EXPECT_FALSE(rows.back().endsWith(QChar(0x2026)));
 }
 
 TEST_F(DesktopTest, WindowOpensCentredOnTheScreen)

@@ -257,6 +257,56 @@ TEST_F(DesktopTest, EveryTabStopShowsItsFocusAndNothingCoveredTakesIt)
     ExpectEveryTabStopShowsFocus(*form, "instructions with a long remark");
 }
 
+// Change notes longer than their row scroll: Tab reaches them with a ring
+// round them, the keys scroll them, a screen reader reads them whole; once
+// the instructions text covers them they are no stop.
+TEST_F(DesktopTest, LongChangeNotesScrollByKeyboardAndShowTheirFocus)
+{
+    PadContent pad;
+    pad.ChangeInfo.clear();
+    for (int i = 0; i < 40; ++i) pad.ChangeInfo += "Fixed the printing of page " + std::to_string(i) + ".\r\n";
+    ServePad(pad);
+    StartAs("Sample Notes");
+    ClickNext();
+    ASSERT_EQ(form->Core().Record().NextStep, Step::DownloadUpdate);
+    ValueLabel* notes = form->ValueLine(TextLine::ChangeNotes);
+    ASSERT_TRUE(notes->isVisible());
+    ASSERT_TRUE(notes->IsScrolling());
+    ExpectEveryTabStopShowsFocus(*form, "update available with long notes");
+    for (int i = 0; i < 12 && QApplication::focusWidget() != notes; ++i) Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), notes) << "Tab never reaches the notes";
+
+    const int page = static_cast<int>(notes->ShownLines().size());
+    ASSERT_GE(page, 3);
+    EXPECT_EQ(notes->ShownLines().front().toStdString(), "Fixed the printing of page 0.");
+    Key(Qt::Key_Down);
+    EXPECT_EQ(notes->FirstShownLine(), 1);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(notes->FirstShownLine(), 1 + page);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(notes->FirstShownLine(), page);
+    Key(Qt::Key_End);
+    EXPECT_EQ(notes->ShownLines().back().toStdString(), "Fixed the printing of page 39.");
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(notes->FirstShownLine(), 40 - 2 * page);
+    Key(Qt::Key_Home);
+    EXPECT_EQ(notes->FirstShownLine(), 0);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(notes);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name).count(QStringLiteral("Fixed the printing")), 40);
+    EXPECT_TRUE(spoken->state().focusable);
+    EXPECT_TRUE(spoken->state().focused);
+    EXPECT_FALSE(spoken->state().invisible);
+
+    // Enter in the notes goes on, as from any place that is not a button.
+    folderChoices = {root + "/saved"};
+    ASSERT_EQ(QApplication::focusWidget(), notes);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Text(form->CaptionLine(TextLine::StepHeadline)), "Update instructions");
+    EXPECT_FALSE(notes->isVisible()) << "the covered notes show";
+    ExpectEveryTabStopShowsFocus(*form, "instructions over long notes");
+}
+
 // Alt with a letter of the caption, as the desktop's wizards have them; the
 // captions themselves stay as they are. (The keys themselves, pressed on a
 // real X server: tools/desktop_window_check.sh.)

@@ -114,15 +114,33 @@ TEST_F(WizardTest, LongMultiLineValuesShowQuickly)
     const auto started = std::chrono::steady_clock::now();
     form->Core().ShowTextLine(TextLine::ChangeNotes, notes);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-    const QString shown = form->ValueLine(TextLine::ChangeNotes)->text();
+    ValueLabel* label = form->ValueLine(TextLine::ChangeNotes);
+    const QString shown = label->text();
     EXPECT_EQ(shown.left(6).toStdString(), "x\nx\nx\n");
-    // The label holds the lines it can show, not half a million of them.
-    const int fits = form->ValueLine(TextLine::ChangeNotes)->height() /
-                         form->ValueLine(TextLine::ChangeNotes)->fontMetrics().lineSpacing() +
-                     1;
+    // The notes scroll: the label holds the lines one can scroll to, not
+    // half a million of them, and says where it stops.
+    const int fits = label->height() / label->fontMetrics().lineSpacing() + 1;
     EXPECT_GE(shown.count(u'\n') + 1, fits);
-    EXPECT_LT(shown.size(), 1000);
+    EXPECT_LE(shown.count(u'\n'), ValueLabel::ScrollableLines);
+    EXPECT_TRUE(label->IsScrolling());
+    EXPECT_EQ(label->LaidOutLines(), ValueLabel::ScrollableLines);
+    EXPECT_TRUE(label->IsCut());
+    label->ScrollToLine(label->LaidOutLines());
+    EXPECT_TRUE(label->ShownLines().back().endsWith(QChar(0x2026)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 }
+
+namespace {
+
+// What a label is given: what it can show, or for the change notes, which
+// scroll, what can be scrolled to.
+qsizetype GivenAtMost(const QLabel* label)
+{
+    const auto* value = dynamic_cast<const ValueLabel*>(label);
+    return value && value->Scrollable() ? 4 * ValueLabel::ScrollableCharacters : 12000;
+}
+
+}  // namespace
 
 // What a label is given of a long value is cut to what it can show: it must
 // look exactly as it would with the whole value.
@@ -166,7 +184,7 @@ TEST_F(WizardTest, LongValuesLookTheSameAsWhole)
         QWidget* seen = sized && sized->GrowsWithText ? label->parentWidget() : label;
         form->Core().ShowTextLine(c.line, c.value);
         const QImage cut = seen->grab().toImage();
-        EXPECT_LT(label->text().size(), 12000) << c.name;
+        EXPECT_LT(label->text().size(), GivenAtMost(label)) << c.name;
         std::string whole = DisplayUtf8(c.value);
         for (std::size_t at = whole.find("\r\n"); at != std::string::npos; at = whole.find("\r\n", at))
             whole.erase(at, 1);
@@ -241,7 +259,7 @@ TEST_F(WizardTest, SixteenMebibyteValuesFillInAtOnce)
         EXPECT_LT(took, FillTimeLimit) << c.name;
         // Given, laid out and drawn is what shows, not the value.
         if (auto* label = qobject_cast<QLabel*>(c.shown)) {
-            EXPECT_LT(label->text().size(), 12000) << c.name;
+            EXPECT_LT(label->text().size(), GivenAtMost(label)) << c.name;
             continue;
         }
         auto* richLabel = static_cast<LinkLabel*>(c.shown);
