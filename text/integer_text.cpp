@@ -1,19 +1,12 @@
 #include "text/integer_text.h"
 
 #include "text/quoted_text.h"
+#include "text/text_routines.h"
 #include "text/translation.h"
 
 namespace quilvern {
 
 namespace {
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<std::int32_t> ReadHex(std::string_view digits)
 {

@@ -39,4 +39,11 @@ std::string TextAfterLast(std::string_view text, char character);
 // caused it, for a diagnostic line.
 std::string WithDetail(std::string text, std::string_view detail);
 
+// The value of a hexadecimal digit, -1 for any other character.
+int HexDigitValue(char c);
+
+// The text with each "%" and two hexadecimal digits as the byte they name;
+// a "%" without two digits stays as it is.
+std::string PercentDecoded(std::string_view text);
+
 }  // namespace quilvern

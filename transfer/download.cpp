@@ -191,14 +191,6 @@ bool WantsCancel(const DownloadProgressHandler& progress, std::uint64_t now, std
     }
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The path a local address names: a path as it is; a file: address
 // ("file:///x", "file://localhost/x", "file:/x") decoded, without its query
 // or fragment. An error text instead for a file: address that names another
@@ -225,15 +217,7 @@ bool LocalPathOf(const std::string& address, std::string& path)
         path = "a file: address without an absolute path";
         return false;
     }
-    path.clear();
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
-            path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
-            i += 2;
-        } else {
-            path += rest[i];
-        }
-    }
+    path = PercentDecoded(rest);
     if (path.find('\0') != std::string::npos) {
         path = "a file: address holding a NUL";
         return false;
