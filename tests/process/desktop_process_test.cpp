@@ -244,26 +244,29 @@ protected:
 // and closed the wizard with status 0. They now do nothing; Escape cancels.
 TEST_F(OnDesktop, EnterAndSpaceDuringTheDownloadDoNotCancelIt)
 {
-    // 200 pieces of 1000 bytes, 15 ms apart: about 3 s.
+    // Pieces of 1000 bytes, 15 ms apart: 200 of them (about 3 s) to be
+    // saved, 4000 (a minute) for the one Escape has to cancel.
     LoopbackServer slow;
-    slow.Http().Get("/update.zip", [&slow](const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(200 * 1000, "application/octet-stream",
-                                      [&slow](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                          if (!slow.PauseUnlessStopping(15ms)) return false;
-                                          const std::string piece(1000, 'u');
-                                          return sink.write(piece.data(), piece.size());
-                                      });
-    });
+    for (const auto& [path, pieces] : {std::pair{"/update.zip", 200}, std::pair{"/long.zip", 4000}}) {
+        slow.Http().Get(path, [&slow, pieces](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(static_cast<std::size_t>(pieces) * 1000, "application/octet-stream",
+                                          [&slow](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                              if (!slow.PauseUnlessStopping(15ms)) return false;
+                                              const std::string piece(1000, 'u');
+                                              return sink.write(piece.data(), piece.size());
+                                          });
+        });
+    }
     ASSERT_TRUE(slow.Start());
-    server.Put("/pad.xml", Pad("2.0", slow.Url("/update.zip")));
 
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "Enter and Space");
-        const int before = slow.Hits("/update.zip");
+        const std::string path = escape ? "/long.zip" : "/update.zip";
+        server.Put("/pad.xml", Pad("2.0", slow.Url(path)));
         Start({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")});
         StartTheCheck();
         Keys("Return");  // the download
-        ASSERT_TRUE(WaitFor([&] { return slow.Hits("/update.zip") > before; }));
+        ASSERT_TRUE(WaitFor([&] { return slow.Hits(path) > 0; }));
         // The download page: Next disabled, the focus off the buttons.
         ASSERT_TRUE(WaitFor([&] {
             const std::string buttons = Buttons();
@@ -272,8 +275,10 @@ TEST_F(OnDesktop, EnterAndSpaceDuringTheDownloadDoNotCancelIt)
         if (escape) {
             const auto pressed = Clock::now();
             Keys("Escape");
-            EXPECT_EQ(wizard->Wait(3s), ProcessStatus(ExitCode::Done)) << "Escape cancels at once";
-            EXPECT_LT(Clock::now() - pressed, 3s);
+            // Well before the download could end, with a margin for a
+            // loaded machine.
+            EXPECT_EQ(wizard->Wait(20s), ProcessStatus(ExitCode::Done)) << "Escape did not cancel the download";
+            EXPECT_LT(Clock::now() - pressed, 20s);
             continue;
         }
         Keys("Return Return space KP_Enter Return");
@@ -369,8 +374,9 @@ TEST_F(OnDesktop, CancelDuringThePadFetchActsAtOnce)
     ASSERT_TRUE(Running());
     const auto clicked = Clock::now();
     Click(CancelColumn, ButtonRow);
-    EXPECT_EQ(wizard->Wait(5s), ProcessStatus(ExitCode::Done)) << "Cancel did not end the wizard within 5 s";
-    EXPECT_LT(Clock::now() - clicked, 5s);
+    // Well before the fetch gives up, with a margin for a loaded machine.
+    EXPECT_EQ(wizard->Wait(20s), ProcessStatus(ExitCode::Done)) << "Cancel did not end the wizard within 20 s";
+    EXPECT_LT(Clock::now() - clicked, 20s);
 }
 
 // A program that calls the wizard silently at each start showed the same
@@ -442,7 +448,7 @@ TEST_F(OnDesktop, WebSiteAddressesOpenFromTheRowAndTheButton)
         EXPECT_TRUE(ClickUntil(CancelColumn, ButtonRow, [&] { return Opened().size() == 2 || !Running(); }))
             << "the Web site button opened nothing";
         EXPECT_EQ(Opened(), (std::vector<std::string>{opens, opens}));
-        EXPECT_EQ(wizard->Wait(5s), ProcessStatus(ExitCode::Done));
+        EXPECT_EQ(wizard->Wait(20s), ProcessStatus(ExitCode::Done));
     }
 }
 

@@ -528,9 +528,9 @@ TEST_F(OnXvfb, NextNextEnterReplacesNothingTheUserDidNotChoose)
         server.Put("/pad.xml", Pad("2.0", server.Url("/files/" + row.name)));
         ChildProcess::Options options = Wizard({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")}, tmp);
         OnThisDisplay(options, home);
-        ChildProcess wizard(options);
-        const std::string window = xvfb->WizardWindow();
-        ASSERT_FALSE(window.empty()) << "no wizard window";
+        std::optional<ChildProcess> wizard;
+        const std::string window = xvfb->StartAndFindWizard([&] { wizard.emplace(options); });
+        ASSERT_FALSE(window.empty()) << "no wizard window; the wizard said:\n" << ReadWholeFile(root + "/stderr.txt");
         ASSERT_TRUE(ClickNextUntil(window, Logged("versions: "))) << ReadWholeFile(root + "/stderr.txt");
         // The download.
         ASSERT_TRUE(ClickNextUntil(window, Logged("/files/"))) << ReadWholeFile(root + "/stderr.txt");
@@ -549,8 +549,8 @@ TEST_F(OnXvfb, NextNextEnterReplacesNothingTheUserDidNotChoose)
         }
         for (int i = 0; i < 100 && row.saved && ReadWholeFile(target) != bytes; ++i) std::this_thread::sleep_for(50ms);
         std::this_thread::sleep_for(500ms);
-        kill(wizard.Pid(), SIGTERM);
-        wizard.Wait(10s);
+        kill(wizard->Pid(), SIGTERM);
+        wizard->Wait(10s);
 
         switch (row.before) {
         case Before::File: EXPECT_EQ(ReadWholeFile(target), "the user's own"); break;
@@ -594,9 +594,9 @@ TEST_F(OnXvfb, ASignalDuringTheCopyLeavesNoTemporaryInTheChosenFolder)
                         "-v:1.0",
                         "-p:" + server.Url("/pad.xml")};
         OnThisDisplay(options, home);
-        ChildProcess wizard(options);
-        const std::string window = xvfb->WizardWindow();
-        ASSERT_FALSE(window.empty()) << "no wizard window";
+        std::optional<ChildProcess> wizard;
+        const std::string window = xvfb->StartAndFindWizard([&] { wizard.emplace(options); });
+        ASSERT_FALSE(window.empty()) << "no wizard window; the wizard said:\n" << ReadWholeFile(root + "/stderr.txt");
         ASSERT_TRUE(ClickNextUntil(window, Logged("versions: "))) << "the check did not run";
         const int downloads = server.Hits("/files/upd.zip");
         // The download, then the dialog.
@@ -606,7 +606,7 @@ TEST_F(OnXvfb, ASignalDuringTheCopyLeavesNoTemporaryInTheChosenFolder)
         ASSERT_FALSE(dialog.empty()) << "no folder dialog";
         EXPECT_EQ(server.Hits("/files/upd.zip"), downloads + 1);
         EXPECT_TRUE(xvfb->AcceptDialog(dialog, "Select|Folder|folder")) << "the folder dialog stayed";
-        EXPECT_TRUE(wizard.Wait(30s).has_value()) << "the signal did not end the wizard";
+        EXPECT_TRUE(wizard->Wait(30s).has_value()) << "the signal did not end the wizard";
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(home)) names.push_back(entry.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{"upd.zip"}) << "a temporary stayed in the chosen folder";

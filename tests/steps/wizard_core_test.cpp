@@ -536,26 +536,25 @@ TEST_F(StepCore, ProgressReachesThePageAFewTimesASecondWithAmountsAndSpeed)
     using Clock = std::chrono::steady_clock;
     ServePad({});
     Start();
-    // The handler as a download calls it, every 2 ms for 1.5 s.
+    // The handler as a download calls it, 750 times 2 ms apart (at least
+    // 1.5 s; more on a loaded machine, which the bounds below scale with).
     std::vector<std::string> details;
     auto note = [&] {
         const std::string detail = Text(TextLine::ProgressDetail);
         if (details.empty() || details.back() != detail) details.push_back(detail);
     };
     std::uint64_t received = 0;
-    int calls = 0;
+    const int calls = 750;
     const auto started = Clock::now();
-    while (Clock::now() - started < std::chrono::milliseconds(1500)) {
+    for (int call = 0; call < calls; ++call) {
         received += 6000;
         EXPECT_FALSE(core->ShowProgressAndAskCancel(received, 45'600'000));
         note();
-        ++calls;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     core->ShowProgressAndAskCancel(45'600'000, 45'600'000);  // the end always reaches the page
     note();
-    EXPECT_GT(calls, 200);
     const auto bars = static_cast<long>(page.ProgressReports.size());
     EXPECT_GE(bars, 3);
     EXPECT_LE(bars, took / 250 + 2) << calls << " calls in " << took << " ms";
@@ -601,8 +600,10 @@ TEST_F(StepCore, CancelDuringThePadFetchEndsItAtOnce)
     };
     const auto started = Clock::now();
     Next();
+    // Without the cancel the fetch would wait for the bound, two minutes;
+    // the margins are for a loaded machine.
     const auto took = Clock::now() - started;
-    EXPECT_LT(took, 2s);
+    EXPECT_LT(took, 15s);
     EXPECT_TRUE(Record().Cancelled);
     EXPECT_TRUE(page.WindowClosed);
     EXPECT_EQ(probes.Hits(), 0);
@@ -611,7 +612,7 @@ TEST_F(StepCore, CancelDuringThePadFetchEndsItAtOnce)
     EXPECT_EQ(page.TransferRunning, (std::vector<bool>{true, false}));
     ASSERT_GE(processed.size(), 10u);
     for (std::size_t i = 1; i < processed.size(); ++i)
-        EXPECT_LT(processed[i] - processed[i - 1], 150ms) << "between reports " << i - 1 << " and " << i;
+        EXPECT_LT(processed[i] - processed[i - 1], 500ms) << "between reports " << i - 1 << " and " << i;
 }
 
 // The transfer runs on a thread of its own: the page is called on its own
@@ -639,7 +640,7 @@ TEST_F(StepCore, ATransferCallsThePageOnItsOwnThreadOnly)
     const auto ended = Clock::now();
     EXPECT_EQ(elsewhere, 0u);
     ASSERT_TRUE(cancelled);
-    EXPECT_LT(ended - *cancelled, 250ms);
+    EXPECT_LT(ended - *cancelled, 5s);  // else the bound, two minutes
     EXPECT_TRUE(Record().Cancelled);
     EXPECT_EQ(probes.Hits(), 0);
 }

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -151,6 +153,91 @@ public:
             }
         }
         return false;
+    }
+
+    // A client connection of the test's own. Without -noreset the server
+    // resets when its last client leaves, and closes a connection that was
+    // still being set up then: a wizard started as an xdotool run ended got
+    // "could not connect to display". Held from before a wizard starts until
+    // its window shows, this keeps the server up while the wizard connects.
+    class Client {
+    public:
+        explicit Client(const std::string& display)
+        {
+            // One that a reset closed at once is tried again.
+            for (int attempt = 0; attempt < 50 && fd_ < 0; ++attempt) {
+                fd_ = Connected(display);
+                if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        ~Client()
+        {
+            if (fd_ >= 0) close(fd_);
+        }
+        Client(const Client&) = delete;
+        Client& operator=(const Client&) = delete;
+        bool Connected() const { return fd_ >= 0; }
+
+    private:
+        // The connection set up, and a round trip answered over it.
+        static int Connected(const std::string& display)
+        {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = "/tmp/.X11-unix/X" + display.substr(1);
+            if (path.size() >= sizeof address.sun_path) return -1;
+            path.copy(address.sun_path, path.size());
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) return -1;
+            timeval limit{5, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            // Little-endian, protocol 11.0, no authorization.
+            const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            unsigned char header[8] = {};
+            const bool set = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                             Send(fd, setup, sizeof setup) && Receive(fd, header, sizeof header) && header[0] == 1 &&
+                             Skip(fd, (header[6] | header[7] << 8) * 4u);
+            // GetInputFocus: its reply is 32 bytes that begin with 1.
+            const unsigned char request[4] = {43, 0, 1, 0};
+            unsigned char reply[32] = {};
+            if (set && Send(fd, request, sizeof request) && Receive(fd, reply, sizeof reply) && reply[0] == 1)
+                return fd;
+            close(fd);
+            return -1;
+        }
+        static bool Send(int fd, const unsigned char* bytes, std::size_t size)
+        {
+            return ::send(fd, bytes, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
+        }
+        static bool Receive(int fd, unsigned char* bytes, std::size_t size)
+        {
+            for (std::size_t got = 0; got < size;) {
+                const ssize_t n = ::recv(fd, bytes + got, size - got, 0);
+                if (n <= 0) return false;
+                got += static_cast<std::size_t>(n);
+            }
+            return true;
+        }
+        static bool Skip(int fd, std::size_t size)
+        {
+            unsigned char buffer[512];
+            for (std::size_t left = size; left > 0;) {
+                const std::size_t part = left < sizeof buffer ? left : sizeof buffer;
+                if (!Receive(fd, buffer, part)) return false;
+                left -= part;
+            }
+            return true;
+        }
+        int fd_ = -1;
+    };
+
+    // The wizard's window, as WizardWindow finds it, with the server held up
+    // from before `start` runs (see Client).
+    template <typename Start> std::string StartAndFindWizard(Start start) const
+    {
+        const Client held(name_);
+        start();
+        return held.Connected() ? WizardWindow() : std::string();
     }
 
 private:

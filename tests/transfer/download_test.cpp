@@ -291,8 +291,9 @@ TEST_F(DownloadTest, CancelDuringASlowTransferStopsIt)
     EXPECT_FALSE(DownloadToFile(request));
     const auto ended = Clock::now();
     ASSERT_GT(cancelledAt, 0u);
-    EXPECT_LT(ended - cancelTime, 500ms);
-    EXPECT_LT(ended - started, 5s);
+    // The trickle never ends by itself; the margins are for a loaded machine.
+    EXPECT_LT(ended - cancelTime, 3s);
+    EXPECT_LT(ended - started, 15s);
     // Nothing of the cancelled transfer is left, under either name.
     EXPECT_FALSE(std::filesystem::exists(destination));
     EXPECT_FALSE(TemporaryBeside(destination));

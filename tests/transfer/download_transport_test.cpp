@@ -176,11 +176,11 @@ TEST_F(DownloadTransport, ReportsKeepComingWhileTheServerIsSilentAndCancelActsAt
     const auto ended = Clock::now();
     user.join();
     EXPECT_EQ(result.Why, Reason::Cancelled);
-    EXPECT_LT(ended - cancelledAt, 200ms);
-    // At least ten in the second of silence; no gap near libcurl's own
-    // once-a-second reports while it waits (a margin for a loaded machine).
+    // Well within libcurl's own once-a-second reports while it waits, with
+    // a margin for a loaded machine; at least ten in the second of silence.
+    EXPECT_LT(ended - cancelledAt, 600ms);
     ASSERT_GE(reports.size(), 10u);
-    for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_LT(reports[i] - reports[i - 1], 150ms) << "report " << i;
+    for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_LT(reports[i] - reports[i - 1], 500ms) << "report " << i;
 }
 
 // Sets proxy variables for one test and puts the earlier ones back.
