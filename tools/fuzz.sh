@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang and runs each for a bounded time
 # (default 20 s; give more for a longer run: tools/fuzz.sh 600). Fails on
-# any crash, leak, timeout or sanitizer report.
+# any crash, leak, timeout or sanitizer report. As many run at once as
+# there are processors.
 set -euo pipefail
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,11 +13,14 @@ cmake --build "$build" -j"$(nproc)" --target fuzzers
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-status=0
-for target in $(cd "$build/fuzz" && ls *_fuzz 2>/dev/null); do
-  corpus="$work/$target"
+
+# One target: its corpus, its run, its report in $work/$target.out; a
+# failed run leaves $work/$target.failed.
+fuzz_one() {
+  local target=$1
+  local corpus="$work/$target"
   mkdir -p "$corpus"
-  seeds="$root/fuzz/corpus/$target"
+  local seeds="$root/fuzz/corpus/$target"
   [ -d "$seeds" ] && cp -r "$seeds/." "$corpus/"
   # The tests' fixtures seed the targets that read the same files.
   case "$target" in
@@ -34,9 +38,27 @@ for target in $(cd "$build/fuzz" && ls *_fuzz 2>/dev/null); do
       [ -e "$artifact" ] && mkdir -p "$root/build-fuzz/artifacts" && cp "$artifact" "$root/build-fuzz/artifacts/"
     done
     echo "!! $target failed (inputs kept in build-fuzz/artifacts)"
-    status=1
+    touch "$work/$target.failed"
   else
     grep -E '^(#[0-9]+\s+DONE|Done [0-9]+ runs)' "$work/$target.log" | tail -1 || true
   fi
+}
+
+# As many targets at once as there are processors: each runs on one.
+targets=$(cd "$build/fuzz" && ls *_fuzz 2>/dev/null)
+running=0
+for target in $targets; do
+  if [ "$running" -ge "$(nproc)" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  fuzz_one "$target" >"$work/$target.out" 2>&1 &
+  running=$((running + 1))
+done
+wait
+status=0
+for target in $targets; do
+  cat "$work/$target.out"
+  [ -e "$work/$target.failed" ] && status=1
 done
 exit $status
