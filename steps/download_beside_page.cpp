@@ -38,6 +38,13 @@ DownloadResult DownloadBesidePage(const DownloadRequest& request, WizardPage& pa
     } catch (...) {
         cancel = true;
     }
+    // libcurl asks the progress handler only once it has started to
+    // connect: a transfer cancelled already is not started at all.
+    if (cancel) {
+        DownloadResult cancelled;
+        cancelled.Why = DownloadResult::Reason::Cancelled;
+        return cancelled;
+    }
     DownloadRequest background = request;
     background.Progress = [&handover, &cancel](std::uint64_t progress, std::uint64_t total) {
         {

@@ -151,7 +151,8 @@ void RecordingPage::ShowTransferRunning(bool running)
 
 bool RecordingPage::CanCancel() const
 {
-    return Cancellable;
+    // As a window: once closed, nobody can.
+    return Cancellable && !WindowClosed;
 }
 
 void RecordingPage::ShowWindow()

@@ -330,8 +330,9 @@ bool WizardCore::VerifyConnection(bool& writeFailed, std::string& localFailure)
     localFailure.clear();
     auto download = [this, &writeFailed, &localFailure](const std::string& address, const std::string& destination) {
         // A file that cannot be written, or a failure of this machine's own,
-        // says nothing about the connection: no probe is asked then.
-        if (writeFailed || !localFailure.empty()) return false;
+        // says nothing about the connection: no probe is asked then; nor
+        // once the user has cancelled.
+        if (writeFailed || !localFailure.empty() || record_.Cancelled) return false;
         // The PAD file is asked for only if it changed since the last check.
         const DownloadResult result =
             address == record_.PadFile && !destination.empty()

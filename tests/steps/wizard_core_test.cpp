@@ -588,9 +588,11 @@ TEST_F(StepCore, CancelDuringThePadFetchEndsItAtOnce)
 {
     using Clock = std::chrono::steady_clock;
     SilentServer silent;
-    ProbeAnswers probes;
+    // Listening where the probes are: a connection to either stays waiting.
+    const SilentServer probe1(PortOf(build::ProbeUrl1));
+    const SilentServer probe2(PortOf(build::ProbeUrl2));
     ASSERT_TRUE(silent.Listening());
-    ASSERT_TRUE(probes.Listening());
+    ASSERT_TRUE(probe1.Listening() && probe2.Listening());
     page.Cancellable = true;
     Start({"-p:" + silent.Url("/pad.xml")});
     std::vector<Clock::time_point> processed;
@@ -606,7 +608,7 @@ TEST_F(StepCore, CancelDuringThePadFetchEndsItAtOnce)
     EXPECT_LT(took, 15s);
     EXPECT_TRUE(Record().Cancelled);
     EXPECT_TRUE(page.WindowClosed);
-    EXPECT_EQ(probes.Hits(), 0);
+    EXPECT_FALSE(probe1.Reached() || probe2.Reached()) << "a probe was asked after the cancel";
     EXPECT_EQ(Text(TextLine::Message), NotConnected);
     EXPECT_EQ(Record().ExitCode, ExitCode::Done);
     EXPECT_EQ(page.TransferRunning, (std::vector<bool>{true, false}));
