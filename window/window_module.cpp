@@ -61,6 +61,12 @@ public:
         // Docks and Wayland compositors find the name and icon through the
         // desktop file (installed with NoDisplay=true).
         QGuiApplication::setDesktopFileName(QStringLiteral("quilvern"));
+        // The wizard's window closed ends the run. Qt's own quit on the last
+        // window closed is a request that can still be dropped: after a
+        // Cancel during a transfer, on a busy machine, the window closed, the
+        // page went on showing its message, and no quit ever came; the
+        // wizard stayed running without a window. exit() cannot be dropped.
+        QObject::connect(&application_, &QGuiApplication::lastWindowClosed, [] { QCoreApplication::exit(0); });
         window_ = std::make_unique<WizardWindow>(core, state);
         // Built: the bridge has the connection by now.
         sessionBus_.Wait();

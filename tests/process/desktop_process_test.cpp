@@ -375,7 +375,9 @@ TEST_F(OnDesktop, CancelDuringThePadFetchActsAtOnce)
     const auto clicked = Clock::now();
     Click(CancelColumn, ButtonRow);
     // Well before the fetch gives up, with a margin for a loaded machine.
-    EXPECT_EQ(wizard->Wait(20s), ProcessStatus(ExitCode::Done)) << "Cancel did not end the wizard within 20 s";
+    EXPECT_EQ(wizard->Wait(20s), ProcessStatus(ExitCode::Done))
+        << "Cancel did not end the wizard within 20 s; it said:\n"
+        << ReadWholeFile(root + "/stderr.txt");
     EXPECT_LT(Clock::now() - clicked, 20s);
 }
 
