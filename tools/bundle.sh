@@ -94,7 +94,9 @@ baseline="ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 li
   libmount.so.1 libblkid.so.1 libselinux.so.1"
 # Every library of the programs, the module, the plugins and of libcurl,
 # which the wizard opens by name at its first transfer.
-curl=$(ldconfig -p | awk '$1 == "libcurl.so.4" && /x86-64/ { print $NF; exit }')
+# awk reads to the end: leaving early would end ldconfig with SIGPIPE,
+# which pipefail makes this script's failure.
+curl=$(ldconfig -p | awk '$1 == "libcurl.so.4" && /x86-64/ && !found { print $NF; found = 1 }')
 [ -n "$curl" ] || fail "libcurl.so.4 is not installed"
 roots=("$top/bin/quilvern" "$top/bin/quilvern-padcheck" "$top/$module_dir/quilvern-window.so" "$curl")
 for plugin in "${plugins[@]}"; do roots+=("$top/lib/qt6/plugins/$plugin"); done

@@ -182,7 +182,7 @@ check_system() {
     esac
     mounts+=("$system/$place")
   done
-  say "$suite: $(in_system ldd --version | head -n1)"
+  say "$suite: $(in_system ldd --version | sed -n 1p)"
 
   # Every ELF file's libraries are found, in the bundle or the baseline.
   local file count=0 missing

@@ -12,7 +12,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet >"$log" 2>/dev/null || true
 if grep -E '(warning|error):' "$log" | grep -v -E '^/usr/' >/dev/null; then
-  grep -A3 -E '(warning|error):' "$log" | head -100
+  grep -A3 -E '(warning|error):' "$log" | sed -n 1,100p
   echo "clang-tidy found problems"
   exit 1
 fi
