@@ -147,6 +147,22 @@ protected:
     // Runs xdotool on our display; its first output line.
     std::string XDoTool(const std::string& arguments) const { return xvfb->XDoTool(arguments); }
 
+    // The process that shows the window; -1 when xdotool cannot tell.
+    pid_t WindowPid() const
+    {
+        const std::string pid = XDoTool("getwindowpid " + window);
+        return pid.empty() ? -1 : static_cast<pid_t>(std::stol(pid));
+    }
+    // Ends that process with the test: strace, started as the wizard's
+    // wrapper, leaves the wizard running when it is ended itself.
+    struct EndWizard {
+        pid_t pid;
+        ~EndWizard()
+        {
+            if (pid > 0) kill(pid, SIGTERM);
+        }
+    };
+
     // Keys to the active window, as typed.
     void Keys(const std::string& keys) const { XDoTool("key --delay 80 " + keys); }
     // The pointer then leaves the buttons, so that none is drawn lit.
@@ -305,13 +321,8 @@ TEST_F(OnDesktop, TheWindowAnswersWhicheverThreadRunsFirst)
     Start(
         {"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")},
         {"strace", "-f", "-o", "/dev/null", "-e", "trace=clone,clone3", "-e", "inject=clone,clone3:delay_exit=300000"});
-    // strace leaves the wizard running when it is ended itself.
-    const std::string pid = XDoTool("getwindowpid " + window);
-    ASSERT_FALSE(pid.empty());
-    struct EndWizard {
-        pid_t pid;
-        ~EndWizard() { kill(pid, SIGTERM); }
-    } end{static_cast<pid_t>(std::stol(pid))};
+    const EndWizard end{WindowPid()};
+    ASSERT_GT(end.pid, 0);
     StartTheCheck();
     EXPECT_EQ(ReadWholeFile(root + "/stderr.txt").find("not created in the main() thread"), std::string::npos)
         << ReadWholeFile(root + "/stderr.txt");
@@ -509,12 +520,8 @@ TEST_F(OnDesktop, AChosenFolderSwappedForALinkDuringTheCopyKeepsTheUpdate)
 
     Start({"-a:Sample App", "-v:1.0", "-p:" + server.Url("/pad.xml")},
           {"strace", "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:delay_enter=3000000"});
-    const std::string pid = XDoTool("getwindowpid " + window);
-    ASSERT_FALSE(pid.empty());
-    struct EndWizard {
-        pid_t pid;
-        ~EndWizard() { kill(pid, SIGTERM); }
-    } end{static_cast<pid_t>(std::stol(pid))};
+    const EndWizard end{WindowPid()};
+    ASSERT_GT(end.pid, 0);
     StartTheCheck();
     Keys("Return");
     ChooseFolder(shared + "/dl");
